@@ -1,0 +1,87 @@
+#include "core/log_channel.hpp"
+
+#include <ctime>
+#include <iostream>
+
+namespace {
+
+LogChannel& consoleChannel(std::ostream* stream) { return *new LogChannel(stream); }
+
+} // namespace
+
+LogChannel& gameLog = consoleChannel(&std::cout);
+LogChannel& errorLog = consoleChannel(&std::cerr);
+
+std::string logLinePrefix(std::time_t when) {
+    char stamp[32] = "";
+    ctime_r(&when, stamp);
+    std::string text(stamp);
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return "(" + text + "): ";
+}
+
+LogChannel::LogChannel() = default;
+
+LogChannel::LogChannel(const std::string& path) { addFile(path); }
+
+LogChannel::LogChannel(std::ostream* stream) { addStream(stream); }
+
+bool LogChannel::addFile(const std::string& path) {
+    ScopedLock lock(mutex);
+    auto stream = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
+    const bool opened = stream->is_open();
+    files.push_front(File{std::move(stream), path});
+    return opened;
+}
+
+void LogChannel::removeFile(const std::string& path) {
+    ScopedLock lock(mutex);
+    for (auto file = files.begin(); file != files.end(); ++file) {
+        if (file->name == path) {
+            files.erase(file);
+            return;
+        }
+    }
+}
+
+void LogChannel::addStream(std::ostream* stream) {
+    ScopedLock lock(mutex);
+    streams.push_back(stream);
+}
+
+void LogChannel::removeStream(std::ostream* stream) {
+    ScopedLock lock(mutex);
+    for (auto entry = streams.rbegin(); entry != streams.rend(); ++entry) {
+        if (*entry == stream) {
+            streams.erase(std::next(entry).base());
+            return;
+        }
+    }
+}
+
+template <typename T> void LogChannel::writeAll(const T& value) {
+    for (std::ostream* stream : streams) {
+        *stream << value;
+        stream->flush();
+    }
+    for (File& file : files) {
+        *file.stream << value;
+        file.stream->flush();
+    }
+}
+
+void LogChannel::write(const std::string& text) {
+    ScopedLock lock(mutex);
+    const std::string prefix = logLinePrefix(std::time(nullptr));
+    // Flushed per character so the log is complete up to the moment the program dies.
+    for (const char character : text) {
+        if (!lineStarted) {
+            writeAll(prefix);
+            lineStarted = true;
+        }
+        writeAll(character);
+        if (character == '\n')
+            lineStarted = false;
+    }
+}

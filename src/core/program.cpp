@@ -1,0 +1,293 @@
+#include "core/program.hpp"
+
+#include "core/clock.hpp"
+#include "core/conf.hpp"
+#include "core/feedback.hpp"
+#include "core/frame_loop.hpp"
+#include "core/input.hpp"
+#include "core/log_channel.hpp"
+#include "core/profile.hpp"
+#include "core/settings.hpp"
+#include "core/socket.hpp"
+#include "core/update_client.hpp"
+#include "game/particles.hpp"
+#include "gui/gui_manager.hpp"
+#include "media/data_file.hpp"
+#include "platform/clock.hpp"
+#include "platform/files.hpp"
+#include "platform/process.hpp"
+
+#include <allegro.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// What main keeps for its whole run, across the second start-up after a failed set-up.
+struct Run {
+    int argc;
+    char** argv;
+    int setupStage = -1;
+    int exitCode = 0;
+    bool logsAttached = false;
+    bool settingsRead = false;
+};
+
+// The old program may still be running when the hand-over options are handled.
+void waitForOldProgram() {
+    const std::uint32_t since = frameClock.elapsedMilliseconds();
+    gameLog << "Waiting for game to close.\n";
+    while (frameClock.elapsedMilliseconds() - since <= 2499)
+        platform::rest(1);
+}
+
+void attachLogs(Run& run, const std::string& folder, bool folderMade) {
+    if (run.logsAttached)
+        return;
+    run.logsAttached = true;
+    const bool gameLogOpen = folderMade && gameLog.addFile(folder + "log.txt");
+    const bool errorLogOpen = folderMade && errorLog.addFile(folder + "errors.txt");
+    // Without files, the console is the only place a log can still go.
+    if (gameLogOpen)
+        gameLog.removeStream(&std::cout);
+    if (errorLogOpen)
+        errorLog.removeStream(&std::cerr);
+    if (!gameLogOpen || !errorLogOpen)
+        errorLog << "Warning, unable to write the log files in " << folder
+                 << "; logging to the console.\n";
+}
+
+void createProfilesFolder() {
+    std::string folder = profilesFolder;
+    while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
+        folder.pop_back();
+    if (!folder.empty() && !platform::pathExists(folder))
+        platform::createFolders(folder);
+}
+
+bool copyFile(const std::string& source, const std::string& target, std::string& error) {
+    const int input = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (input < 0) {
+        error = "cannot read " + source + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat info;
+    fstat(input, &info);
+    std::string temporary = target + ".XXXXXX";
+    const int output = mkostemp(temporary.data(), O_CLOEXEC);
+    if (output < 0) {
+        error = "cannot create a file beside " + target + ": " + std::strerror(errno);
+        close(input);
+        return false;
+    }
+    std::vector<char> buffer(2048);
+    bool good = true;
+    for (;;) {
+        const ssize_t got = read(input, buffer.data(), buffer.size());
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            error = "cannot read " + source + ": " + std::strerror(errno);
+            good = false;
+            break;
+        }
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t put = write(output, buffer.data() + written, std::size_t(got - written));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0) {
+                error = "cannot write " + temporary + ": " + std::strerror(errno);
+                good = false;
+                break;
+            }
+            written += put;
+        }
+        if (!good)
+            break;
+    }
+    close(input);
+    if (good && fchmod(output, info.st_mode & 07777) != 0) {
+        error = "cannot make " + temporary + " executable: " + std::strerror(errno);
+        good = false;
+    }
+    if (close(output) != 0 && good) {
+        error = "cannot write " + temporary + ": " + std::strerror(errno);
+        good = false;
+    }
+    // Renaming over the target works even while the old program still runs from it.
+    if (good && std::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = "cannot replace " + target + ": " + std::strerror(errno);
+        good = false;
+    }
+    if (!good)
+        unlink(temporary.c_str());
+    return good;
+}
+
+// The set-up chosen by the settings; the start-up guard forces a window while it is armed.
+void constructPlatformAndPlay(Run& run) {
+    const bool guarded = settings.debugFlag3;
+    const bool fullscreen = settings.fullscreen;
+    if (guarded)
+        settings.fullscreen = false;
+    const DriverKind kind = settings.debugFlag1   ? DRIVER_SOFTWARE
+                            : settings.debugFlag3 ? DRIVER_DIRECT3D
+                                                  : DRIVER_OPENGL;
+    const int windowFlags = settings.fullscreen ? 2 : 1;
+
+    ++run.setupStage;
+    Conf conf(windowFlags, kind);
+    if (guarded)
+        settings.fullscreen = fullscreen;
+    ++run.setupStage;
+
+    settings.save();
+    gameLog << "Applying user's settings.\n";
+    settings.applyVolumes();
+    if (!settings.disableQuestionaire)
+        addComputerGuidRecord();
+    gameLog << "This is a " << (isLittleEndian() ? "little" : "big") << " endian machine.\n";
+
+    net::start();
+    const int update = settings.disableUpdater ? 0 : checkForUpdate();
+    net::stop();
+
+    if (update > 0) {
+        const std::string self = platform::executablePath();
+        if (!platform::startDetached(platform::currentFolder() + "update.exe",
+                                     {"--replace", self}))
+            errorLog << "Warning, unable to start update.exe: " << std::strerror(errno) << "\n";
+        gameLog << "Running update program and bailing.\n";
+        return;
+    }
+    if (update < 0)
+        return;
+
+    {
+        GuiManager menus;
+        StateRunner runner;
+        runner.clear();
+        runState(runner, menus);
+    }
+    if (!settings.disableQuestionaire) {
+        addGameTimeRecord();
+        handOffFeedback();
+    }
+}
+
+// Start-up up to the menus and back. Returns an exit code when the run ends without the
+// exit path (the --replace hand-over).
+std::optional<int> startUpAndPlay(Run& run) {
+    if (allegro_init() != 0)
+        throw "Unable to init Allegro.";
+    std::srand(unsigned(std::time(nullptr)));
+
+    const std::string folder = platform::perUserFolder();
+    const bool folderMade = platform::createFolders(folder);
+    attachLogs(run, folder, folderMade);
+    settings.path = folder + "settings.txt";
+    profilesFolder = folder + "profiles/";
+
+    for (int i = 1; i + 1 < run.argc; ++i) {
+        const std::string option = run.argv[i];
+        if (option == "--erase")
+            eraseAfterExit(run.argv[++i]);
+        else if (option == "--replace")
+            return replaceProgram(run.argv[i + 1]);
+    }
+
+    gameLog << "Quorbel starting.\n";
+    createProfilesFolder();
+    gameData.setFileName("#");
+
+    settings.load();
+    run.settingsRead = true;
+    // A start that dies inside the platform set-up leaves the guard set in the file, so the
+    // next start comes up in safe mode.
+    if (!settings.debugFlag3) {
+        settings.debugFlag3 = true;
+        settings.save();
+        settings.debugFlag3 = false;
+    }
+
+    constructPlatformAndPlay(run);
+    return std::nullopt;
+}
+
+void exitPath(Run& run) {
+    if (currentProfile && !currentProfile->save(currentProfile->path))
+        gameLog << "Unable to write profile (" << std::strerror(errno) << ") " << allegro_error
+                << "\n";
+    // Settings never read must not overwrite the player's file with defaults.
+    if (run.settingsRead)
+        settings.save();
+    delete currentProfile;
+    currentProfile = nullptr;
+    freeParticleImages();
+    gameLog << "Quorbel shutdown.\n";
+}
+
+void handleFailure(Run& run, const char* text) {
+    // The first platform set-up may fail on a quirk of the machine: it is retried quietly.
+    if (run.setupStage == 0)
+        return;
+    reportFatalError(text);
+    run.exitCode = 1;
+}
+
+} // namespace
+
+void eraseAfterExit(const std::string& path) {
+    waitForOldProgram();
+    gameLog << "Deleting " << path << "\n";
+    unlink(path.c_str());
+    gameLog << "Alright, we're done with that, lets play the game.\n";
+}
+
+int replaceProgram(const std::string& target) {
+    waitForOldProgram();
+    gameLog << "Done waiting, copying self over...\n";
+    const std::string self = platform::executablePath();
+    std::string error;
+    if (!copyFile(self, target, error)) {
+        errorLog << "Warning, unable to replace the game: " << error << "\n";
+        return 1;
+    }
+    gameLog << "Done copying, starting program...\n";
+    if (!platform::startDetached(target, {"--erase", self})) {
+        errorLog << "Warning, unable to start " << target << ": " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    gameLog << "Program started, we're done here.\n";
+    return 0;
+}
+
+int programMain(int argc, char** argv) {
+    Run run{argc, argv};
+    for (;;) {
+        try {
+            if (const std::optional<int> handedOver = startUpAndPlay(run))
+                return *handedOver;
+        } catch (const char* text) {
+            handleFailure(run, text);
+        } catch (const std::exception& failure) {
+            handleFailure(run, failure.what());
+        }
+        exitPath(run);
+        if (run.setupStage != 0)
+            return run.exitCode;
+    }
+}

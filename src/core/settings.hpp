@@ -1,0 +1,37 @@
+// Settings shared by every player of the machine, kept in "settings.txt".
+#pragma once
+
+#include <string>
+
+class Settings {
+public:
+    Settings();
+
+    void save();
+    void load();
+    void applyVolumes();
+
+    std::string path = "settings";
+    bool mute = false;
+    float sfxVolume = 1.0f;
+    float musicVolume = 1.0f;
+    int screenWidth = 640;
+    int screenHeight = 480;
+    int colorDepth = 32;
+    bool fullscreen = true;
+    bool fpsDisplay = false;
+    bool averageFps = true;
+    bool particleEffects = true;
+    bool debugFlag1 = false;
+    bool debugFlag2 = false;
+    bool debugFlag3 = false;
+    bool disableQuestionaire = true;
+    bool disableUpdater = true;
+    bool shouldCache = true;
+    bool shouldCacheBigStuff = true;
+    bool contentLogging = false;
+    int guid = 0;
+    int yieldCPU = 1;
+};
+
+extern Settings settings;

@@ -1,0 +1,7 @@
+#include "core/socket.hpp"
+
+namespace net {
+// Stub until the socket layer lands.
+void start() {}
+void stop() {}
+} // namespace net

@@ -1,0 +1,116 @@
+#include "core/stopwatch.hpp"
+
+#include "core/clock.hpp"
+
+#include <algorithm>
+
+namespace {
+
+std::uint32_t now() { return frameClock.elapsedMilliseconds(); }
+
+void enrol(stopwatch* watch) { stopwatchRegistry().push_back(watch); }
+
+} // namespace
+
+std::vector<stopwatch*>& stopwatchRegistry() {
+    static auto* registry = new std::vector<stopwatch*>;
+    return *registry;
+}
+
+stopwatch::stopwatch() { enrol(this); }
+
+stopwatch::stopwatch(const stopwatch& other)
+    : startedAt(other.startedAt), duration(other.duration), running(other.running),
+      pausedAt(other.pausedAt), paused(other.paused) {
+    enrol(this);
+}
+
+stopwatch& stopwatch::operator=(const stopwatch& other) {
+    startedAt = other.startedAt;
+    duration = other.duration;
+    running = other.running;
+    pausedAt = other.pausedAt;
+    paused = other.paused;
+    return *this;
+}
+
+stopwatch::~stopwatch() {
+    auto& registry = stopwatchRegistry();
+    const auto entry = std::find(registry.begin(), registry.end(), this);
+    if (entry != registry.end())
+        registry.erase(entry);
+}
+
+void stopwatch::start(std::uint32_t newDuration) {
+    startedAt = now();
+    running = true;
+    duration = newDuration;
+    // Started during a pause, the time counts from the resume, not from the old pause.
+    if (paused)
+        pausedAt = startedAt;
+}
+
+void stopwatch::startOrRewind(std::uint32_t newDuration, std::uint32_t limit) {
+    if (!running) {
+        start(newDuration);
+        return;
+    }
+    if (elapsed() > limit) {
+        const std::uint32_t reference = paused ? pausedAt : now();
+        duration = newDuration;
+        startedAt = reference - limit;
+    }
+}
+
+void stopwatch::pause() {
+    if (!paused) {
+        paused = true;
+        pausedAt = now();
+    }
+}
+
+void stopwatch::resume() {
+    if (paused) {
+        paused = false;
+        startedAt += now() - pausedAt;
+    }
+}
+
+std::uint32_t stopwatch::elapsed() const {
+    const std::uint32_t reference = paused ? pausedAt : now();
+    if (running && startedAt <= reference)
+        return reference - startedAt;
+    return duration;
+}
+
+int stopwatch::remaining() const { return int(duration) - int(elapsed()); }
+
+bool stopwatch::expired() {
+    if (paused)
+        return !running || std::uint32_t(pausedAt - startedAt) > duration;
+    if (running && std::uint32_t(now() - startedAt) <= duration)
+        return false;
+    running = false;
+    return true;
+}
+
+int stopwatch::state() {
+    if (paused)
+        return running && std::uint32_t(pausedAt - startedAt) <= duration ? 2 : 0;
+    if (!running)
+        return 0;
+    if (std::uint32_t(now() - startedAt) <= duration)
+        return 1;
+    running = false;
+    return -1;
+}
+
+void stopwatch::pauseAll() {
+    for (stopwatch* watch : stopwatchRegistry())
+        watch->pause();
+}
+
+void stopwatch::resumeAll() {
+    for (stopwatch* watch : stopwatchRegistry())
+        watch->resume();
+}

@@ -1,0 +1,47 @@
+// A pausable timer on frameClock. Every live stopwatch is registered, so that play can
+// freeze and thaw all of them at once.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class stopwatch {
+public:
+    stopwatch();
+    stopwatch(const stopwatch& other);
+    stopwatch& operator=(const stopwatch& other);
+    ~stopwatch();
+
+    void start(std::uint32_t duration);
+    // Starts when idle; when running past `limit`, takes the new duration with exactly
+    // `limit` elapsed.
+    void startOrRewind(std::uint32_t duration, std::uint32_t limit);
+    void stop() { running = false; }
+    void pause();
+    void resume();
+
+    std::uint32_t elapsed() const;
+    int remaining() const;
+    // True once the time is over; the first call that sees it stops the stopwatch.
+    bool expired();
+    // 1 running, 2 paused while running, -1 once at expiry, 0 otherwise.
+    int state();
+
+    std::uint32_t getDuration() const { return duration; }
+    bool isRunning() const { return running; }
+    bool isPaused() const { return paused; }
+
+    static void pauseAll();
+    static void resumeAll();
+
+private:
+    std::uint32_t startedAt = 0;
+    std::uint32_t duration = 0;
+    bool running = false;
+    std::uint32_t pausedAt = 0;
+    bool paused = false;
+};
+
+// Every live stopwatch in order of construction. Built on first use and never destroyed, so
+// stopwatches in other globals may come and go at any time.
+std::vector<stopwatch*>& stopwatchRegistry();

@@ -1,0 +1,41 @@
+// Named objects of an Allegro datafile: the whole file loaded at once, and objects it lacks
+// loaded one by one from the same file name and kept until unloaded.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+
+struct DATAFILE;
+
+class DataFile {
+public:
+    explicit DataFile(const std::string& fileName);
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+
+    // Loads the whole file with the packfile password in force; true on success.
+    bool load();
+    // Looks the name up in the whole file only; null when absent.
+    void* find(const std::string& name, DATAFILE** object = nullptr) const;
+    // Looks the name up in the whole file, then among single objects, then loads it by
+    // itself. Lower-cases `name` in place when the whole file lacks it.
+    void* get(std::string& name, DATAFILE** object = nullptr);
+    // Unloads a single object by its data pointer; anything else is ignored.
+    void unload(void* dat);
+    void unloadAll();
+
+    void setFileName(const std::string& name) { fileName_ = name; }
+    std::string fileName() const { return fileName_; }
+    DATAFILE* datafile() const { return whole; }
+
+private:
+    DATAFILE* whole = nullptr;
+    std::string fileName_;
+    std::map<void*, std::pair<DATAFILE*, std::string>> singles;
+};
+
+extern DataFile gameData;
+
+// A property of a datafile object ("TIME", "SOND", "NAME"); empty when it has none.
+std::string objectProperty(const DATAFILE* object, const char* property);

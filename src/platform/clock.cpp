@@ -1,0 +1,50 @@
+#include "platform/clock.hpp"
+
+#include <errno.h>
+#include <sched.h>
+#include <time.h>
+
+#include <atomic>
+
+namespace platform {
+namespace {
+
+std::atomic<TickSource*> installedSource{nullptr};
+
+std::uint64_t monotonicMicroseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::uint64_t(now.tv_sec) * 1000000u + std::uint64_t(now.tv_nsec) / 1000u;
+}
+
+} // namespace
+
+std::uint64_t tickMilliseconds() {
+    if (TickSource* source = installedSource.load())
+        return source->milliseconds();
+    return monotonicMicroseconds() / 1000u;
+}
+
+std::uint64_t tickMicroseconds() {
+    if (TickSource* source = installedSource.load())
+        return source->microseconds();
+    return monotonicMicroseconds();
+}
+
+void rest(unsigned milliseconds) {
+    if (TickSource* source = installedSource.load()) {
+        source->rest(milliseconds);
+        return;
+    }
+    if (milliseconds == 0) {
+        sched_yield();
+        return;
+    }
+    timespec wait{time_t(milliseconds / 1000), long(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+}
+
+void setTickSource(TickSource* source) { installedSource.store(source); }
+
+} // namespace platform

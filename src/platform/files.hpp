@@ -1,0 +1,27 @@
+// Folders and files as the game needs them: the per-user folder, the program's own file.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The per-user folder, ending in "/": $APPDATA when set, else $XDG_DATA_HOME or
+// ~/.local/share, then "Quorbel/". Only forms the path; see createFolders.
+std::string perUserFolder();
+
+// Creates the folder and its parents; true when it exists afterwards.
+bool createFolders(const std::string& path);
+
+// True when a file or folder of that name exists.
+bool pathExists(const std::string& path);
+
+// The running program's own file, as an absolute path; empty when it cannot be found.
+std::string executablePath();
+
+// The folder of executablePath(), ending in "/".
+std::string executableFolder();
+
+// The current working folder, ending in "/".
+std::string currentFolder();
+
+} // namespace platform

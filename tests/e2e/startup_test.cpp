@@ -1,0 +1,88 @@
+#include "support/game_process.hpp"
+#include "support/temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::regex logLine(R"(\([A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3]\d \d{2}:\d{2}:\d{2} \d{4}\): .*)");
+
+// The log's lines with their time prefix checked and removed.
+std::vector<std::string> logBodies(const std::string& path) {
+    std::vector<std::string> bodies;
+    for (const std::string& line : fileLines(path)) {
+        EXPECT_TRUE(std::regex_match(line, logLine)) << line;
+        bodies.push_back(line.size() > 28 ? line.substr(28) : std::string());
+    }
+    return bodies;
+}
+
+TEST(StartupTest, StartsInAWindowAndShutsDownWhenThePlayerClosesIt) {
+    XServer x;
+    TempFolder home;
+    GameProcess game(QUORBEL_BINARY, {}, {{"APPDATA", home.path()}, {"DISPLAY", x.display()}});
+    const unsigned long window = findWindow(x.display(), "Quorbel", 60s);
+    ASSERT_NE(window, 0u) << "no game window";
+    // Full screen is refused under Xvfb: the game falls back to a 640x480 window.
+    EXPECT_TRUE(waitForWindowSize(x.display(), window, 640, 480, 30s));
+    closeWindow(x.display(), window);
+    EXPECT_EQ(game.waitForExit(60s), std::optional<int>(0));
+
+    const auto lines = logBodies(home / "Quorbel/log.txt");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Quorbel starting.");
+    EXPECT_EQ(lines.back(), "Quorbel shutdown.");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Quitting from X close button click"),
+              lines.end());
+    EXPECT_TRUE(std::filesystem::is_directory(home / "Quorbel/profiles"));
+}
+
+TEST(StartupTest, ReplaceCopiesTheUpdateOverTheGameWhichThenErasesIt) {
+    XServer x;
+    TempFolder folder;
+    const std::string update = folder / "update.exe";
+    const std::string target = folder / "game";
+    std::filesystem::copy_file(QUORBEL_BINARY, update);
+    writeFile(target, "the old build");
+    const std::map<std::string, std::string> environment{{"APPDATA", folder.path()},
+                                                         {"DISPLAY", x.display()}};
+    GameProcess updater(update, {"--replace", target}, environment);
+    EXPECT_EQ(updater.waitForExit(60s), std::optional<int>(0));
+    EXPECT_EQ(readFile(target), readFile(QUORBEL_BINARY));
+    const auto permissions = std::filesystem::status(target).permissions();
+    EXPECT_NE(permissions & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
+
+    // The copy waits for the update to end, deletes it and starts normally.
+    const unsigned long window = findWindow(x.display(), "Quorbel", 60s);
+    ASSERT_NE(window, 0u) << "the replaced game did not start";
+    const std::string log = folder / "Quorbel/log.txt";
+    ASSERT_TRUE(waitForFileText(log, "Quorbel starting.", 30s));
+    EXPECT_FALSE(std::filesystem::exists(update));
+    closeWindow(x.display(), window);
+    ASSERT_TRUE(waitForFileText(log, "Quorbel shutdown.", 60s));
+
+    const auto lines = logBodies(log);
+    const std::vector<std::string> expected{
+        "Waiting for game to close.", "Deleting " + update,
+        "Alright, we're done with that, lets play the game.", "Quorbel starting."};
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), expected);
+}
+
+TEST(StartupTest, AReplaceThatCannotWriteItsTargetFailsWithoutStartingAnything) {
+    XServer x;
+    TempFolder folder;
+    GameProcess updater(QUORBEL_BINARY, {"--replace", folder / "missing/game"},
+                        {{"APPDATA", folder.path()}, {"DISPLAY", x.display()}});
+    EXPECT_EQ(updater.waitForExit(60s), std::optional<int>(1));
+    EXPECT_NE(readFile(folder / "Quorbel/errors.txt").find("Warning, unable to replace the game"),
+              std::string::npos);
+    EXPECT_EQ(readFile(folder / "Quorbel/log.txt").find("starting program"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+// Playing the real binary as a player would: on its own X server, closed through its window.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+// A private Xvfb, so e2e tests never see each other's windows.
+class XServer {
+public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    const std::string& display() const { return name; }
+
+private:
+    pid_t pid = -1;
+    std::string name;
+};
+
+class GameProcess {
+public:
+    // Starts `program` with the arguments; `environment` adds to or replaces the test's own.
+    GameProcess(const std::string& program, const std::vector<std::string>& arguments,
+                const std::map<std::string, std::string>& environment);
+    ~GameProcess();
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+
+    // The exit code, or nothing when it is still running after the wait (or was killed).
+    std::optional<int> waitForExit(std::chrono::seconds limit);
+
+private:
+    pid_t pid = -1;
+    bool reaped = false;
+};
+
+// The first top-level window with this title on the display, waiting up to `limit`; 0 if none.
+unsigned long findWindow(const std::string& display, const std::string& title,
+                         std::chrono::seconds limit);
+// Waits until the window has the size (a new window may first show another); false after `limit`.
+bool waitForWindowSize(const std::string& display, unsigned long window, int width, int height,
+                       std::chrono::seconds limit);
+// Asks the window to close as a window manager would (WM_DELETE_WINDOW).
+void closeWindow(const std::string& display, unsigned long window);
+
+// Polls until the file contains the text; false after `limit`.
+bool waitForFileText(const std::string& path, const std::string& text, std::chrono::seconds limit);
+
+// Lines of a file without their line ends.
+std::vector<std::string> fileLines(const std::string& path);
