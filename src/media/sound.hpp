@@ -1,0 +1,5 @@
+// Sound effects by name and the module music track. Stub until sound lands.
+#pragma once
+
+void setMusicMasterVolume(float volume);
+void setSfxVolume(float volume);
