@@ -1,6 +1,7 @@
 #include "core/music_thread.hpp"
 
 #include "core/clock.hpp"
+#include "media/sound.hpp"
 #include "platform/clock.hpp"
 #include "platform/threads.hpp"
 
@@ -10,10 +11,11 @@ int pollMusicThread(void* confMutex) {
     auto* mutex = static_cast<Mutex*>(confMutex);
     std::uint32_t lastPoll = frameClock.elapsedMilliseconds();
     while (!mutex->tryToLock()) {
+        // Never more than 20 ms, so the thread sees Conf let go within one rest.
         const std::uint32_t passed = frameClock.elapsedMilliseconds() - lastPoll;
         platform::rest(passed > 20 ? 0 : 20 - passed);
         lastPoll = frameClock.elapsedMilliseconds();
-        // Stub until the music track lands: nothing to advance yet.
+        pollMusic();
     }
     mutex->unlock();
     return 0;
