@@ -1,0 +1,26 @@
+// Small Allegro datafiles written by tests: uncompressed, no password, nested folders.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct DatafileObject {
+    std::string name;
+    // Four characters: "SAMP", "IT  ", "DATA", or "FILE" for a folder of children.
+    std::string type;
+    std::string body;
+    // Properties beside "NAME": four-character id and value ("SOND", "TIME").
+    std::vector<std::pair<std::string, std::string>> properties;
+    std::vector<DatafileObject> children;
+};
+
+DatafileObject datafileFolder(const std::string& name, std::vector<DatafileObject> children);
+// An 8-bit mono sample of silence, with its "SOND" name when given.
+DatafileObject sampleObject(const std::string& name, const std::string& sound,
+                            int frequency = 22050, int length = 64);
+// An Impulse Tracker module of one empty 32-row pattern at top speed: about 0.3 s long.
+DatafileObject moduleObject(const std::string& name, const std::string& title);
+std::string tinyModule(const std::string& title);
+
+void writeDatafile(const std::string& path, const std::vector<DatafileObject>& objects);
