@@ -42,8 +42,7 @@ bool MusicTrack::load(const std::string& path, DataFile* file) {
     // Anything else under a music name would crash DUMB's player.
     if (!object || object->type != DUMB_DAT_IT) {
         errorLog << "Warning, \"" << path << "\" is not an Impulse Tracker module.\n";
-        if (static_cast<DUH*>(found) != module)
-            file->unload(found);
+        file->unload(found);
         return false;
     }
     // The same object under another spelling of its name must not be unloaded under us.
