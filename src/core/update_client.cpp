@@ -28,17 +28,18 @@ constexpr int packetsPerBurst = 100;
 // A byte 1, then the number 0 as text in a 10-byte field.
 constexpr char request[11] = {1, '0', 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-// Draws one update screen. Text goes here once the game prints text: `text` in opaque white,
-// centred on (x, y) when `centred`, else left-aligned from there.
+// Draws one update screen: `text` in opaque white, centred on (x, y) when `centred`, else
+// left-aligned from there.
 void drawUpdateScreen(const std::string& text, int x, int y, bool centred) {
-    (void)text;
-    (void)x;
-    (void)y;
-    (void)centred;
     if (!currentConf)
         return;
     currentConf->beginFrame();
     currentConf->clearFrame();
+    // TEXT GOES HERE: the game cannot print text yet, so the screen stays blank until then.
+    (void)text;
+    (void)x;
+    (void)y;
+    (void)centred;
     currentConf->present();
 }
 
