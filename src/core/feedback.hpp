@@ -1,11 +1,18 @@
 // The feedback text collected during a run and handed to the "Feedback" program at exit.
 #pragma once
 
+#include "core/runner.hpp"
+
 #include <string>
 
 extern std::string feedbackText;
 
 void addComputerGuidRecord();
 void addGameTimeRecord();
-// Starts "Feedback" and writes the whole text to it. Stub until the child-process runner lands.
+
+// Starts "Feedback" from this program's own folder and writes the whole text and a zero byte
+// to its standard input; the program is not waited for.
 void handOffFeedback();
+// The same with the program given by its path.
+void handOffFeedback(const std::string& program,
+                     int writeTimeoutMs = Runner::defaultWriteTimeoutMs);

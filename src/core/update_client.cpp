@@ -1,4 +1,327 @@
 #include "core/update_client.hpp"
 
-// Stub until the socket layer lands: never finds an update.
-int checkForUpdate() { return 0; }
+#include "build_settings.hpp"
+#include "core/clock.hpp"
+#include "core/conf.hpp"
+#include "core/log_channel.hpp"
+#include "core/update_signature.hpp"
+#include "platform/clock.hpp"
+#include "platform/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t answerSize = 10;
+constexpr std::size_t lengthFieldSize = 20;
+constexpr std::size_t packetDataSize = 2048;
+constexpr std::size_t packetSize = lengthFieldSize + packetDataSize;
+constexpr int packetsPerBurst = 100;
+// A byte 1, then the number 0 as text in a 10-byte field.
+constexpr char request[11] = {1, '0', 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// Draws one update screen: `text` in opaque white, centred on (x, y) when `centred`, else
+// left-aligned from there.
+void drawUpdateScreen(const std::string& text, int x, int y, bool centred) {
+    if (!currentConf)
+        return;
+    currentConf->beginFrame();
+    currentConf->clearFrame();
+    // TEXT GOES HERE: the game cannot print text yet, so the screen stays blank until then.
+    (void)text;
+    (void)x;
+    (void)y;
+    (void)centred;
+    currentConf->present();
+}
+
+// A decimal field read as atoi reads it (text that is no number reads 0), from a
+// zero-terminated copy so a field without a zero byte is never read past. False when the
+// number does not fit an int.
+bool readNumber(const char* field, std::size_t size, int& value) {
+    const std::string copy(field, size);
+    errno = 0;
+    const long number = std::strtol(copy.c_str(), nullptr, 10);
+    if (errno == ERANGE || number < INT_MIN || number > INT_MAX)
+        return false;
+    value = int(number);
+    return true;
+}
+
+// The server's 10-byte answer, or -1 when none came in time.
+int waitForVersion(net::Socket& socket, const UpdateOptions& options) {
+    char answer[answerSize];
+    const std::uint64_t since = frameClock.elapsedSeconds();
+    while (frameClock.elapsedSeconds() - since <= options.answerWaitSeconds) {
+        if (!socket.isReadable()) {
+            platform::rest(1);
+            continue;
+        }
+        // A partial answer is dropped; only 10 bytes in one piece count.
+        if (socket.receive(answer, answerSize) == int(answerSize)) {
+            int version = 0;
+            readNumber(answer, answerSize, version);
+            return version < 0 ? 0 : version;
+        }
+        if (socket.isClosed())
+            break;
+    }
+    return -1;
+}
+
+class Download {
+public:
+    Download(net::Socket& socket, const UpdateOptions& options)
+        : socket(socket), options(options) {}
+    ~Download() { discard(); }
+    Download(const Download&) = delete;
+    Download& operator=(const Download&) = delete;
+
+    int run();
+
+private:
+    enum class Read { packet, failed, quit };
+
+    Read readPacket(char* packet);
+    bool takePacket(const char* packet, int& length);
+    bool store(const char* data, std::size_t length);
+    bool writeOut(const char* data, std::size_t length);
+    bool finish();
+    void fail(const std::string& reason);
+    void discard();
+    void drawProgress();
+
+    net::Socket& socket;
+    const UpdateOptions& options;
+    int file = -1;
+    // The last bytes received, which may turn out to be the trailer.
+    std::string held;
+    updateSignature::Verifier verifier;
+    std::uint64_t written = 0;
+    std::uint64_t bytesReceived = 0;
+    unsigned packets = 0;
+    std::uint32_t startedAt = 0;
+    std::uint32_t lastHeardAt = 0;
+    std::string failure;
+};
+
+int Download::run() {
+    socket.sendAll(request, sizeof request);
+    file = open(options.fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file < 0)
+        fail("unable to create " + options.fileName + ": " + std::strerror(errno));
+    startedAt = lastHeardAt = frameClock.elapsedMilliseconds();
+
+    std::vector<char> packet(packetSize);
+    bool quit = false;
+    bool complete = false;
+    while (failure.empty()) {
+        int burst = 0;
+        while (burst < packetsPerBurst && failure.empty() && socket.isReadable()) {
+            const Read read = readPacket(packet.data());
+            if (read == Read::quit)
+                quit = true;
+            int length = 0;
+            if (read != Read::packet || !takePacket(packet.data(), length))
+                break;
+            ++burst;
+            // The first packet that is not full is the last.
+            if (length < int(packetDataSize)) {
+                complete = true;
+                break;
+            }
+        }
+        if (!failure.empty())
+            break;
+        drawProgress();
+        if (quit || Conf::quitRequested()) {
+            quit = true;
+            break;
+        }
+        if (complete)
+            break;
+        if (burst == 0) {
+            if (frameClock.elapsedMilliseconds() - lastHeardAt > options.stallTimeoutMs) {
+                fail("the server stopped sending");
+                break;
+            }
+            platform::rest(1);
+        }
+    }
+    gameLog << "Download took " << frameClock.elapsedMilliseconds() - startedAt
+            << " milliseconds.\n";
+
+    if (quit) {
+        discard();
+        return -1;
+    }
+    if (!failure.empty() || !finish()) {
+        errorLog << "Warning, the update download failed (" << failure
+                 << "); playing this version.\n";
+        discard();
+        return 0;
+    }
+    if (written == 0 || written > std::uint64_t(INT_MAX)) {
+        errorLog << "Warning, the update download failed (a build of " << written
+                 << " bytes); playing this version.\n";
+        discard();
+        return 0;
+    }
+    return int(written);
+}
+
+Download::Read Download::readPacket(char* packet) {
+    std::size_t got = 0;
+    while (got < packetSize) {
+        if (!socket.isReadable()) {
+            if (Conf::quitRequested())
+                return Read::quit;
+            if (frameClock.elapsedMilliseconds() - lastHeardAt > options.stallTimeoutMs) {
+                fail("the server stopped in the middle of a packet");
+                return Read::failed;
+            }
+            platform::rest(1);
+            continue;
+        }
+        const int received = socket.receive(packet + got, unsigned(packetSize - got));
+        if (received <= 0) {
+            fail(received == 0 ? "the server closed the connection in the middle of a packet"
+                               : "the connection failed: " + net::errorText(net::lastError()));
+            return Read::failed;
+        }
+        got += std::size_t(received);
+        lastHeardAt = frameClock.elapsedMilliseconds();
+    }
+    return Read::packet;
+}
+
+bool Download::takePacket(const char* packet, int& length) {
+    ++packets;
+    if (!readNumber(packet, lengthFieldSize, length) || length < 0 ||
+        length > int(packetDataSize)) {
+        fail("a packet claims a length of " +
+             std::string(packet, strnlen(packet, lengthFieldSize)));
+        return false;
+    }
+    bytesReceived += std::uint64_t(length);
+    return store(packet + lengthFieldSize, std::size_t(length));
+}
+
+// Everything but the last trailer's worth of bytes is surely the build: it goes to the file
+// at once, and the rest waits for the end of the stream.
+bool Download::store(const char* data, std::size_t length) {
+    held.append(data, length);
+    if (held.size() <= updateSignature::trailerSize)
+        return true;
+    const std::size_t surelyBuild = held.size() - updateSignature::trailerSize;
+    if (!writeOut(held.data(), surelyBuild))
+        return false;
+    held.erase(0, surelyBuild);
+    return true;
+}
+
+bool Download::writeOut(const char* data, std::size_t length) {
+    verifier.add(data, length);
+    while (length > 0) {
+        const ssize_t put = write(file, data, length);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            fail("unable to write " + options.fileName + ": " + std::strerror(errno));
+            return false;
+        }
+        data += put;
+        length -= std::size_t(put);
+        written += std::uint64_t(put);
+    }
+    return true;
+}
+
+bool Download::finish() {
+    if (!verifier.verify(held, options.publicKey, failure))
+        return false;
+    const int closing = file;
+    file = -1;
+    // The hand-over runs the file, so it must be executable; a close that fails may have
+    // lost data.
+    if (fchmod(closing, 0755) != 0 || close(closing) != 0) {
+        fail("unable to write " + options.fileName + ": " + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+void Download::fail(const std::string& reason) {
+    if (failure.empty())
+        failure = reason;
+}
+
+void Download::discard() {
+    if (file < 0)
+        return;
+    close(file);
+    file = -1;
+    unlink(options.fileName.c_str());
+}
+
+void Download::drawProgress() {
+    const std::uint32_t milliseconds = frameClock.elapsedMilliseconds() - startedAt;
+    // 512 full packets make a megabyte; bytes per millisecond are kilobytes per second.
+    const std::string text =
+        "Downloading new version.\nRecieved " + std::to_string(packets / 512) + " MB at " +
+        std::to_string(milliseconds ? bytesReceived / milliseconds : 0) + " KB per second";
+    drawUpdateScreen(text, 10, 200, false);
+}
+
+} // namespace
+
+UpdateOptions builtInUpdateOptions() {
+    UpdateOptions options;
+    options.host = buildSettings::updateHost;
+    unsigned char key[updateSignature::publicKeySize];
+    std::size_t keySize = 0;
+    if (sodium_hex2bin(key, sizeof key, buildSettings::updatePublicKey,
+                       std::strlen(buildSettings::updatePublicKey), nullptr, &keySize,
+                       nullptr) == 0 &&
+        keySize == sizeof key)
+        options.publicKey.assign(reinterpret_cast<const char*>(key), keySize);
+    options.fileName = platform::currentFolder() + "update.exe";
+    return options;
+}
+
+int checkForUpdate() {
+    return checkForUpdate(builtInUpdateOptions());
+}
+
+int checkForUpdate(const UpdateOptions& options) {
+    drawUpdateScreen("Checking for update... please wait.", 320, 240, true);
+    try {
+        net::Socket socket(net::Socket::tcp);
+        const bool connected =
+            socket.connectToHost(options.host, options.port, options.connectTimeoutMs);
+        const int version = connected ? waitForVersion(socket, options) : -1;
+        if (version < 0) {
+            gameLog << "Unable to connect to update server.\n";
+            return 0;
+        }
+        if (version <= gameVersion) {
+            gameLog << "Already at latest version, not updating.\n";
+            return 0;
+        }
+        gameLog << "Server version " << version << " is newer then me(" << gameVersion
+                << "), updating...\n";
+        Download download(socket, options);
+        return download.run();
+    } catch (const net::Socket::Error&) {
+        errorLog << "Warning, unable to create a socket for the update check.\n";
+        return 0;
+    }
+}

@@ -1,5 +1,36 @@
-// Asks the update server for a newer build. Stub until the socket layer lands.
+// Asks the update server for a newer build and downloads it, signature checked, into a file.
 #pragma once
 
-// 0: play; positive: bytes of a new build in "update.exe"; -1: the player quit meanwhile.
+#include "core/socket.hpp"
+
+#include <cstdint>
+#include <string>
+
+// The game's own version: a server with a greater one has a newer build.
+constexpr int gameVersion = 5;
+constexpr std::uint16_t updatePort = 3590;
+
+// Where the check goes, which key signs the builds and how long it waits.
+struct UpdateOptions {
+    std::string host;
+    std::uint16_t port = updatePort;
+    // The raw Ed25519 public key of update builds.
+    std::string publicKey;
+    // Where the new build goes.
+    std::string fileName;
+    int connectTimeoutMs = net::defaultConnectTimeoutMs;
+    // The answer may come while the whole-second reading of frameClock has advanced by this
+    // much or less.
+    std::uint64_t answerWaitSeconds = 4;
+    // A download that receives nothing for this long has failed.
+    std::uint32_t stallTimeoutMs = 30000;
+};
+
+// The server and the key the game was built with; the build goes to "update.exe" in the
+// current folder, where the hand-over starts it.
+UpdateOptions builtInUpdateOptions();
+
+// 0: play; positive: bytes of a new, verified build in the file; -1: the player quit during
+// the download. Whatever fails on the way counts as no update and leaves no file behind.
 int checkForUpdate();
+int checkForUpdate(const UpdateOptions& options);
