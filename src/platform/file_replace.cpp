@@ -1,10 +1,12 @@
 #include "platform/file_replace.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <random>
 
 namespace platform {
 namespace {
@@ -45,12 +47,29 @@ bool writeAll(int fd, const std::string& text) {
 
 std::string reserveFileBeside(const std::string& path) {
     const std::string folder = folderOf(path);
-    std::string temporary = folder + "." + path.substr(folder.size()) + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return std::string();
-    close(fd);
-    return temporary;
+    const std::string stem = folder + "." + path.substr(folder.size()) + ".";
+    // The new file gets what rewriting the old one in place would keep: its permissions,
+    // or for a new file the usual ones under the player's umask.
+    struct stat old;
+    const bool replacing = stat(path.c_str(), &old) == 0;
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temporary = stem;
+        for (int i = 0; i < 6; ++i)
+            temporary += letters[random() % (sizeof letters - 1)];
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return std::string();
+        }
+        if (replacing)
+            fchmod(fd, old.st_mode & 07777);
+        close(fd);
+        return temporary;
+    }
+    return std::string();
 }
 
 bool commitFileOver(const std::string& temporary, const std::string& path) {

@@ -66,9 +66,11 @@ TEST(SettingsTest, AFreshRecordIsSavedAsTheTwentyDefaultLines) {
     fresh.guid = 1234;
     fresh.save();
     EXPECT_EQ(readFile(folder / "settings.txt"), defaultLines);
-    // The old content is replaced whole, and nothing is left beside it.
+    // The old content is replaced whole, with its permissions, and nothing is left beside it.
+    std::filesystem::permissions(fresh.path, std::filesystem::perms(0640));
     fresh.save();
     EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"settings.txt"});
+    EXPECT_EQ(std::filesystem::status(fresh.path).permissions(), std::filesystem::perms(0640));
 }
 
 TEST(SettingsTest, ValuesAreWrittenAsAStreamWritesThem) {
