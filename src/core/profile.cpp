@@ -85,21 +85,16 @@ void readPrefs(const std::string& path, Profile& profile) {
         std::ifstream file(path);
         readAttributeList(file, values);
     }
-    const auto take = [&values](const char* key, auto& field) {
-        const auto found = values.find(key);
-        if (found != values.end())
-            numberFromText(found->second, field);
-    };
-    take("mute", profile.mute);
-    take("sfxVolume", profile.sfxVolume);
-    take("musicVolume", profile.musicVolume);
-    take("fullscreen", profile.fullscreen);
-    take("particleEffects", profile.particleEffects);
-    take("swapButtons", profile.swapButtons);
-    take("hideHelp", profile.hideHelp);
-    take("idleHelpDelay", profile.idleHelpDelay);
-    take("difficulty", profile.difficulty);
-    take("showQuickHelp", profile.showQuickHelp);
+    numberFromEntry(values, "mute", profile.mute);
+    numberFromEntry(values, "sfxVolume", profile.sfxVolume);
+    numberFromEntry(values, "musicVolume", profile.musicVolume);
+    numberFromEntry(values, "fullscreen", profile.fullscreen);
+    numberFromEntry(values, "particleEffects", profile.particleEffects);
+    numberFromEntry(values, "swapButtons", profile.swapButtons);
+    numberFromEntry(values, "hideHelp", profile.hideHelp);
+    numberFromEntry(values, "idleHelpDelay", profile.idleHelpDelay);
+    numberFromEntry(values, "difficulty", profile.difficulty);
+    numberFromEntry(values, "showQuickHelp", profile.showQuickHelp);
 }
 
 std::string prefsText(const Profile& profile) {

@@ -57,31 +57,26 @@ void Settings::load() {
         std::ifstream file(path);
         readAttributeList(file, values);
     }
-    const auto take = [&values](const char* key, auto& field) {
-        const auto found = values.find(key);
-        if (found != values.end())
-            numberFromText(found->second, field);
-    };
-    take("mute", mute);
-    take("sfxVolume", sfxVolume);
-    take("musicVolume", musicVolume);
-    take("screenWidth", screenWidth);
-    take("screenHeight", screenHeight);
-    take("colorDepth", colorDepth);
-    take("fullscreen", fullscreen);
-    take("fpsDisplay", fpsDisplay);
-    take("averageFps", averageFps);
-    take("particleEffects", particleEffects);
-    take("debugFlag1", debugFlag1);
-    take("debugFlag2", debugFlag2);
-    take("debugFlag3", debugFlag3);
-    take("disableQuestionaire", disableQuestionaire);
-    take("disableUpdater", disableUpdater);
-    take("shouldCache", shouldCache);
-    take("shouldCacheBigStuff", shouldCacheBigStuff);
-    take("contentLogging", contentLogging);
-    take("guid", guid);
-    take("yieldCPU", yieldCPU);
+    numberFromEntry(values, "mute", mute);
+    numberFromEntry(values, "sfxVolume", sfxVolume);
+    numberFromEntry(values, "musicVolume", musicVolume);
+    numberFromEntry(values, "screenWidth", screenWidth);
+    numberFromEntry(values, "screenHeight", screenHeight);
+    numberFromEntry(values, "colorDepth", colorDepth);
+    numberFromEntry(values, "fullscreen", fullscreen);
+    numberFromEntry(values, "fpsDisplay", fpsDisplay);
+    numberFromEntry(values, "averageFps", averageFps);
+    numberFromEntry(values, "particleEffects", particleEffects);
+    numberFromEntry(values, "debugFlag1", debugFlag1);
+    numberFromEntry(values, "debugFlag2", debugFlag2);
+    numberFromEntry(values, "debugFlag3", debugFlag3);
+    numberFromEntry(values, "disableQuestionaire", disableQuestionaire);
+    numberFromEntry(values, "disableUpdater", disableUpdater);
+    numberFromEntry(values, "shouldCache", shouldCache);
+    numberFromEntry(values, "shouldCacheBigStuff", shouldCacheBigStuff);
+    numberFromEntry(values, "contentLogging", contentLogging);
+    numberFromEntry(values, "guid", guid);
+    numberFromEntry(values, "yieldCPU", yieldCPU);
     gameLog << "Loaded settings. " << debugFlag1 << ", " << debugFlag2 << ", " << debugFlag3
             << "\n";
 }

@@ -16,3 +16,10 @@ template <typename T> bool numberFromText(const std::string& text, T& field) {
     field = value;
     return true;
 }
+
+// numberFromText on the value of key in a key=value map; a missing key keeps the field.
+template <typename Map, typename T>
+bool numberFromEntry(const Map& values, const std::string& key, T& field) {
+    const auto found = values.find(key);
+    return found != values.end() && numberFromText(found->second, field);
+}

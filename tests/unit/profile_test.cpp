@@ -3,6 +3,7 @@
 #include "core/profile.hpp"
 #include "core/settings.hpp"
 #include "support/file_size_limit.hpp"
+#include "support/folder_listing.hpp"
 #include "support/temp_folder.hpp"
 
 #include <allegro.h>
@@ -43,14 +44,6 @@ bool noPackfilePasswordSet(const std::string& path) {
     pack_fwrite("plain", 5, file);
     pack_fclose(file);
     return readFile(path) == "plain";
-}
-
-std::vector<std::string> folderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 const std::string annBytes = "kxo2"

@@ -1,6 +1,7 @@
 #include "core/log_channel.hpp"
 #include "core/settings.hpp"
 #include "support/file_size_limit.hpp"
+#include "support/folder_listing.hpp"
 #include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -30,14 +31,6 @@ const char defaultLines[] = "mute=0\n"
                             "shouldCacheBigStuff=1\n"
                             "guid=1234\n"
                             "yieldCPU=1\n";
-
-std::vector<std::string> folderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Copies what a log channel writes, without the time prefix of each line.
 class LogCapture {
