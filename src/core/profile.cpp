@@ -26,6 +26,9 @@ const char signature[] = "kxo2";
 // Longest texts a profile file may hold; anything longer is a foreign file.
 const std::size_t idDigitsLimit = 20;
 const std::size_t textLimit = 256;
+// The cost of a login password's hash: quick enough for a sign-in page.
+const unsigned long long passwordOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+const std::size_t passwordMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
 
 // Allegro's packfile password is process-wide: set for one profile-file access, then none.
 class ProfileFilePassword {
@@ -293,9 +296,8 @@ bool Profile::setPassword(const std::string& offered) {
         return true;
     }
     char hash[crypto_pwhash_STRBYTES];
-    if (!readyForHashing() ||
-        crypto_pwhash_str(hash, offered.data(), offered.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+    if (!readyForHashing() || crypto_pwhash_str(hash, offered.data(), offered.size(),
+                                                passwordOpsLimit, passwordMemLimit) != 0) {
         errorLog << "Warning, unable to set the password of " << name << ".\n";
         return false;
     }
@@ -311,7 +313,10 @@ bool Profile::checkPassword(const std::string& offered) const {
     if (password.size() >= sizeof hash || !readyForHashing())
         return false;
     std::memcpy(hash, password.data(), password.size());
-    return crypto_pwhash_str_verify(hash, offered.data(), offered.size()) == 0;
+    // Only hashes made as setPassword makes them: a foreign file could ask for gigabytes
+    // of memory or hours of work before the check answers.
+    return crypto_pwhash_str_needs_rehash(hash, passwordOpsLimit, passwordMemLimit) == 0 &&
+           crypto_pwhash_str_verify(hash, offered.data(), offered.size()) == 0;
 }
 
 bool profileFileHasSignature(const std::string& path) {

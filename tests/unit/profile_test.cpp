@@ -8,6 +8,7 @@
 
 #include <allegro.h>
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -394,6 +395,14 @@ TEST_F(ProfileTest, TheLoginPasswordIsKeptOnlyAsAHash) {
     EXPECT_FALSE(loaded.checkPassword("plain"));
     loaded.password = std::string(200, 'x');
     EXPECT_FALSE(loaded.checkPassword(loaded.password));
+    // Nor does a hash of another cost, which a foreign file could make ruinously high.
+    char cheap[crypto_pwhash_STRBYTES];
+    ASSERT_GE(sodium_init(), 0);
+    ASSERT_EQ(crypto_pwhash_str(cheap, "hunter22", 8, crypto_pwhash_OPSLIMIT_MIN,
+                                crypto_pwhash_MEMLIMIT_MIN),
+              0);
+    loaded.password = cheap;
+    EXPECT_FALSE(loaded.checkPassword("hunter22"));
 
     ASSERT_TRUE(ann.setPassword(""));
     EXPECT_FALSE(ann.hasPassword());
