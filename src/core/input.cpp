@@ -1,6 +1,39 @@
 #include "core/input.hpp"
 
+#include <allegro.h>
+
+#include <atomic>
 #include <cstring>
+
+namespace {
+
+std::atomic<bool> wheelLatch{false};
+std::atomic<bool> buttonDownAtClear{false};
+std::atomic<bool> wheelCallbackInstalled{false};
+
+} // namespace
+
+void mouseWheelCallback(int flags) {
+    if (flags & MOUSE_FLAG_MOVE_Z)
+        wheelLatch = true;
+}
+
+void clearReleaseFlag() {
+    wheelLatch = false;
+    buttonDownAtClear = mouse_b != 0;
+}
+
+bool checkReleaseFlag() {
+    if (!wheelCallbackInstalled.exchange(true))
+        mouse_callback = mouseWheelCallback;
+    const bool released = wheelLatch || (buttonDownAtClear && mouse_b == 0);
+    clearReleaseFlag();
+    return released;
+}
+
+void setMousePosition(int x, int y) {
+    position_mouse(x, y);
+}
 
 bool isLittleEndian() {
     const int value = 255;

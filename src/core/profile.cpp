@@ -1,7 +1,343 @@
 #include "core/profile.hpp"
 
+#include "build_settings.hpp"
+#include "core/attribute_list.hpp"
+#include "core/log_channel.hpp"
+#include "core/settings.hpp"
+#include "core/text_number.hpp"
+#include "media/sound.hpp"
+#include "platform/file_replace.hpp"
+#include "platform/input.hpp"
+
+#include <allegro.h>
+#include <sodium.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
 Profile* currentProfile = nullptr;
 std::string profilesFolder = "profiles/";
 
-// Stub until the profile store lands.
-bool Profile::save(const std::string&) { return true; }
+namespace {
+
+const char signature[] = "kxo2";
+// Longest texts a profile file may hold; anything longer is a foreign file.
+const std::size_t idDigitsLimit = 20;
+const std::size_t textLimit = 256;
+// The cost of a login password's hash: quick enough for a sign-in page.
+const unsigned long long passwordOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+const std::size_t passwordMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+
+// Allegro's packfile password is process-wide: set for one profile-file access, then none.
+class ProfileFilePassword {
+public:
+    ProfileFilePassword() { packfile_password(buildSettings::profilePassword); }
+    ~ProfileFilePassword() { packfile_password(nullptr); }
+    ProfileFilePassword(const ProfileFilePassword&) = delete;
+    ProfileFilePassword& operator=(const ProfileFilePassword&) = delete;
+};
+
+class PackfileCloser {
+public:
+    explicit PackfileCloser(PACKFILE* file) : file(file) {}
+    ~PackfileCloser() {
+        if (file)
+            pack_fclose(file);
+    }
+    PackfileCloser(const PackfileCloser&) = delete;
+    PackfileCloser& operator=(const PackfileCloser&) = delete;
+    bool close() {
+        PACKFILE* closing = file;
+        file = nullptr;
+        return pack_fclose(closing) == 0;
+    }
+
+private:
+    PACKFILE* file;
+};
+
+bool hasSignature(PACKFILE* file) {
+    char head[4];
+    return pack_fread(head, 4, file) == 4 && std::memcmp(head, signature, 4) == 0;
+}
+
+// Appends bytes up to a zero byte; false when the file ends first or the text runs past limit.
+bool readText(PACKFILE* file, std::size_t limit, std::string& text) {
+    for (;;) {
+        const int c = pack_getc(file);
+        if (c == EOF)
+            return false;
+        if (c == 0)
+            return true;
+        if (text.size() == limit)
+            return false;
+        text += char(c);
+    }
+}
+
+void appendLittleEndian(std::string& bytes, std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i)
+        bytes += char((value >> (8 * i)) & 0xff);
+}
+
+void readPrefs(const std::string& path, Profile& profile) {
+    AttributeMap values;
+    {
+        std::ifstream file(path);
+        readAttributeList(file, values);
+    }
+    numberFromEntry(values, "mute", profile.mute);
+    numberFromEntry(values, "sfxVolume", profile.sfxVolume);
+    numberFromEntry(values, "musicVolume", profile.musicVolume);
+    numberFromEntry(values, "fullscreen", profile.fullscreen);
+    numberFromEntry(values, "particleEffects", profile.particleEffects);
+    numberFromEntry(values, "swapButtons", profile.swapButtons);
+    numberFromEntry(values, "hideHelp", profile.hideHelp);
+    numberFromEntry(values, "idleHelpDelay", profile.idleHelpDelay);
+    numberFromEntry(values, "difficulty", profile.difficulty);
+    numberFromEntry(values, "showQuickHelp", profile.showQuickHelp);
+}
+
+std::string prefsText(const Profile& profile) {
+    std::ostringstream text;
+    text << "mute=" << profile.mute << "\n"
+         << "sfxVolume=" << profile.sfxVolume << "\n"
+         << "musicVolume=" << profile.musicVolume << "\n"
+         << "fullscreen=" << profile.fullscreen << "\n"
+         << "particleEffects=" << profile.particleEffects << "\n"
+         << "swapButtons=" << profile.swapButtons << "\n"
+         << "hideHelp=" << profile.hideHelp << "\n"
+         << "idleHelpDelay=" << profile.idleHelpDelay << "\n"
+         << "showQuickHelp=" << profile.showQuickHelp << "\n"
+         << "difficulty=" << profile.difficulty << "\n";
+    return text.str();
+}
+
+// The profile file's bytes before the packfile password scrambles them.
+std::string profileFileBytes(const Profile& profile) {
+    std::string bytes(signature, 4);
+    const std::string idText = std::to_string(profile.id);
+    for (const std::string* text : {&idText, &profile.name, &profile.password})
+        bytes.append(text->c_str(), text->size() + 1);
+    appendLittleEndian(bytes, profile.spentStars, 4);
+    for (const auto& [level, record] : profile.levels) {
+        if (level == 0)
+            continue;
+        appendLittleEndian(bytes, level, 2);
+        appendLittleEndian(bytes, std::uint32_t(record.highscore), 4);
+        appendLittleEndian(bytes, record.stars, 1);
+    }
+    return bytes;
+}
+
+// Reads the file back: the packfile layer does not report a failed flush when it closes.
+bool fileHolds(const std::string& path, const std::string& bytes) {
+    PACKFILE* file = pack_fopen(path.c_str(), F_READ);
+    if (!file)
+        return false;
+    PackfileCloser closer(file);
+    std::string found(bytes.size(), '\0');
+    return pack_fread(found.data(), long(found.size()), file) == long(found.size()) &&
+           pack_getc(file) == EOF && found == bytes;
+}
+
+// Writes the profile file beside path and puts it in place; errno tells why it failed.
+bool replaceProfileFile(const std::string& path, const Profile& profile) {
+    // A file the reader would refuse must not replace one it accepts.
+    if (profile.name.size() > textLimit || profile.password.size() > textLimit) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    const std::string bytes = profileFileBytes(profile);
+    const std::string temporary = platform::reserveFileBeside(path);
+    if (temporary.empty())
+        return false;
+    bool written = false;
+    {
+        ProfileFilePassword password;
+        if (PACKFILE* file = pack_fopen(temporary.c_str(), F_WRITE)) {
+            PackfileCloser closer(file);
+            written = pack_fwrite(bytes.data(), long(bytes.size()), file) == long(bytes.size());
+            written = closer.close() && written && fileHolds(temporary, bytes);
+            // The packfile layer leaves no meaningful error number of its own.
+            if (!written)
+                errno = EIO;
+        }
+    }
+    if (!written) {
+        platform::discardFile(temporary);
+        return false;
+    }
+    return platform::commitFileOver(temporary, path);
+}
+
+bool readyForHashing() {
+    if (sodium_init() >= 0)
+        return true;
+    errorLog << "Warning, unable to start the password library.\n";
+    return false;
+}
+
+} // namespace
+
+Profile::Profile() {
+    setDefaults();
+}
+
+void Profile::setDefaults() {
+    mute = settings.mute;
+    sfxVolume = settings.sfxVolume;
+    musicVolume = settings.musicVolume;
+    fullscreen = settings.fullscreen;
+    particleEffects = settings.particleEffects;
+    swapButtons = platform::mouseButtonsSwapped();
+    hideHelp = false;
+    idleHelpDelay = 500;
+    id = 0;
+    spentStars = 0;
+    difficulty = 1;
+    showQuickHelp = true;
+}
+
+bool Profile::load(const std::string& path) {
+    setDefaults();
+    readPrefs(path + ".prefs", *this);
+
+    ProfileFilePassword filePassword;
+    PACKFILE* file = pack_fopen(path.c_str(), F_READ);
+    if (!file)
+        return false;
+    PackfileCloser closer(file);
+    if (!hasSignature(file))
+        return false;
+
+    std::string idText;
+    if (!readText(file, idDigitsLimit, idText))
+        return false;
+    // Not a number, or more than 64 bits: the id stays 0.
+    numberFromText(idText, id);
+
+    name.clear();
+    if (!readText(file, textLimit, name))
+        return false;
+    password.clear();
+    if (!readText(file, textLimit, password))
+        return false;
+
+    spentStars = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int c = pack_getc(file);
+        if (c == EOF)
+            return false;
+        spentStars |= std::uint32_t(c) << (8 * i);
+    }
+
+    // A file cut inside a record keeps that record with its missing bytes as 0.
+    levels.clear();
+    for (;;) {
+        const int low = pack_getc(file);
+        if (low == EOF)
+            break;
+        bool ended = false;
+        const auto next = [&]() -> std::uint32_t {
+            if (ended)
+                return 0;
+            const int c = pack_getc(file);
+            ended = c == EOF;
+            return ended ? 0 : std::uint32_t(c);
+        };
+        const std::uint16_t level = std::uint16_t(std::uint32_t(low) | next() << 8);
+        std::uint32_t score = 0;
+        for (int i = 0; i < 4; ++i)
+            score |= next() << (8 * i);
+        const std::uint8_t stars = std::uint8_t(next());
+        if (level != 0)
+            levels[level] = LevelRecord{std::int32_t(score), stars};
+        if (ended)
+            break;
+    }
+    return true;
+}
+
+bool Profile::save(const std::string& path) {
+    if (!platform::replaceFileContent(path + ".prefs", prefsText(*this)))
+        errorLog << "Warning, unable to write " << path << ".prefs: " << std::strerror(errno)
+                 << "\n";
+
+    const bool written = replaceProfileFile(path, *this);
+    const int error = errno;
+    if (!written)
+        errorLog << "Warning, unable to write the profile " << path << ": " << std::strerror(error)
+                 << "\n";
+    if (!settings.disableQuestionaire)
+        dump(written ? "Write" : "Writting Failure");
+    // The caller reports the failure with errno.
+    errno = error;
+    return written;
+}
+
+void Profile::applySettings() {
+    if (mute) {
+        setSfxVolume(0);
+        setMusicMasterVolume(0);
+    } else {
+        setSfxVolume(sfxVolume);
+        setMusicMasterVolume(musicVolume);
+    }
+    if (!settings.disableQuestionaire)
+        dump("Load");
+}
+
+bool Profile::setPassword(const std::string& offered) {
+    if (offered.empty()) {
+        password.clear();
+        return true;
+    }
+    char hash[crypto_pwhash_STRBYTES];
+    if (!readyForHashing() || crypto_pwhash_str(hash, offered.data(), offered.size(),
+                                                passwordOpsLimit, passwordMemLimit) != 0) {
+        errorLog << "Warning, unable to set the password of " << name << ".\n";
+        return false;
+    }
+    password = hash;
+    return true;
+}
+
+bool Profile::checkPassword(const std::string& offered) const {
+    if (password.empty())
+        return true;
+    // The verifier may read a whole hash buffer; a stored text that long is no hash anyway.
+    char hash[crypto_pwhash_STRBYTES] = {};
+    if (password.size() >= sizeof hash || !readyForHashing())
+        return false;
+    std::memcpy(hash, password.data(), password.size());
+    // Only hashes made as setPassword makes them: a foreign file could ask for gigabytes
+    // of memory or hours of work before the check answers.
+    return crypto_pwhash_str_needs_rehash(hash, passwordOpsLimit, passwordMemLimit) == 0 &&
+           crypto_pwhash_str_verify(hash, offered.data(), offered.size()) == 0;
+}
+
+bool profileFileHasSignature(const std::string& path) {
+    ProfileFilePassword password;
+    PACKFILE* file = pack_fopen(path.c_str(), F_READ);
+    if (!file)
+        return false;
+    PackfileCloser closer(file);
+    return hasSignature(file);
+}
+
+std::optional<std::string> profileFilePath(const std::string& name) {
+    if (name.empty() || name.front() == '.')
+        return std::nullopt;
+    std::string fileName = name;
+    for (char& c : fileName) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7f)
+            return std::nullopt;
+        if (c == ' ')
+            c = '_';
+    }
+    return profilesFolder + fileName;
+}

@@ -1,13 +1,99 @@
-// The signed-in player. Stub until the profile store lands.
+// A player's profile: identity, login password, preferences, difficulty and level records,
+// kept as a password-protected profile file with a ".prefs" text file beside it.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
+
+struct LevelRecord {
+    std::int32_t highscore = 0;
+    // Bit n-1 set: star n earned (n from 1 to 5). The upper bits are kept as they are.
+    std::uint8_t stars = 0;
+};
 
 class Profile {
 public:
+    // Empty name, password and path, no level records, the defaults of setDefaults.
+    Profile();
+
+    // Preferences from settings and the desktop, and a fresh identity; leaves the name,
+    // password, path and level records alone.
+    void setDefaults();
+
+    // Fills the profile from the profile file at path and the ".prefs" file beside it.
+    // False, without a message, when the profile file is missing, foreign or cut inside its
+    // header; the fields read until then stay. A missing or damaged ".prefs" file only leaves
+    // the preferences at their defaults. Does not set path.
+    bool load(const std::string& path);
+    // Writes the ".prefs" file, then the profile file, each replacing the old one only once
+    // the new one is complete. True when the profile file was written.
     bool save(const std::string& path);
+    // Hands the volumes to the sound layer; adds a "Load" feedback record when enabled.
+    void applySettings();
+
+    // Sets the login password (kept only as a salted hash); an empty text removes it. False,
+    // with a log line, when the hash cannot be made: the old password stays.
+    bool setPassword(const std::string& offered);
+    // True when the profile has no login password or offered is that password.
+    bool checkPassword(const std::string& offered) const;
+    bool hasPassword() const { return !password.empty(); }
+
+    // The page variables "profile::...": read as text, set from text. found (when given) is
+    // set false for a name that is not one of them.
+    std::string getVariable(const std::string& name, bool* found = nullptr) const;
+    void setVariable(const std::string& name, const std::string& value, bool* found = nullptr);
+
+    // Totals over the level records; level id 0 is no level and counts nowhere.
+    std::uint32_t totalStars() const;
+    std::int32_t totalScore() const;
+
+    bool hasLevel(std::uint16_t id) const;
+    // Star n (1 to 5) of the level; false without a record. Creates no record.
+    bool hasStar(int n, std::uint16_t id) const;
+    int starCount(std::uint16_t id) const;
+    int highscore(std::uint16_t id) const;
+    // These create the level's record when it is missing.
+    void setStar(int n, std::uint16_t id, bool on);
+    void setStars(int count, std::uint16_t id);
+    // Stores score when it beats the stored highscore; true when it did.
+    bool setHighscore(std::uint16_t id, int score);
+
+    // Appends the profile's feedback record with this label to feedbackText.
+    void dump(const std::string& label) const;
+
+    std::string name;
+    // The login password's salted hash as text; empty when the profile has none.
+    std::string password;
+    std::uint64_t id = 0;
+    std::uint32_t spentStars = 0;
     std::string path;
+    bool mute = false;
+    float sfxVolume = 1.0f;
+    float musicVolume = 1.0f;
+    bool fullscreen = true;
+    bool particleEffects = true;
+    bool swapButtons = false;
+    bool hideHelp = false;
+    int idleHelpDelay = 500;
+    int difficulty = 1;
+    bool showQuickHelp = true;
+    std::map<std::uint16_t, LevelRecord> levels;
 };
 
+// Whether the file opens with the profile-file password and begins with the signature.
+bool profileFileHasSignature(const std::string& path);
+
+// The text with a backslash before every double quote and every backslash.
+std::string escapeQuotes(std::string text);
+
+// The profile file of a player of that name: profilesFolder + the name with every blank made
+// "_". Nothing for a name that could reach outside the folder or hide there: an empty name,
+// one with "/", "\\" or a control byte, or one that begins with ".".
+std::optional<std::string> profileFilePath(const std::string& name);
+
+// The signed-in player, null while nobody is signed in.
 extern Profile* currentProfile;
+// The folder of the profile files, ending with "/".
 extern std::string profilesFolder;

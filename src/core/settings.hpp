@@ -5,9 +5,13 @@
 
 class Settings {
 public:
+    // The defaults below; also seeds the C random generator and draws the guid.
     Settings();
 
+    // Writes the twenty key=value lines to path, replacing the old file only once the new
+    // one is complete; a failure is logged and keeps the old file.
     void save();
+    // Reads path; every key that is missing or does not parse keeps its value.
     void load();
     void applyVolumes();
 

@@ -1,0 +1,9 @@
+#include "platform/input.hpp"
+
+namespace platform {
+
+bool mouseButtonsSwapped() {
+    return false;
+}
+
+} // namespace platform

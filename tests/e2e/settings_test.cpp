@@ -1,0 +1,149 @@
+#include "support/game_process.hpp"
+#include "support/temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::vector<std::string> defaultLines{
+    "mute=0",           "sfxVolume=1",          "musicVolume=1",         "screenWidth=640",
+    "screenHeight=480", "colorDepth=32",        "fullscreen=1",          "fpsDisplay=0",
+    "averageFps=1",     "particleEffects=1",    "debugFlag1=0",          "debugFlag2=0",
+    "debugFlag3=0",     "contentLogging=0",     "disableQuestionaire=1", "disableUpdater=1",
+    "shouldCache=1",    "shouldCacheBigStuff=1"};
+
+// A player's machine: its own X display and per-user folder, with "settings.txt" as given.
+class Machine {
+public:
+    explicit Machine(const std::string& settingsText = "") {
+        std::filesystem::create_directories(folder());
+        if (!settingsText.empty())
+            writeFile(settingsFile(), settingsText);
+    }
+
+    std::string folder() const { return home / "Quorbel/"; }
+    std::string settingsFile() const { return folder() + "settings.txt"; }
+
+    // Starts the game, waits for its window, closes it as a player would; the exit code.
+    std::optional<int> playAndClose() {
+        GameProcess game(QUORBEL_BINARY, {}, environment());
+        const unsigned long window = findWindow(x.display(), "Quorbel", 60s);
+        EXPECT_NE(window, 0u) << "no game window";
+        if (window)
+            closeWindow(x.display(), window);
+        return game.waitForExit(60s);
+    }
+
+    std::optional<int> runToItsEnd() {
+        GameProcess game(QUORBEL_BINARY, {}, environment());
+        return game.waitForExit(60s);
+    }
+
+    // The log's lines without their time prefix.
+    std::vector<std::string> log(const std::string& name) const {
+        std::vector<std::string> bodies;
+        for (const std::string& line : fileLines(folder() + name)) {
+            const std::size_t end = line.find("): ");
+            bodies.push_back(end == std::string::npos ? line : line.substr(end + 3));
+        }
+        return bodies;
+    }
+
+private:
+    std::map<std::string, std::string> environment() const {
+        return {{"APPDATA", home.path()}, {"DISPLAY", x.display()}};
+    }
+
+    XServer x;
+    TempFolder home;
+};
+
+TEST(SettingsFileTest, AFreshStartWritesTheTwentyDefaultLines) {
+    Machine machine;
+    EXPECT_EQ(machine.playAndClose(), std::optional<int>(0));
+    const std::vector<std::string> lines = fileLines(machine.settingsFile());
+    ASSERT_EQ(lines.size(), 20u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 18), defaultLines);
+    std::smatch guid;
+    ASSERT_TRUE(std::regex_match(lines[18], guid, std::regex("guid=(\\d+)"))) << lines[18];
+    EXPECT_LT(std::stoi(guid[1]), 32768);
+    EXPECT_EQ(lines[19], "yieldCPU=1");
+    EXPECT_EQ(readFile(machine.settingsFile()).back(), '\n');
+}
+
+TEST(SettingsFileTest, ADamagedFileKeepsEveryFieldThatDoesNotParse) {
+    Machine machine("mute=yes sfxVolume=0.25 musicVolume=\r\n"
+                    "screenWidth=99999999999 screenHeight=tall colorDepth=32bits\n"
+                    "fullscreen=0 particleEffects=2 averageFps=0 yieldCPU=7\n"
+                    "guid=4242 stray words \"and quotes\n");
+    EXPECT_EQ(machine.playAndClose(), std::optional<int>(0));
+    const std::vector<std::string> lines = fileLines(machine.settingsFile());
+    const std::vector<std::string> expected{"mute=0",
+                                            "sfxVolume=0.25",
+                                            "musicVolume=1",
+                                            "screenWidth=640",
+                                            "screenHeight=480",
+                                            "colorDepth=32",
+                                            "fullscreen=0",
+                                            "fpsDisplay=0",
+                                            "averageFps=0",
+                                            "particleEffects=1",
+                                            "debugFlag1=0",
+                                            "debugFlag2=0",
+                                            "debugFlag3=0",
+                                            "contentLogging=0",
+                                            "disableQuestionaire=1",
+                                            "disableUpdater=1",
+                                            "shouldCache=1",
+                                            "shouldCacheBigStuff=1",
+                                            "guid=4242",
+                                            "yieldCPU=1"};
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(SettingsFileTest, TheStartUpGuardIsClearAfterANormalEndAndKeptAfterACrashedStart) {
+    // A clean start arms the guard only while the platform is set up.
+    Machine clean;
+    EXPECT_EQ(clean.playAndClose(), std::optional<int>(0));
+    auto lines = fileLines(clean.settingsFile());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "debugFlag3=0"), lines.end());
+    auto log = clean.log("log.txt");
+    EXPECT_NE(std::find(log.begin(), log.end(), "Loaded settings. 0, 0, 0"), log.end());
+
+    // A file left with the guard set by a start that died comes up in safe mode and keeps it.
+    Machine crashed("debugFlag3=1\n");
+    EXPECT_EQ(crashed.playAndClose(), std::optional<int>(0));
+    lines = fileLines(crashed.settingsFile());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "debugFlag3=1"), lines.end());
+    log = crashed.log("log.txt");
+    EXPECT_NE(std::find(log.begin(), log.end(), "Loaded settings. 0, 0, 1"), log.end());
+}
+
+TEST(SettingsFileTest, AColourDepthNoSetUpAcceptsFailsTwiceAndOnlyTheSecondIsReported) {
+    Machine machine("colorDepth=13\n");
+    EXPECT_EQ(machine.runToItsEnd(), std::optional<int>(1));
+
+    std::vector<std::string> startsAndEnds;
+    for (const std::string& line : machine.log("log.txt"))
+        if (line == "Quorbel starting." || line == "Quorbel shutdown.")
+            startsAndEnds.push_back(line);
+    EXPECT_EQ(startsAndEnds, (std::vector<std::string>{"Quorbel starting.", "Quorbel shutdown.",
+                                                       "Quorbel starting.", "Quorbel shutdown."}));
+
+    const std::vector<std::string> errors = machine.log("errors.txt");
+    const auto failures = std::count_if(errors.begin(), errors.end(), [](const std::string& line) {
+        return line.rfind("Unable to ", 0) == 0;
+    });
+    EXPECT_EQ(failures, 1) << readFile(machine.folder() + "errors.txt");
+    // The setting the player chose is not lost.
+    const auto lines = fileLines(machine.settingsFile());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "colorDepth=13"), lines.end());
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#include "core/input.hpp"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+class ReleaseLatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, std::atexit), 0);
+        mouse_b = 0;
+    }
+    void TearDown() override {
+        mouse_b = 0;
+        allegro_exit();
+    }
+};
+
+TEST_F(ReleaseLatchTest, AButtonHeldAtTheClearFiresOnceWhenReleased) {
+    mouse_b = 1;
+    clearReleaseFlag();
+    EXPECT_FALSE(checkReleaseFlag()); // still held; the check re-arms with it held
+    mouse_b = 0;
+    EXPECT_TRUE(checkReleaseFlag());
+    EXPECT_FALSE(checkReleaseFlag()); // re-armed with nothing down
+    mouse_b = 2;
+    EXPECT_FALSE(checkReleaseFlag()); // pressed after the clear: not a release
+    mouse_b = 0;
+    EXPECT_TRUE(checkReleaseFlag());
+}
+
+TEST_F(ReleaseLatchTest, APressWithoutReleaseIsNoRelease) {
+    clearReleaseFlag();
+    mouse_b = 1;
+    EXPECT_FALSE(checkReleaseFlag());
+}
+
+TEST_F(ReleaseLatchTest, TheWheelCountsOnceACheckInstalledTheCallback) {
+    clearReleaseFlag();
+    EXPECT_FALSE(checkReleaseFlag());
+    ASSERT_EQ(mouse_callback, &mouseWheelCallback);
+
+    // Allegro calls it with the flags of each mouse event; only the wheel's bit latches.
+    mouse_callback(MOUSE_FLAG_MOVE | MOUSE_FLAG_LEFT_DOWN);
+    EXPECT_FALSE(checkReleaseFlag());
+    mouse_b = 1;
+    mouse_callback(MOUSE_FLAG_MOVE_Z);
+    EXPECT_TRUE(checkReleaseFlag());
+    EXPECT_FALSE(checkReleaseFlag());
+    mouse_callback(MOUSE_FLAG_MOVE_Z);
+    clearReleaseFlag(); // a clear forgets the wheel
+    EXPECT_FALSE(checkReleaseFlag());
+}
+
+TEST(InputHelpersTest, BytesSwapEndToEnd) {
+    EXPECT_EQ(swapBytes32(0x01020304u), 0x04030201u);
+    EXPECT_EQ(swapBytes32(0xff000080u), 0x800000ffu);
+    EXPECT_TRUE(isLittleEndian()); // every machine the game is built for
+}
+
+} // namespace
