@@ -45,14 +45,8 @@ public:
         return game.waitForExit(60s);
     }
 
-    // The log's lines without their time prefix.
     std::vector<std::string> log(const std::string& name) const {
-        std::vector<std::string> bodies;
-        for (const std::string& line : fileLines(folder() + name)) {
-            const std::size_t end = line.find("): ");
-            bodies.push_back(end == std::string::npos ? line : line.substr(end + 3));
-        }
-        return bodies;
+        return logLines(folder() + name);
     }
 
 private:

@@ -4,23 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::regex logLine(R"(\([A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3]\d \d{2}:\d{2}:\d{2} \d{4}\): .*)");
-
-// The log's lines with their time prefix checked and removed.
-std::vector<std::string> logBodies(const std::string& path) {
-    std::vector<std::string> bodies;
-    for (const std::string& line : fileLines(path)) {
-        EXPECT_TRUE(std::regex_match(line, logLine)) << line;
-        bodies.push_back(line.size() > 28 ? line.substr(28) : std::string());
-    }
-    return bodies;
-}
 
 TEST(StartupTest, StartsInAWindowAndShutsDownWhenThePlayerClosesIt) {
     XServer x;
@@ -33,7 +20,7 @@ TEST(StartupTest, StartsInAWindowAndShutsDownWhenThePlayerClosesIt) {
     closeWindow(x.display(), window);
     EXPECT_EQ(game.waitForExit(60s), std::optional<int>(0));
 
-    const auto lines = logBodies(home / "Quorbel/log.txt");
+    const auto lines = logLines(home / "Quorbel/log.txt");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "Quorbel starting.");
     EXPECT_EQ(lines.back(), "Quorbel shutdown.");
@@ -66,10 +53,10 @@ TEST(StartupTest, ReplaceCopiesTheUpdateOverTheGameWhichThenErasesIt) {
     closeWindow(x.display(), window);
     ASSERT_TRUE(waitForFileText(log, "Quorbel shutdown.", 60s));
 
-    const auto lines = logBodies(log);
-    const std::vector<std::string> expected{
-        "Waiting for game to close.", "Deleting " + update,
-        "Alright, we're done with that, lets play the game.", "Quorbel starting."};
+    const auto lines = logLines(log);
+    const std::vector<std::string> expected{"Waiting for game to close.", "Deleting " + update,
+                                            "Alright, we're done with that, lets play the game.",
+                                            "Quorbel starting."};
     ASSERT_GE(lines.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), expected);
 }

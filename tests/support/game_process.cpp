@@ -2,6 +2,7 @@
 
 #include "support/temp_folder.hpp"
 
+#include <gtest/gtest.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -151,8 +153,8 @@ unsigned long findWindow(const std::string& displayName, const std::string& titl
     return found;
 }
 
-bool waitForWindowSize(const std::string& displayName, unsigned long window, int width,
-                       int height, std::chrono::seconds limit) {
+bool waitForWindowSize(const std::string& displayName, unsigned long window, int width, int height,
+                       std::chrono::seconds limit) {
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display)
         return false;
@@ -185,8 +187,7 @@ void closeWindow(const std::string& displayName, unsigned long window) {
     XCloseDisplay(display);
 }
 
-bool waitForFileText(const std::string& path, const std::string& text,
-                     std::chrono::seconds limit) {
+bool waitForFileText(const std::string& path, const std::string& text, std::chrono::seconds limit) {
     const auto deadline = Clock::now() + limit;
     while (Clock::now() < deadline) {
         if (readFile(path).find(text) != std::string::npos)
@@ -203,4 +204,18 @@ std::vector<std::string> fileLines(const std::string& path) {
     while (std::getline(content, line))
         lines.push_back(line);
     return lines;
+}
+
+std::vector<std::string> logLines(const std::string& path) {
+    static const std::regex prefix(
+        R"(\((Mon|Tue|Wed|Thu|Fri|Sat|Sun) [A-Z][a-z]{2} [ 1-3]\d \d{2}:\d{2}:\d{2} \d{4}\): )");
+    std::vector<std::string> bodies;
+    for (const std::string& line : fileLines(path)) {
+        std::smatch match;
+        const bool stamped =
+            std::regex_search(line, match, prefix, std::regex_constants::match_continuous);
+        EXPECT_TRUE(stamped) << "log line without its time prefix: " << line;
+        bodies.push_back(stamped ? match.suffix().str() : line);
+    }
+    return bodies;
 }

@@ -55,3 +55,7 @@ bool waitForFileText(const std::string& path, const std::string& text, std::chro
 
 // Lines of a file without their line ends.
 std::vector<std::string> fileLines(const std::string& path);
+
+// Lines of a game log with their time prefix checked (a test failure where one is missing or
+// malformed) and removed.
+std::vector<std::string> logLines(const std::string& path);
