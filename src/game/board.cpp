@@ -136,22 +136,13 @@ void Circle::ringPosition(float& x, float& y, int cx, int cy, float rotation, fl
         *y2 = float(fy);
 }
 
-CellSet::CellSet(Circle* first, int count) : first(first), flags(std::size_t(count), 0) {}
-
-bool CellSet::insert(Circle* cell) {
-    auto& flag = flags[std::size_t(cell - first)];
-    if (flag)
-        return false;
-    flag = 1;
-    if (!members.empty() && cell < members.back())
-        sorted = false;
-    members.push_back(cell);
-    return true;
+CellSet::CellSet(Circle* first, int count) : first(first), flags(std::size_t(count), Flag::out) {
+    members.reserve(std::size_t(count));
 }
 
 void CellSet::clear() {
     for (Circle* cell : members)
-        flags[std::size_t(cell - first)] = 0;
+        flags[std::size_t(cell - first)] = Flag::out;
     members.clear();
     sorted = true;
 }
@@ -241,13 +232,6 @@ void CirclesBase::reset() {
         system->clearEmitters();
         system->clearParticles();
     }
-}
-
-int CirclesBase::indexOf(const Circle& cell) const {
-    const Circle* first = cellArray.data();
-    if (&cell < first || &cell >= first + cellCount)
-        return -1;
-    return int(&cell - first);
 }
 
 Circle* CirclesBase::neighbourOf(GridPoint p, int direction) {
@@ -357,8 +341,8 @@ void CirclesBase::startReproductionTimer(long long ms) {
 }
 
 Circles::Circles()
-    : visited(cells(), cellCount), connected(cells(), cellCount), unconnected(cells(), cellCount),
-      groupSet(cells(), cellCount), boundarySet(cells(), cellCount) {
+    : unconnected(cells(), cellCount), groupSet(cells(), cellCount),
+      boundarySet(cells(), cellCount), reach(std::size_t(cellCount)) {
     startReproductionTimer(settings.reproductionTimeMax);
 }
 

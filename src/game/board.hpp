@@ -101,9 +101,18 @@ public:
 
     CellSet(Circle* first, int count);
 
-    bool contains(const Circle* cell) const { return flags[std::size_t(cell - first)] != 0; }
+    bool contains(const Circle* cell) const { return flags[std::size_t(cell - first)] == Flag::in; }
     // False when the cell was already in.
-    bool insert(Circle* cell);
+    bool insert(Circle* cell) {
+        Flag& flag = flags[std::size_t(cell - first)];
+        if (flag == Flag::in)
+            return false;
+        flag = Flag::in;
+        if (!members.empty() && cell < members.back())
+            sorted = false;
+        members.push_back(cell);
+        return true;
+    }
     void clear();
     std::size_t size() const { return members.size(); }
     bool empty() const { return members.empty(); }
@@ -112,7 +121,9 @@ public:
 
 private:
     Circle* first;
-    std::vector<std::uint8_t> flags;
+    // Not a character type, so that writing a flag does not force every pointer to be reread.
+    enum class Flag : std::uint8_t { out, in };
+    std::vector<Flag> flags;
     mutable std::vector<Circle*> members;
     mutable bool sorted = true;
 };
@@ -145,7 +156,10 @@ public:
     Circle* cells() { return cellArray.data(); }
     const Circle* cells() const { return cellArray.data(); }
     // The cell's index on this board, or -1 for a cell of no board (a ball in flight).
-    int indexOf(const Circle& cell) const;
+    int indexOf(const Circle& cell) const {
+        const Circle* first = cellArray.data();
+        return &cell >= first && &cell < first + cellCount ? int(&cell - first) : -1;
+    }
     // The neighbour of the grid point `p` in `direction`, or null past the outer ring.
     Circle* neighbourOf(GridPoint p, int direction);
 
@@ -249,8 +263,6 @@ public:
     bool offenseFlag = false;
     int laneCounter = 0;
     std::vector<SpawnCandidate> spawnCandidates;
-    CellSet visited;
-    CellSet connected;
     CellSet unconnected;
     CellSet groupSet;
     CellSet boundarySet;
@@ -262,7 +274,10 @@ private:
     void blast(Circle& cell);
 
     ParticleSystem boardEffects;
-    std::vector<Circle*> pending;
+    std::vector<int> pending; // cell indices still to visit in a walk over the board
+    // Per cell, whether it holds on and whether the walk from the centre has reached it.
+    enum class Reach : std::uint8_t { loose, holding, reached };
+    std::vector<Reach> reach;
 };
 
 // The opponent's name for the player: "DUMB", "AVERAGE_OFFENSE", "SMART_DEFENSE" ...

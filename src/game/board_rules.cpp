@@ -83,14 +83,14 @@ const CellSet& Circles::findGroup(Circle& start) {
 void Circles::floodGroup(Circle& start) {
     // The connected region of equal type around the start, walked with a stack of our own.
     pending.clear();
-    pending.push_back(&start);
+    pending.push_back(indexOf(start));
     while (!pending.empty()) {
-        Circle* cell = pending.back();
+        const int index = pending.back();
         pending.pop_back();
+        Circle* cell = &cells()[index];
         if (groupSet.contains(cell) || boundarySet.contains(cell))
             continue;
         groupSet.insert(cell);
-        const int index = indexOf(*cell);
         for (int d = 0; d < directionCount; ++d) {
             const int next = neighbourIndex(index, d);
             if (next < 0)
@@ -98,7 +98,7 @@ void Circles::floodGroup(Circle& start) {
             Circle* neighbour = &cells()[next];
             if (neighbour->type == cell->type) {
                 if (!groupSet.contains(neighbour))
-                    pending.push_back(neighbour);
+                    pending.push_back(next);
             } else {
                 boundarySet.insert(neighbour);
             }
@@ -279,32 +279,31 @@ int Circles::countGroupByList(Circle& start) {
 
 int Circles::dropUnconnected() {
     // Pieces, and places a piece is flying to, hold on through a chain of such cells to the
-    // centre; everything else falls.
-    const auto holds = [](const Circle& cell) { return cell.type != NO_BALL || cell.changing; };
-    visited.clear();
-    connected.clear();
-    unconnected.clear();
+    // centre; everything else falls. One pass over the cells first keeps the walk in a small
+    // array.
+    const Circle* board = cells();
+    for (int i = 0; i < cellCount; ++i) {
+        const bool holds = board[i].type != NO_BALL || board[i].changing;
+        reach[std::size_t(i)] = holds ? Reach::holding : Reach::loose;
+    }
+    reach[0] = Reach::reached;
     pending.clear();
-    pending.push_back(&cells()[0]);
-    visited.insert(&cells()[0]);
+    pending.push_back(0);
     while (!pending.empty()) {
-        Circle* cell = pending.back();
+        const int index = pending.back();
         pending.pop_back();
-        connected.insert(cell);
-        const int index = indexOf(*cell);
         for (int d = 0; d < directionCount; ++d) {
             const int next = neighbourIndex(index, d);
-            if (next < 0)
-                continue;
-            Circle* neighbour = &cells()[next];
-            if (holds(*neighbour) && visited.insert(neighbour))
-                pending.push_back(neighbour);
+            if (next >= 0 && reach[std::size_t(next)] == Reach::holding) {
+                reach[std::size_t(next)] = Reach::reached;
+                pending.push_back(next);
+            }
         }
     }
+    unconnected.clear();
     for (int i = 1; i < cellCount; ++i) {
-        Circle& cell = cells()[i];
-        if (holds(cell) && !connected.contains(&cell))
-            unconnected.insert(&cell);
+        if (reach[std::size_t(i)] == Reach::holding)
+            unconnected.insert(&cells()[i]);
     }
     for (Circle* cell : unconnected) {
         cell->startPop(1800, 2);
