@@ -181,7 +181,15 @@ int CirclesBase::latticeIndex(int x, int y) const {
 }
 
 void CirclesBase::buildGrid() {
-    cellArray = std::vector<Circle>(cellCount);
+    // The array is made once: the board's cell sets keep pointers into it.
+    if (cellArray.empty())
+        cellArray = std::vector<Circle>(cellCount);
+    for (Circle& cell : cellArray) {
+        cell.type = NO_BALL;
+        cell.gridX = Circle::unplaced;
+        cell.gridY = Circle::unplaced;
+        cell.reset();
+    }
     lattice.assign(std::size_t(latticeSide * latticeSide), -1);
     const auto place = [this](int index, GridPoint p) {
         Circle& cell = cellArray[std::size_t(index)];

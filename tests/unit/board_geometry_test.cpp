@@ -246,6 +246,17 @@ TEST_F(BoardGeometryTest, ResetEmptiesEveryCellButTheCentreAndEndsTheEffects) {
     }
     EXPECT_EQ(board.cells()[0].type, CENTER);
     EXPECT_TRUE(board.effects()->emitters().empty());
+    // Building the grid again keeps the same cells, emptied, for the sets that point at them.
+    Circle* before = board.cells();
+    place(board, {{1, RED}, {8, RED}});
+    board.buildGrid();
+    EXPECT_EQ(board.cells(), before);
+    EXPECT_EQ(board.cells()[1].type, NO_BALL);
+    EXPECT_EQ(board.cells()[1260].gridPoint(), (GridPoint{-220, 365}));
+    place(board, {{1, RED}, {8, RED}});
+    Circle ball = ballAt(RED, 320, 109);
+    EXPECT_EQ(board.attachBall(ball), 3);
+
     CirclesBase plain;
     EXPECT_EQ(plain.effects(), nullptr);
     EXPECT_EQ(plain.dropUnconnected(), -1);
