@@ -1,4 +1,19 @@
 #include "game/particles.hpp"
 
+ParticleEmitter* ParticleSystem::addEmitter(int type, int x, int y) {
+    running.push_back(std::make_unique<ParticleEmitter>(type, x, y));
+    return running.back().get();
+}
+
+void ParticleSystem::update() {
+    running.clear();
+}
+
+void ParticleSystem::clearEmitters() {
+    running.clear();
+}
+
+void ParticleSystem::clearParticles() {}
+
 // Stub until particles land: nothing is cached yet.
 void freeParticleImages() {}

@@ -34,8 +34,8 @@ public:
     std::function<int(int, StateRunner&)> onTick;
     int draws = 0;
     int ticks = 0;
-    std::vector<int> tickDraws;                // how many draws had happened at each tick
-    std::vector<std::pair<int, int>> reports;  // {tick it came before, fps}
+    std::vector<int> tickDraws;               // how many draws had happened at each tick
+    std::vector<std::pair<int, int>> reports; // {tick it came before, fps}
 };
 
 class FrameLoopTest : public ::testing::Test {
@@ -88,9 +88,7 @@ TEST_F(FrameLoopTest, AveragesFramesPerSecondAndReportsOnTheFirstAndEveryFifthTi
     // Three passes of 4, 5 and 16 ms: samples 250, 200 and 62 average to 170 by the
     // running integer mean; afterwards every pass takes 21 ms (sample 47).
     const std::vector<std::uint32_t> steps{4, 5, 16};
-    state.onDraw = [&](int draw) {
-        clock.advance(draw <= 3 ? steps[std::size_t(draw - 1)] : 21);
-    };
+    state.onDraw = [&](int draw) { clock.advance(draw <= 3 ? steps[std::size_t(draw - 1)] : 21); };
     state.onTick = [](int tick, StateRunner&) { return tick == 12 ? 1 : 0; };
     run(state);
     ASSERT_EQ(state.reports.size(), 3u);

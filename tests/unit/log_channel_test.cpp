@@ -9,7 +9,8 @@
 
 namespace {
 
-const std::regex prefix(R"(\((Mon|Tue|Wed|Thu|Fri|Sat|Sun) [A-Z][a-z]{2} [ 1-3]\d \d{2}:\d{2}:\d{2} \d{4}\): )");
+const std::regex
+    prefix(R"(\((Mon|Tue|Wed|Thu|Fri|Sat|Sun) [A-Z][a-z]{2} [ 1-3]\d \d{2}:\d{2}:\d{2} \d{4}\): )");
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;

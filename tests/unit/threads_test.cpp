@@ -69,7 +69,9 @@ int waitForGate(void* argument) {
     return 42;
 }
 
-int returnAtOnce(void*) { return 7; }
+int returnAtOnce(void*) {
+    return 7;
+}
 
 TEST(ThreadsTest, IsDoneTurnsTrueWithTheResult) {
     Gate gate;

@@ -1,0 +1,405 @@
+#include "game/board.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+constexpr double twoPi = 6.283185307179586;
+// The lattice of grid points reaches one ring past the outermost, so every neighbour query
+// of a board cell lands inside it.
+constexpr int latticeReach = 21;
+constexpr int latticeSide = 2 * latticeReach + 1;
+constexpr int columnStep = 27;
+constexpr int rowStep = 32;
+
+long long squaredDistance(int x1, int y1, int x2, int y2) {
+    const long long dx = (long long)x1 - x2;
+    const long long dy = (long long)y1 - y2;
+    return dx * dx + dy * dy;
+}
+
+// The cell nearest to (x, y) among those `accept` lets through, within the squared `limit`;
+// on equal distances the later index wins.
+template <typename Accept>
+Circle* nearestCell(Circle* cells, int count, int x, int y, long long limit, Accept accept) {
+    Circle* best = nullptr;
+    long long bestDistance = limit;
+    for (int i = 0; i < count; ++i) {
+        Circle& cell = cells[i];
+        if (!accept(cell))
+            continue;
+        const long long distance = squaredDistance(cell.gridX, cell.gridY, x, y);
+        if (distance <= bestDistance) {
+            best = &cell;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+Circle* mouseHoleOwner = nullptr;
+
+bool isPlaceableType(int type) {
+    return type >= 0 && type <= 18 && (0x7F9FE >> type & 1) != 0;
+}
+
+Circle::Circle() {
+    reset();
+}
+
+void Circle::reset() {
+    popTimer.stop();
+    changeTimer.stop();
+    changing = false;
+    mode = 0;
+    falling = false;
+    nextType = type;
+    previousType = type;
+}
+
+void Circle::setType(int newType) {
+    type = newType;
+    changing = false;
+}
+
+void Circle::startPop(std::uint32_t ms, std::uint8_t newMode) {
+    popTimer.start(ms);
+    duration = ms;
+    mode = newMode;
+    previousType = type;
+    type = NO_BALL;
+}
+
+void Circle::startChange(std::uint32_t ms, int newType) {
+    // A pit shows only once it has landed, so it takes longer to arrive.
+    if (newType == PIT)
+        ms = 2000;
+    changeTimer.start(ms);
+    duration = ms;
+    changing = true;
+    nextType = newType;
+}
+
+void Circle::startFall(std::uint32_t ms, int fallingType) {
+    popTimer.start(ms);
+    mode = 2;
+    duration = ms;
+    falling = true;
+    previousType = fallingType;
+}
+
+bool Circle::ownsMouseHole() const {
+    return mouseHoleOwner == this;
+}
+
+void Circle::ringPosition(float& x, float& y, int cx, int cy, float rotation, float scale,
+                          float* x2, float* y2) const {
+    const auto centreAll = [&] {
+        x = float(cx);
+        y = float(cy);
+        if (x2)
+            *x2 = float(cx);
+        if (y2)
+            *y2 = float(cy);
+    };
+    const double a = twoPi * rotation + angle + twoPi / 4;
+    double r = radius;
+    if (changing && duration != 0)
+        r = radius * double(changeTimer.elapsed()) / double(duration);
+    if (gridX == cx && gridY == cy) {
+        centreAll();
+        return;
+    }
+    if (!std::isfinite(rotation) || !std::isfinite(angle) || !std::isfinite(r) || r < 8) {
+        centreAll();
+        return;
+    }
+    const double nx = cx + std::sin(a) * r * scale;
+    const double ny = cy + std::cos(a) * r * scale;
+    const double fx = cx + std::sin(a) * radius * scale;
+    const double fy = cy + std::cos(a) * radius * scale;
+    if (!std::isfinite(nx) || !std::isfinite(ny) || !std::isfinite(fx) || !std::isfinite(fy)) {
+        centreAll();
+        return;
+    }
+    x = float(nx);
+    y = float(ny);
+    if (x2)
+        *x2 = float(fx);
+    if (y2)
+        *y2 = float(fy);
+}
+
+CellSet::CellSet(Circle* first, int count) : first(first), flags(std::size_t(count), Flag::out) {
+    members.reserve(std::size_t(count));
+}
+
+void CellSet::clear() {
+    for (Circle* cell : members)
+        flags[std::size_t(cell - first)] = Flag::out;
+    members.clear();
+    sorted = true;
+}
+
+CellSet::const_iterator CellSet::begin() const {
+    if (!sorted) {
+        std::sort(members.begin(), members.end());
+        sorted = true;
+    }
+    return members.begin();
+}
+
+const std::array<GridPoint, CirclesBase::directionCount> CirclesBase::directions = {
+    {{0, 32}, {27, 16}, {27, -16}, {0, -32}, {-27, -16}, {-27, 16}}};
+
+CirclesBase::CirclesBase() {
+    buildGrid();
+}
+
+CirclesBase::~CirclesBase() = default;
+
+int CirclesBase::latticeIndex(int x, int y) const {
+    const Circle& centre = cellArray[0];
+    const long long dx = (long long)x - centre.gridX;
+    if (dx % columnStep != 0)
+        return -1;
+    const long long column = dx / columnStep;
+    const long long dy = (long long)y - centre.gridY - 16 * column;
+    if (dy % rowStep != 0)
+        return -1;
+    const long long row = dy / rowStep;
+    if (column < -latticeReach || column > latticeReach || row < -latticeReach ||
+        row > latticeReach)
+        return -1;
+    return int((column + latticeReach) * latticeSide + row + latticeReach);
+}
+
+void CirclesBase::buildGrid() {
+    // The array is made once: the board's cell sets keep pointers into it.
+    if (cellArray.empty())
+        cellArray = std::vector<Circle>(cellCount);
+    for (Circle& cell : cellArray) {
+        cell.type = NO_BALL;
+        cell.gridX = Circle::unplaced;
+        cell.gridY = Circle::unplaced;
+        cell.reset();
+    }
+    lattice.assign(std::size_t(latticeSide * latticeSide), -1);
+    const auto place = [this](int index, GridPoint p) {
+        Circle& cell = cellArray[std::size_t(index)];
+        cell.gridX = p.x;
+        cell.gridY = p.y;
+        lattice[std::size_t(latticeIndex(p.x, p.y))] = std::int16_t(index);
+        computePolar(cell);
+    };
+
+    Circle& centre = cellArray[0];
+    centre.type = CENTER;
+    centre.reset();
+    centre.gridX = 320;
+    centre.gridY = 45;
+    lattice[std::size_t(latticeIndex(320, 45))] = 0;
+    for (int d = 0; d < directionCount; ++d)
+        place(d + 1, {320 + directions[d].x, 45 + directions[d].y});
+
+    // Grow breadth first, so that the cells come out ring by ring.
+    int next = 7;
+    for (int j = 1; next < cellCount; ++j) {
+        for (int d = 0; d < directionCount && next < cellCount; ++d) {
+            const GridPoint p{cellArray[std::size_t(j)].gridX + directions[d].x,
+                              cellArray[std::size_t(j)].gridY + directions[d].y};
+            if (!cellAt(p.x, p.y))
+                place(next++, p);
+        }
+    }
+
+    neighbours.assign(cellCount, {});
+    for (int i = 0; i < cellCount; ++i) {
+        for (int d = 0; d < directionCount; ++d) {
+            const Circle* found = neighbourOf(cellArray[std::size_t(i)].gridPoint(), d);
+            neighbours[std::size_t(i)][std::size_t(d)] =
+                std::int16_t(found ? found - cellArray.data() : -1);
+        }
+    }
+}
+
+void CirclesBase::reset() {
+    for (int i = 1; i < cellCount; ++i) {
+        cellArray[std::size_t(i)].type = NO_BALL;
+        cellArray[std::size_t(i)].reset();
+    }
+    cellArray[0].type = CENTER;
+    cellArray[0].reset();
+    if (ParticleSystem* system = effects()) {
+        system->clearEmitters();
+        system->clearParticles();
+    }
+}
+
+Circle* CirclesBase::neighbourOf(GridPoint p, int direction) {
+    return cellAt(p.x + directions[std::size_t(direction)].x,
+                  p.y + directions[std::size_t(direction)].y);
+}
+
+Circle* CirclesBase::cellAt(int x, int y) {
+    const int slot = latticeIndex(x, y);
+    if (slot < 0 || lattice[std::size_t(slot)] < 0)
+        return nullptr;
+    return &cellArray[std::size_t(lattice[std::size_t(slot)])];
+}
+
+Circle* CirclesBase::cellNear(int x, int y) {
+    return nearestCell(cells(), cellCount, x, y, 1280, [](const Circle&) { return true; });
+}
+
+Circle* CirclesBase::nearestEmptyCell(int x, int y) {
+    return nearestCell(cells(), cellCount, x, y, 6400,
+                       [](const Circle& cell) { return cell.type == NO_BALL; });
+}
+
+Circle* CirclesBase::nearestPiece(const Circle& ball) {
+    return nearestCell(cells(), cellCount, ball.gridX, ball.gridY, 1600, [&](const Circle& cell) {
+        return cell.type >= 0 && std::llabs((long long)cell.gridX - ball.gridX) <= 32 &&
+               std::llabs((long long)cell.gridY - ball.gridY) <= 32;
+    });
+}
+
+Circle* CirclesBase::nearestOccupied(int x, int y) {
+    return nearestCell(cells(), cellCount, x, y, 6400,
+                       [](const Circle& cell) { return cell.type != NO_BALL; });
+}
+
+bool CirclesBase::hasColorBall() const {
+    for (int i = 1; i < cellCount; ++i) {
+        const int type = cellArray[std::size_t(i)].type;
+        if (type >= BLACK && type <= YELLOW)
+            return true;
+    }
+    return false;
+}
+
+bool CirclesBase::hasColor(int color) const {
+    if (color < 1)
+        return false;
+    for (int i = 1; i < cellCount; ++i) {
+        if (cellArray[std::size_t(i)].type == color)
+            return true;
+    }
+    return false;
+}
+
+bool CirclesBase::firstRingEmpty() const {
+    for (int i = 1; i <= 6; ++i) {
+        if (cellArray[std::size_t(i)].type != NO_BALL)
+            return false;
+    }
+    return true;
+}
+
+int CirclesBase::occupiedWidth() const {
+    int widest = 32;
+    for (const Circle& cell : cellArray) {
+        if (cell.type > 0)
+            widest = std::max(widest, std::abs(cell.gridX - cellArray[0].gridX));
+    }
+    return 2 * widest + 16;
+}
+
+int CirclesBase::occupiedHeight() const {
+    int tallest = 32;
+    for (const Circle& cell : cellArray) {
+        if (cell.type != NO_BALL)
+            tallest = std::max(tallest, std::abs(cell.gridY - cellArray[0].gridY));
+    }
+    return 2 * tallest + 16;
+}
+
+void CirclesBase::computePolar(Circle& cell) const {
+    const double dx = double(cell.gridX) - cellArray[0].gridX;
+    const double dy = double(cellArray[0].gridY) - cell.gridY;
+    cell.angle = float(std::atan2(dy, dx));
+    cell.radius = float(std::hypot(dx, dy));
+}
+
+GridPoint CirclesBase::boardToScreenScaled(GridPoint p, float factor) const {
+    const GridPoint turn{cellArray[0].gridX, cellArray[0].gridY + 16};
+    if (p == turn)
+        return turn;
+    const double dx = double(p.x) - turn.x;
+    const double dy = double(p.y) - turn.y;
+    const double a = std::atan2(dy, dx) + twoPi * (1.0 - double(rotation));
+    const double d = std::hypot(dx, dy) * factor;
+    const double x = turn.x + d * std::cos(a);
+    const double y = turn.y + d * std::sin(a);
+    // A turn that is not a number leaves the point where it was rather than anywhere.
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > INT_MAX || std::fabs(y) > INT_MAX)
+        return turn;
+    return {int(x), int(y)};
+}
+
+void CirclesBase::startReproductionTimer(long long ms) {
+    const long long limit = std::numeric_limits<std::uint32_t>::max();
+    reproductionTimer.start(std::uint32_t(std::clamp(ms, 0LL, limit)));
+}
+
+Circles::Circles()
+    : unconnected(cells(), cellCount), groupSet(cells(), cellCount),
+      boundarySet(cells(), cellCount), reach(std::size_t(cellCount)) {
+    startReproductionTimer(settings.reproductionTimeMax);
+}
+
+Circles::~Circles() = default;
+
+void Circles::startIntro(std::uint32_t ms) {
+    lastOccupied = 0;
+    for (int i = cellCount - 1; i > 0; --i) {
+        if (cells()[i].type != NO_BALL) {
+            lastOccupied = i;
+            break;
+        }
+    }
+    introDuration = int(std::min<std::uint32_t>(ms, INT_MAX));
+    introTimer.start(ms);
+}
+
+bool Circles::centerReachable() {
+    if (laneCounter >= 1 && laneCounter <= 9) {
+        ++laneCounter;
+        return true;
+    }
+    if (laneCounter >= -9 && laneCounter <= -1) {
+        --laneCounter;
+        return false;
+    }
+    const float kept = rotation;
+    const Circle& centre = cells()[0];
+    const int left = centre.gridX - 14;
+    const int right = centre.gridX + 14;
+    const int top = centre.gridY + 16;
+    for (int k = 1; k <= 18; ++k) {
+        rotation = float(k) * 0.05263158f;
+        bool free = true;
+        for (int i = 1; i < cellCount && free; ++i) {
+            const Circle& cell = cells()[i];
+            if (cell.type == NO_BALL)
+                continue;
+            const GridPoint image = boardToScreen(cell.gridPoint());
+            if (image.x >= left && image.x <= right && image.y >= top)
+                free = false;
+        }
+        if (free) {
+            rotation = kept;
+            laneCounter = 1;
+            return true;
+        }
+    }
+    rotation = kept;
+    laneCounter = -1;
+    return false;
+}
