@@ -1,5 +1,7 @@
 #include "game/game_sound.hpp"
 
+#include "media/sound.hpp"
+
 namespace {
 
 std::function<void(const std::string&)>& listener() {
@@ -14,7 +16,7 @@ void playGameSound(const std::string& name) {
         listener()(name);
         return;
     }
-    // Stub until sound lands: the mixer gets nothing yet.
+    playSample(name, SoundParams{0.5f, 1.0f, 1.0f});
 }
 
 void setGameSoundListener(std::function<void(const std::string&)> newListener) {

@@ -1,23 +1,14 @@
 #include "game/level_settings.hpp"
 
+#include "core/text_number.hpp"
 #include "media/data_file.hpp"
 
 #include <allegro.h>
 
 #include <fstream>
-#include <locale>
 #include <sstream>
 
 namespace {
-
-// A value that does not start with a number leaves the field as it was.
-template <typename T> void readNumber(const std::string& value, T& field) {
-    std::istringstream text(value);
-    text.imbue(std::locale::classic());
-    T number{};
-    if (text >> number)
-        field = number;
-}
 
 // A line feed or another control character would end the header early or split a line.
 std::string headerSafe(const std::string& value) {
@@ -38,29 +29,29 @@ void applySetting(LevelSettings& out, const std::string& key, const std::string&
     else if (key == "music")
         out.music = value;
     else if (key == "uiMode")
-        readNumber(value, out.uiMode);
+        numberFromText(value, out.uiMode);
     else if (key == "rotationSpeed")
-        readNumber(value, out.rotationSpeed);
+        numberFromText(value, out.rotationSpeed);
     else if (key == "aiLevel")
-        readNumber(value, out.aiLevel);
+        numberFromText(value, out.aiLevel);
     else if (key == "reproductionTimeMin")
-        readNumber(value, out.reproductionTimeMin);
+        numberFromText(value, out.reproductionTimeMin);
     else if (key == "reproductionTimeMax")
-        readNumber(value, out.reproductionTimeMax);
+        numberFromText(value, out.reproductionTimeMax);
     else if (key == "time")
-        readNumber(value, out.time);
+        numberFromText(value, out.time);
     else if (key == "index")
-        readNumber(value, out.index);
+        numberFromText(value, out.index);
     else if (key == "chanceOfFruit")
-        readNumber(value, out.chanceOfFruit);
+        numberFromText(value, out.chanceOfFruit);
     else if (key == "chanceOfPit")
-        readNumber(value, out.chanceOfPit);
+        numberFromText(value, out.chanceOfPit);
     else if (key == "pitMask")
-        readNumber(value, out.pitMask);
+        numberFromText(value, out.pitMask);
     else if (key == "holeMaskDiameter")
-        readNumber(value, out.holeMaskDiameter);
+        numberFromText(value, out.holeMaskDiameter);
     else if (key == "pitMaskDiameter")
-        readNumber(value, out.pitMaskDiameter);
+        numberFromText(value, out.pitMaskDiameter);
 }
 
 } // namespace
