@@ -41,13 +41,50 @@ Fixed ceilDiv(Fixed numerator, Fixed denominator) {
     return quotient;
 }
 
-// The first column whose pixel centre lies at or right of the edge from a down to b, on the
-// row whose centre is at rowCentre (a.y < b.y). Left edges start there, right edges end there.
-Fixed firstColumnFrom(const Point& a, const Point& b, Fixed rowCentre) {
-    const Fixed dy = b.y - a.y;
-    const Fixed dx = b.x - a.x;
-    return ceilDiv(a.x * dy + (rowCentre - a.y) * dx - subpixelHalf * dy, subpixelOne * dy);
-}
+// Walks an edge from a down to b (a.y < b.y) row by row, giving on each row the first column
+// whose pixel centre lies at or right of the edge: left edges start there, right edges end
+// there, so a centre exactly on an edge goes to the triangle on its right. Exact: the edge's
+// x on a row is kept as a whole part and a remainder over a common denominator.
+class Edge {
+public:
+    Edge(const Point& a, const Point& b, Fixed firstRow) {
+        const Fixed dy = b.y - a.y, dx = b.x - a.x;
+        denominator = subpixelOne * dy;
+        // Column c is at or right of the edge on the row whose centre is at y when
+        // c * 256 * dy >= a.x * dy + (y - a.y) * dx - 128 * dy.
+        const Fixed centre = firstRow * subpixelOne + subpixelHalf;
+        divide(a.x * dy + (centre - a.y) * dx - subpixelHalf * dy, column, remainder);
+        divide(subpixelOne * dx, stepColumn, stepRemainder);
+    }
+
+    Fixed first() const { return remainder > 0 ? column + 1 : column; }
+
+    void nextRow() {
+        column += stepColumn;
+        remainder += stepRemainder;
+        if (remainder >= denominator) {
+            remainder -= denominator;
+            ++column;
+        }
+    }
+
+private:
+    // Rounds the quotient down, leaving 0 <= rest < denominator.
+    void divide(Fixed numerator, Fixed& quotient, Fixed& rest) const {
+        quotient = numerator / denominator;
+        rest = numerator % denominator;
+        if (rest < 0) {
+            rest += denominator;
+            --quotient;
+        }
+    }
+
+    Fixed denominator;
+    Fixed column;
+    Fixed remainder;
+    Fixed stepColumn;
+    Fixed stepRemainder;
+};
 
 Step toStep(double value) {
     if (!std::isfinite(value))
@@ -74,6 +111,8 @@ struct Axis {
     int size;
     bool wrap;
     bool powerOfTwo;
+
+    bool contains(int texel) const { return texel >= 0 && texel < size; }
 
     int index(int texel) const {
         if (wrap) {
@@ -118,12 +157,19 @@ int factor(BlendFactor f, int alpha) {
     return 0;
 }
 
-template <bool Textured, bool Gouraud, Blend Mode>
+// Where the colour before blending comes from: the texel alone, the texel or nothing times
+// one colour, or the texel or nothing times the interpolated colour.
+enum class Colour { texel, flat, gouraud };
+// How texels are found: no texture; a span whose texels all lie inside the picture; a span
+// that needs wrapping or clamping.
+enum class Sampling { none, inside, addressed };
+
+template <Colour C, Sampling S, Blend Mode>
 void fillSpan(std::uint16_t* out, int count, const Attributes& start, const SpanSetup& s) {
     Step r = start[0], g = start[1], b = start[2], a = start[3], u = start[4], v = start[5];
     for (std::uint16_t* const end = out + count; out != end; ++out) {
         int sr = s.r, sg = s.g, sb = s.b, sa = s.a;
-        if constexpr (Gouraud) {
+        if constexpr (C == Colour::gouraud) {
             sr = channel(r);
             sg = channel(g);
             sb = channel(b);
@@ -133,15 +179,23 @@ void fillSpan(std::uint16_t* out, int count, const Attributes& start, const Span
             b += s.step[2];
             a += s.step[3];
         }
-        if constexpr (Textured) {
-            const std::uint32_t texel =
-                s.texels[s.v.index(wholePart(v)) * s.textureWidth + s.u.index(wholePart(u))];
-            sr = mul255(sr, (texel >> 16) & 0xFF);
-            sg = mul255(sg, (texel >> 8) & 0xFF);
-            sb = mul255(sb, texel & 0xFF);
-            sa = mul255(sa, texel >> 24);
+        if constexpr (S != Sampling::none) {
+            const int column = S == Sampling::inside ? wholePart(u) : s.u.index(wholePart(u));
+            const int row = S == Sampling::inside ? wholePart(v) : s.v.index(wholePart(v));
+            const std::uint32_t texel = s.texels[row * s.textureWidth + column];
             u += s.step[4];
             v += s.step[5];
+            if constexpr (C == Colour::texel) {
+                sr = (texel >> 16) & 0xFF;
+                sg = (texel >> 8) & 0xFF;
+                sb = texel & 0xFF;
+                sa = texel >> 24;
+            } else {
+                sr = mul255(sr, (texel >> 16) & 0xFF);
+                sg = mul255(sg, (texel >> 8) & 0xFF);
+                sb = mul255(sb, texel & 0xFF);
+                sa = mul255(sa, texel >> 24);
+            }
         }
         if constexpr (Mode == Blend::replace) {
             *out = packRgb565(sr, sg, sb);
@@ -180,24 +234,42 @@ void fillSpan(std::uint16_t* out, int count, const Attributes& start, const Span
 
 using SpanFunction = void (*)(std::uint16_t*, int, const Attributes&, const SpanSetup&);
 
-template <bool Textured, bool Gouraud> SpanFunction spanFor(Blend mode) {
+template <Colour C, Sampling S> SpanFunction spanFor(Blend mode) {
     switch (mode) {
     case Blend::replace:
-        return fillSpan<Textured, Gouraud, Blend::replace>;
+        return fillSpan<C, S, Blend::replace>;
     case Blend::alpha:
-        return fillSpan<Textured, Gouraud, Blend::alpha>;
+        return fillSpan<C, S, Blend::alpha>;
     case Blend::add:
-        return fillSpan<Textured, Gouraud, Blend::add>;
+        return fillSpan<C, S, Blend::add>;
     case Blend::general:
-        return fillSpan<Textured, Gouraud, Blend::general>;
+        return fillSpan<C, S, Blend::general>;
     }
     return nullptr;
 }
 
-SpanFunction spanFor(bool textured, bool gouraud, Blend mode) {
-    if (textured)
-        return gouraud ? spanFor<true, true>(mode) : spanFor<true, false>(mode);
-    return gouraud ? spanFor<false, true>(mode) : spanFor<false, false>(mode);
+template <Sampling S> SpanFunction spanFor(Colour colour, Blend mode) {
+    switch (colour) {
+    case Colour::texel:
+        return spanFor<Colour::texel, S>(mode);
+    case Colour::flat:
+        return spanFor<Colour::flat, S>(mode);
+    case Colour::gouraud:
+        return spanFor<Colour::gouraud, S>(mode);
+    }
+    return nullptr;
+}
+
+SpanFunction spanFor(Colour colour, Sampling sampling, Blend mode) {
+    switch (sampling) {
+    case Sampling::none:
+        return spanFor<Sampling::none>(colour == Colour::texel ? Colour::flat : colour, mode);
+    case Sampling::inside:
+        return spanFor<Sampling::inside>(colour, mode);
+    case Sampling::addressed:
+        return spanFor<Sampling::addressed>(colour, mode);
+    }
+    return nullptr;
 }
 
 Blend blendOf(const RasterState& state) {
@@ -270,6 +342,9 @@ void fillTriangle(const ColorBuffer& buffer, const RasterState& state,
     for (int i = 1; i < 3; ++i)
         for (int k = 0; k < 4; ++k)
             gouraud = gouraud || values[i][k] != values[0][k];
+    const bool white =
+        values[0][0] == 255 && values[0][1] == 255 && values[0][2] == 255 && values[0][3] == 255;
+    const Colour colour = gouraud ? Colour::gouraud : white ? Colour::texel : Colour::flat;
     setup.r = int(values[0][0]);
     setup.g = int(values[0][1]);
     setup.b = int(values[0][2]);
@@ -283,38 +358,66 @@ void fillTriangle(const ColorBuffer& buffer, const RasterState& state,
     setup.source = state.source;
     setup.destination = state.destination;
 
-    // Plane of each attribute over the screen, from the snapped corners.
+    // Plane of each attribute over the screen, from the snapped corners, as its value at the
+    // centre of one pixel near the triangle and its steps per column and per row.
     const double x0 = double(p[0].x) / subpixelOne, y0 = double(p[0].y) / subpixelOne;
     const double x1 = double(p[1].x) / subpixelOne - x0, y1 = double(p[1].y) / subpixelOne - y0;
     const double x2 = double(p[2].x) / subpixelOne - x0, y2 = double(p[2].y) / subpixelOne - y0;
     const double area = x1 * y2 - x2 * y1;
-    double perColumn[attributeCount], perRow[attributeCount];
-    for (int k = 0; k < attributeCount; ++k) {
-        const double d1 = values[1][k] - values[0][k], d2 = values[2][k] - values[0][k];
-        perColumn[k] = (d1 * y2 - d2 * y1) / area;
-        perRow[k] = (d2 * x1 - d1 * x2) / area;
-        setup.step[k] = toStep(perColumn[k]);
-    }
+    const Fixed originColumn =
+        std::clamp<Fixed>(Fixed(std::floor(x0)), state.clipLeft, state.clipRight);
     // Colours round to nearest.
     const double bias[attributeCount] = {0.5, 0.5, 0.5, 0.5, 0, 0};
+    Attributes rowStart, perRow;
+    for (int k = 0; k < attributeCount; ++k) {
+        const double d1 = values[1][k] - values[0][k], d2 = values[2][k] - values[0][k];
+        const double column = (d1 * y2 - d2 * y1) / area, row = (d2 * x1 - d1 * x2) / area;
+        setup.step[k] = toStep(column);
+        perRow[k] = toStep(row);
+        rowStart[k] = toStep(values[0][k] + bias[k] + column * (double(originColumn) + 0.5 - x0) +
+                             row * (double(firstRow) + 0.5 - y0));
+    }
 
-    const SpanFunction span = spanFor(texture != nullptr, gouraud, blendOf(state));
+    const Blend blend = blendOf(state);
+    const SpanFunction plainSpan =
+        spanFor(colour, texture ? Sampling::inside : Sampling::none, blend);
+    const SpanFunction addressedSpan = spanFor(colour, Sampling::addressed, blend);
     const bool middleOnRight = cross > 0;
-    for (Fixed row = firstRow; row < endRow; ++row) {
-        const Fixed centre = row * subpixelOne + subpixelHalf;
-        const bool upper = centre < p[1].y;
-        const Fixed longEdge = firstColumnFrom(p[0], p[2], centre);
-        const Fixed shortEdge =
-            upper ? firstColumnFrom(p[0], p[1], centre) : firstColumnFrom(p[1], p[2], centre);
-        const Fixed left = std::max<Fixed>(middleOnRight ? longEdge : shortEdge, state.clipLeft);
-        const Fixed right = std::min<Fixed>(middleOnRight ? shortEdge : longEdge, state.clipRight);
-        if (left >= right)
+    const Fixed middleRow =
+        std::clamp(ceilDiv(p[1].y - subpixelHalf, subpixelOne), firstRow, endRow);
+    Edge longEdge(p[0], p[2], firstRow);
+    for (int half = 0; half < 2; ++half) {
+        const bool upper = half == 0;
+        const Fixed begin = upper ? firstRow : middleRow, end = upper ? middleRow : endRow;
+        if (begin == end)
             continue;
-        const double dx = double(left) + 0.5 - x0, dy = double(row) + 0.5 - y0;
-        Attributes start;
-        for (int k = 0; k < attributeCount; ++k)
-            start[k] = toStep(values[0][k] + perColumn[k] * dx + perRow[k] * dy + bias[k]);
-        span(buffer.pixels + row * buffer.width + left, int(right - left), start, setup);
+        Edge shortEdge = upper ? Edge(p[0], p[1], begin) : Edge(p[1], p[2], begin);
+        Edge& leftEdge = middleOnRight ? longEdge : shortEdge;
+        Edge& rightEdge = middleOnRight ? shortEdge : longEdge;
+        for (Fixed row = begin; row < end; ++row) {
+            const Fixed left = std::max<Fixed>(leftEdge.first(), state.clipLeft);
+            const Fixed right = std::min<Fixed>(rightEdge.first(), state.clipRight);
+            leftEdge.nextRow();
+            rightEdge.nextRow();
+            if (left < right) {
+                Attributes start;
+                for (int k = 0; k < attributeCount; ++k)
+                    start[k] = rowStart[k] + setup.step[k] * Step(left - originColumn);
+                const int count = int(right - left);
+                // The texel coordinates change evenly along a span, so its ends tell
+                // whether every texel of it lies inside the picture.
+                const Step last = Step(count - 1);
+                const bool inside =
+                    !texture || (setup.u.contains(wholePart(start[4])) &&
+                                 setup.u.contains(wholePart(start[4] + setup.step[4] * last)) &&
+                                 setup.v.contains(wholePart(start[5])) &&
+                                 setup.v.contains(wholePart(start[5] + setup.step[5] * last)));
+                (inside ? plainSpan : addressedSpan)(buffer.pixels + row * buffer.width + left,
+                                                     count, start, setup);
+            }
+            for (int k = 0; k < attributeCount; ++k)
+                rowStart[k] += perRow[k];
+        }
     }
 }
 
