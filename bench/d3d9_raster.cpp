@@ -124,26 +124,20 @@ void setPixelRate(benchmark::State& state, double pixelsPerIteration) {
                                                   benchmark::Counter::kIsRate);
 }
 
-void D3dAlphaSprites(benchmark::State& state) {
+// 300 sprites blended with the given destination factor and tinted by the colour.
+void D3dSprites(benchmark::State& state, DWORD destinationBlend, D3DCOLOR colour) {
     Scene scene;
+    scene.device->SetRenderState(D3DRS_DESTBLEND, destinationBlend);
     const auto positions = spritePositions();
     for (auto _ : state)
         for (const auto& [x, y] : positions)
-            scene.quad(scene.ball, float(x), float(y), spriteSide, spriteSide, 1, 1, 0xFFFFFFFF);
+            scene.quad(scene.ball, float(x), float(y), spriteSide, spriteSide, 1, 1, colour);
     setPixelRate(state, spriteCount * spriteSide * spriteSide);
 }
-BENCHMARK(D3dAlphaSprites)->Unit(benchmark::kMicrosecond);
-
-void D3dTintedAdditiveSprites(benchmark::State& state) {
-    Scene scene;
-    scene.device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    const auto positions = spritePositions();
-    for (auto _ : state)
-        for (const auto& [x, y] : positions)
-            scene.quad(scene.ball, float(x), float(y), spriteSide, spriteSide, 1, 1, 0xC080FF80);
-    setPixelRate(state, spriteCount * spriteSide * spriteSide);
-}
-BENCHMARK(D3dTintedAdditiveSprites)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(D3dSprites, alpha, D3DBLEND_INVSRCALPHA, 0xFFFFFFFF)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(D3dSprites, tintedAdditive, D3DBLEND_ONE, 0xC080FF80)
+    ->Unit(benchmark::kMicrosecond);
 
 void D3dFullScreenQuad(benchmark::State& state) {
     Scene scene;
@@ -232,8 +226,8 @@ int main(int argc, char** argv) {
         if (t.count(a) && t.count(b) && t.at(b) > 0)
             std::printf("%s: %.2f\n", what, t.at(a) / t.at(b));
     };
-    ratio("alpha sprites, device time / Allegro time", "D3dAlphaSprites", "AllegroAlphaSprites");
-    ratio("full-screen quad / 300 alpha sprites", "D3dFullScreenQuad", "D3dAlphaSprites");
+    ratio("alpha sprites, device time / Allegro time", "D3dSprites/alpha", "AllegroAlphaSprites");
+    ratio("full-screen quad / 300 alpha sprites", "D3dFullScreenQuad", "D3dSprites/alpha");
     benchmark::Shutdown();
     return 0;
 }

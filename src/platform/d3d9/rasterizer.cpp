@@ -101,10 +101,14 @@ int channel(Step value) {
     return std::clamp(wholePart(value), 0, 255);
 }
 
-// a * b / 255, rounded to nearest, for 0..255 operands.
+// n / 255 rounded to nearest, for 0 <= n <= 255 * 255 * 2.
+inline int div255(int n) {
+    n += 128;
+    return (n + (n >> 8)) >> 8;
+}
+
 inline int mul255(int a, int b) {
-    const int product = a * b + 128;
-    return (product + (product >> 8)) >> 8;
+    return div255(a * b);
 }
 
 struct Axis {
@@ -224,9 +228,9 @@ void fillSpan(std::uint16_t* out, int count, const Attributes& start, const Span
                                   std::min(255, mul255(sb, sa) + db));
             } else {
                 const int fs = factor(s.source, sa), fd = factor(s.destination, sa);
-                *out = packRgb565(std::min(255, mul255(sr, fs) + mul255(dr, fd)),
-                                  std::min(255, mul255(sg, fs) + mul255(dg, fd)),
-                                  std::min(255, mul255(sb, fs) + mul255(db, fd)));
+                *out = packRgb565(std::min(255, div255(sr * fs + dr * fd)),
+                                  std::min(255, div255(sg * fs + dg * fd)),
+                                  std::min(255, div255(sb * fs + db * fd)));
             }
         }
     }
