@@ -9,7 +9,6 @@
 struct BITMAP;
 
 using BYTE = std::uint8_t;
-using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 using UINT = unsigned int;
 using INT = int;
@@ -69,7 +68,6 @@ enum D3DDEVTYPE { D3DDEVTYPE_HAL = 1 };
 constexpr DWORD D3DCREATE_SOFTWARE_VERTEXPROCESSING = 0x20;
 
 enum D3DFORMAT {
-    D3DFMT_UNKNOWN = 0,
     D3DFMT_A8R8G8B8 = 21,
     D3DFMT_R5G6B5 = 23,
     D3DFMT_D16 = 80,
