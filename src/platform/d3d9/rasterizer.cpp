@@ -426,7 +426,8 @@ void fillTriangle(const ColorBuffer& buffer, const RasterState& state,
 }
 
 void clearColorBuffer(const ColorBuffer& buffer, D3DCOLOR color) {
-    const std::uint16_t pixel = packRgb565((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
+    const std::uint16_t pixel =
+        packRgb565(int((color >> 16) & 0xFF), int((color >> 8) & 0xFF), int(color & 0xFF));
     std::fill(buffer.pixels, buffer.pixels + std::size_t(buffer.width) * buffer.height, pixel);
 }
 
