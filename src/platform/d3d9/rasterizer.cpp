@@ -1,0 +1,434 @@
+#include "platform/d3d9/rasterizer.hpp"
+
+#include "platform/d3d9/rgb565.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace d3d9 {
+namespace {
+
+// Vertex positions are snapped to 1/256 pixel, so edges are walked exactly in integers.
+using Fixed = std::int64_t;
+constexpr Fixed subpixelOne = 256;
+constexpr Fixed subpixelHalf = subpixelOne / 2;
+// Farther out than any screen; keeps the edge products within 64 bits.
+constexpr double coordinateLimit = 1 << 20;
+
+// Attributes step along a span in 32.32 fixed point, in unsigned words so that absurd
+// inputs wrap instead of overflowing.
+using Step = std::uint64_t;
+constexpr double fractionOne = 4294967296.0;
+constexpr double attributeLimit = 1 << 28;
+// Texel coordinates are rounded to 1/256 texel before the texel is picked, so a centre that
+// falls on a texel boundary picks the same texel whatever the float error.
+constexpr double texelBias = 1.0 / 512;
+
+struct Point {
+    Fixed x;
+    Fixed y;
+};
+
+Fixed snap(float value) {
+    return std::llround(std::clamp(double(value), -coordinateLimit, coordinateLimit) *
+                        double(subpixelOne));
+}
+
+Fixed ceilDiv(Fixed numerator, Fixed denominator) {
+    Fixed quotient = numerator / denominator;
+    if (quotient * denominator < numerator)
+        ++quotient;
+    return quotient;
+}
+
+// Walks an edge from a down to b (a.y < b.y) row by row, giving on each row the first column
+// whose pixel centre lies at or right of the edge: left edges start there, right edges end
+// there, so a centre exactly on an edge goes to the triangle on its right. Exact: the edge's
+// x on a row is kept as a whole part and a remainder over a common denominator.
+class Edge {
+public:
+    Edge(const Point& a, const Point& b, Fixed firstRow) {
+        const Fixed dy = b.y - a.y, dx = b.x - a.x;
+        denominator = subpixelOne * dy;
+        // Column c is at or right of the edge on the row whose centre is at y when
+        // c * 256 * dy >= a.x * dy + (y - a.y) * dx - 128 * dy.
+        const Fixed centre = firstRow * subpixelOne + subpixelHalf;
+        divide(a.x * dy + (centre - a.y) * dx - subpixelHalf * dy, column, remainder);
+        divide(subpixelOne * dx, stepColumn, stepRemainder);
+    }
+
+    Fixed first() const { return remainder > 0 ? column + 1 : column; }
+
+    void nextRow() {
+        column += stepColumn;
+        remainder += stepRemainder;
+        if (remainder >= denominator) {
+            remainder -= denominator;
+            ++column;
+        }
+    }
+
+private:
+    // Rounds the quotient down, leaving 0 <= rest < denominator.
+    void divide(Fixed numerator, Fixed& quotient, Fixed& rest) const {
+        quotient = numerator / denominator;
+        rest = numerator % denominator;
+        if (rest < 0) {
+            rest += denominator;
+            --quotient;
+        }
+    }
+
+    Fixed denominator;
+    Fixed column;
+    Fixed remainder;
+    Fixed stepColumn;
+    Fixed stepRemainder;
+};
+
+Step toStep(double value) {
+    if (!std::isfinite(value))
+        return 0;
+    const double limited = std::clamp(value, -attributeLimit, attributeLimit);
+    return Step(std::llround(limited * fractionOne));
+}
+
+int wholePart(Step value) {
+    return int(std::int64_t(value) >> 32);
+}
+
+int channel(Step value) {
+    return std::clamp(wholePart(value), 0, 255);
+}
+
+// n / 255 rounded to nearest, for 0 <= n <= 255 * 255 * 2.
+inline int div255(int n) {
+    n += 128;
+    return (n + (n >> 8)) >> 8;
+}
+
+inline int mul255(int a, int b) {
+    return div255(a * b);
+}
+
+struct Axis {
+    int size;
+    bool wrap;
+    bool powerOfTwo;
+
+    bool contains(int texel) const { return texel >= 0 && texel < size; }
+
+    int index(int texel) const {
+        if (wrap) {
+            if (powerOfTwo)
+                return texel & (size - 1);
+            const int rest = texel % size;
+            return rest < 0 ? rest + size : rest;
+        }
+        return texel < 0 ? 0 : (texel >= size ? size - 1 : texel);
+    }
+};
+
+enum class Blend { replace, alpha, add, general };
+
+// The attributes, in the order r, g, b, a, u, v.
+constexpr int attributeCount = 6;
+using Attributes = Step[attributeCount];
+
+struct SpanSetup {
+    const std::uint32_t* texels;
+    int textureWidth;
+    Axis u;
+    Axis v;
+    // The colour of flat triangles.
+    int r, g, b, a;
+    BlendFactor source;
+    BlendFactor destination;
+    Attributes step;
+};
+
+int factor(BlendFactor f, int alpha) {
+    switch (f) {
+    case BlendFactor::zero:
+        return 0;
+    case BlendFactor::one:
+        return 255;
+    case BlendFactor::sourceAlpha:
+        return alpha;
+    case BlendFactor::inverseSourceAlpha:
+        return 255 - alpha;
+    }
+    return 0;
+}
+
+// Where the colour before blending comes from: the texel alone, the texel or nothing times
+// one colour, or the texel or nothing times the interpolated colour.
+enum class Colour { texel, flat, gouraud };
+// How texels are found: no texture; a span whose texels all lie inside the picture; a span
+// that needs wrapping or clamping.
+enum class Sampling { none, inside, addressed };
+
+template <Colour C, Sampling S, Blend Mode>
+void fillSpan(std::uint16_t* out, int count, const Attributes& start, const SpanSetup& s) {
+    Step r = start[0], g = start[1], b = start[2], a = start[3], u = start[4], v = start[5];
+    for (std::uint16_t* const end = out + count; out != end; ++out) {
+        int sr = s.r, sg = s.g, sb = s.b, sa = s.a;
+        if constexpr (C == Colour::gouraud) {
+            sr = channel(r);
+            sg = channel(g);
+            sb = channel(b);
+            sa = channel(a);
+            r += s.step[0];
+            g += s.step[1];
+            b += s.step[2];
+            a += s.step[3];
+        }
+        if constexpr (S != Sampling::none) {
+            const int column = S == Sampling::inside ? wholePart(u) : s.u.index(wholePart(u));
+            const int row = S == Sampling::inside ? wholePart(v) : s.v.index(wholePart(v));
+            const std::uint32_t texel = s.texels[row * s.textureWidth + column];
+            u += s.step[4];
+            v += s.step[5];
+            if constexpr (C == Colour::texel) {
+                sr = (texel >> 16) & 0xFF;
+                sg = (texel >> 8) & 0xFF;
+                sb = texel & 0xFF;
+                sa = texel >> 24;
+            } else {
+                sr = mul255(sr, (texel >> 16) & 0xFF);
+                sg = mul255(sg, (texel >> 8) & 0xFF);
+                sb = mul255(sb, texel & 0xFF);
+                sa = mul255(sa, texel >> 24);
+            }
+        }
+        if constexpr (Mode == Blend::replace) {
+            *out = packRgb565(sr, sg, sb);
+        } else {
+            if constexpr (Mode != Blend::general) {
+                if (sa == 0)
+                    continue;
+            }
+            if constexpr (Mode == Blend::alpha) {
+                if (sa == 255) {
+                    *out = packRgb565(sr, sg, sb);
+                    continue;
+                }
+            }
+            const std::uint16_t dst = *out;
+            const int dr = red565(dst), dg = green565(dst), db = blue565(dst);
+            if constexpr (Mode == Blend::alpha) {
+                // Never above 255: each term is at most its share of 255.
+                const int rest = 255 - sa;
+                *out =
+                    packRgb565(mul255(sr, sa) + mul255(dr, rest), mul255(sg, sa) + mul255(dg, rest),
+                               mul255(sb, sa) + mul255(db, rest));
+            } else if constexpr (Mode == Blend::add) {
+                *out = packRgb565(std::min(255, mul255(sr, sa) + dr),
+                                  std::min(255, mul255(sg, sa) + dg),
+                                  std::min(255, mul255(sb, sa) + db));
+            } else {
+                const int fs = factor(s.source, sa), fd = factor(s.destination, sa);
+                *out = packRgb565(std::min(255, div255(sr * fs + dr * fd)),
+                                  std::min(255, div255(sg * fs + dg * fd)),
+                                  std::min(255, div255(sb * fs + db * fd)));
+            }
+        }
+    }
+}
+
+using SpanFunction = void (*)(std::uint16_t*, int, const Attributes&, const SpanSetup&);
+
+template <Colour C, Sampling S> SpanFunction spanFor(Blend mode) {
+    switch (mode) {
+    case Blend::replace:
+        return fillSpan<C, S, Blend::replace>;
+    case Blend::alpha:
+        return fillSpan<C, S, Blend::alpha>;
+    case Blend::add:
+        return fillSpan<C, S, Blend::add>;
+    case Blend::general:
+        return fillSpan<C, S, Blend::general>;
+    }
+    return nullptr;
+}
+
+template <Sampling S> SpanFunction spanFor(Colour colour, Blend mode) {
+    switch (colour) {
+    case Colour::texel:
+        return spanFor<Colour::texel, S>(mode);
+    case Colour::flat:
+        return spanFor<Colour::flat, S>(mode);
+    case Colour::gouraud:
+        return spanFor<Colour::gouraud, S>(mode);
+    }
+    return nullptr;
+}
+
+SpanFunction spanFor(Colour colour, Sampling sampling, Blend mode) {
+    switch (sampling) {
+    case Sampling::none:
+        return spanFor<Sampling::none>(colour == Colour::texel ? Colour::flat : colour, mode);
+    case Sampling::inside:
+        return spanFor<Sampling::inside>(colour, mode);
+    case Sampling::addressed:
+        return spanFor<Sampling::addressed>(colour, mode);
+    }
+    return nullptr;
+}
+
+Blend blendOf(const RasterState& state) {
+    using F = BlendFactor;
+    if (!state.blend || (state.source == F::one && state.destination == F::zero))
+        return Blend::replace;
+    if (state.source == F::sourceAlpha && state.destination == F::inverseSourceAlpha)
+        return Blend::alpha;
+    if (state.source == F::sourceAlpha && state.destination == F::one)
+        return Blend::add;
+    return Blend::general;
+}
+
+Axis axisOf(int size, bool wrap) {
+    return {size, wrap, (size & (size - 1)) == 0};
+}
+
+} // namespace
+
+void fillTriangle(const ColorBuffer& buffer, const RasterState& state,
+                  const PretransformedVertex& first, const PretransformedVertex& second,
+                  const PretransformedVertex& third) {
+    const PretransformedVertex* vertex[3] = {&first, &second, &third};
+    for (const PretransformedVertex* corner : vertex)
+        if (!std::isfinite(corner->x) || !std::isfinite(corner->y))
+            return;
+    Point p[3];
+    for (int i = 0; i < 3; ++i)
+        p[i] = {snap(vertex[i]->x), snap(vertex[i]->y)};
+    // Top to bottom.
+    if (p[1].y < p[0].y) {
+        std::swap(p[0], p[1]);
+        std::swap(vertex[0], vertex[1]);
+    }
+    if (p[2].y < p[1].y) {
+        std::swap(p[1], p[2]);
+        std::swap(vertex[1], vertex[2]);
+    }
+    if (p[1].y < p[0].y) {
+        std::swap(p[0], p[1]);
+        std::swap(vertex[0], vertex[1]);
+    }
+    // Positive when the middle corner lies right of the long edge from top to bottom.
+    const Fixed cross =
+        (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+    if (cross == 0)
+        return;
+    const Fixed firstRow =
+        std::max<Fixed>(ceilDiv(p[0].y - subpixelHalf, subpixelOne), state.clipTop);
+    const Fixed endRow =
+        std::min<Fixed>(ceilDiv(p[2].y - subpixelHalf, subpixelOne), state.clipBottom);
+    if (firstRow >= endRow || state.clipLeft >= state.clipRight)
+        return;
+
+    const IDirect3DTexture9* texture = state.texture;
+    SpanSetup setup{};
+    double values[3][attributeCount] = {};
+    for (int i = 0; i < 3; ++i) {
+        const D3DCOLOR diffuse = vertex[i]->diffuse;
+        values[i][0] = (diffuse >> 16) & 0xFF;
+        values[i][1] = (diffuse >> 8) & 0xFF;
+        values[i][2] = diffuse & 0xFF;
+        values[i][3] = (texture && !state.modulateAlpha) ? 255 : diffuse >> 24;
+        if (texture) {
+            values[i][4] = double(vertex[i]->u) * texture->width() + texelBias;
+            values[i][5] = double(vertex[i]->v) * texture->height() + texelBias;
+        }
+    }
+    bool gouraud = false;
+    for (int i = 1; i < 3; ++i)
+        for (int k = 0; k < 4; ++k)
+            gouraud = gouraud || values[i][k] != values[0][k];
+    const bool white =
+        values[0][0] == 255 && values[0][1] == 255 && values[0][2] == 255 && values[0][3] == 255;
+    const Colour colour = gouraud ? Colour::gouraud : white ? Colour::texel : Colour::flat;
+    setup.r = int(values[0][0]);
+    setup.g = int(values[0][1]);
+    setup.b = int(values[0][2]);
+    setup.a = int(values[0][3]);
+    if (texture) {
+        setup.texels = texture->texels();
+        setup.textureWidth = int(texture->width());
+        setup.u = axisOf(int(texture->width()), state.wrapU);
+        setup.v = axisOf(int(texture->height()), state.wrapV);
+    }
+    setup.source = state.source;
+    setup.destination = state.destination;
+
+    // Plane of each attribute over the screen, from the snapped corners, as its value at the
+    // centre of one pixel near the triangle and its steps per column and per row.
+    const double x0 = double(p[0].x) / subpixelOne, y0 = double(p[0].y) / subpixelOne;
+    const double x1 = double(p[1].x) / subpixelOne - x0, y1 = double(p[1].y) / subpixelOne - y0;
+    const double x2 = double(p[2].x) / subpixelOne - x0, y2 = double(p[2].y) / subpixelOne - y0;
+    const double area = x1 * y2 - x2 * y1;
+    const Fixed originColumn =
+        std::clamp<Fixed>(Fixed(std::floor(x0)), state.clipLeft, state.clipRight);
+    // Colours round to nearest.
+    const double bias[attributeCount] = {0.5, 0.5, 0.5, 0.5, 0, 0};
+    Attributes rowStart, perRow;
+    for (int k = 0; k < attributeCount; ++k) {
+        const double d1 = values[1][k] - values[0][k], d2 = values[2][k] - values[0][k];
+        const double column = (d1 * y2 - d2 * y1) / area, row = (d2 * x1 - d1 * x2) / area;
+        setup.step[k] = toStep(column);
+        perRow[k] = toStep(row);
+        rowStart[k] = toStep(values[0][k] + bias[k] + column * (double(originColumn) + 0.5 - x0) +
+                             row * (double(firstRow) + 0.5 - y0));
+    }
+
+    const Blend blend = blendOf(state);
+    const SpanFunction plainSpan =
+        spanFor(colour, texture ? Sampling::inside : Sampling::none, blend);
+    const SpanFunction addressedSpan = spanFor(colour, Sampling::addressed, blend);
+    const bool middleOnRight = cross > 0;
+    const Fixed middleRow =
+        std::clamp(ceilDiv(p[1].y - subpixelHalf, subpixelOne), firstRow, endRow);
+    Edge longEdge(p[0], p[2], firstRow);
+    for (int half = 0; half < 2; ++half) {
+        const bool upper = half == 0;
+        const Fixed begin = upper ? firstRow : middleRow, end = upper ? middleRow : endRow;
+        if (begin == end)
+            continue;
+        Edge shortEdge = upper ? Edge(p[0], p[1], begin) : Edge(p[1], p[2], begin);
+        Edge& leftEdge = middleOnRight ? longEdge : shortEdge;
+        Edge& rightEdge = middleOnRight ? shortEdge : longEdge;
+        for (Fixed row = begin; row < end; ++row) {
+            const Fixed left = std::max<Fixed>(leftEdge.first(), state.clipLeft);
+            const Fixed right = std::min<Fixed>(rightEdge.first(), state.clipRight);
+            leftEdge.nextRow();
+            rightEdge.nextRow();
+            if (left < right) {
+                Attributes start;
+                for (int k = 0; k < attributeCount; ++k)
+                    start[k] = rowStart[k] + setup.step[k] * Step(left - originColumn);
+                const int count = int(right - left);
+                // The texel coordinates change evenly along a span, so its ends tell
+                // whether every texel of it lies inside the picture.
+                const Step last = Step(count - 1);
+                const bool inside =
+                    !texture || (setup.u.contains(wholePart(start[4])) &&
+                                 setup.u.contains(wholePart(start[4] + setup.step[4] * last)) &&
+                                 setup.v.contains(wholePart(start[5])) &&
+                                 setup.v.contains(wholePart(start[5] + setup.step[5] * last)));
+                (inside ? plainSpan : addressedSpan)(buffer.pixels + row * buffer.width + left,
+                                                     count, start, setup);
+            }
+            for (int k = 0; k < attributeCount; ++k)
+                rowStart[k] += perRow[k];
+        }
+    }
+}
+
+void clearColorBuffer(const ColorBuffer& buffer, D3DCOLOR color) {
+    const std::uint16_t pixel =
+        packRgb565(int((color >> 16) & 0xFF), int((color >> 8) & 0xFF), int(color & 0xFF));
+    std::fill(buffer.pixels, buffer.pixels + std::size_t(buffer.width) * buffer.height, pixel);
+}
+
+} // namespace d3d9
