@@ -260,9 +260,7 @@ TEST(AudioAssetsTest, EveryEffectIsAQuietEnoughMonoSampleThatAllegroReads) {
         EXPECT_LE(peak, minusOneDb);
         EXPECT_GT(rmsDb(wav.samples, 0, wav.samples.size()), -35.0);
         const double seconds = double(wav.samples.size()) / 22050;
-        if (sound.rfind("ui::", 0) == 0)
-            EXPECT_LT(seconds, 0.3);
-        EXPECT_LT(seconds, 3.0);
+        EXPECT_LT(seconds, sound.rfind("ui::", 0) == 0 ? 0.3 : 3.0);
 
         SAMPLE* sample = load_sample(path.c_str());
         ASSERT_NE(sample, nullptr);

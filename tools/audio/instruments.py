@@ -144,7 +144,8 @@ def bass():
         else:
             level = 0.7
         frames.append(level * v)
-    return Sample("bass", to_int16(frames), speed_for_period(period), (settle, settle + period * 16))
+    loop = (settle, settle + period * 16)
+    return Sample("bass", to_int16(frames), speed_for_period(period), loop)
 
 
 def decaying_partials(name, period, seconds, partials, attack=0.002):
@@ -206,7 +207,8 @@ def brass():
         if i >= settle:
             level = 0.9 + 0.2 * math.exp(-settle / RATE / 0.05)
         frames.append(level * v)
-    return Sample("brass", to_int16(frames), speed_for_period(period), (settle, settle + period * 20))
+    loop = (settle, settle + period * 20)
+    return Sample("brass", to_int16(frames), speed_for_period(period), loop)
 
 
 def kick():

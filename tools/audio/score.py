@@ -52,7 +52,7 @@ FADE_BEFORE_CUT = 95 + 9  # volume column: slide down by 9 each tick
 
 class ScoreError(Exception):
     def __init__(self, line, message):
-        super().__init__("line %d: %s" % (line, message))
+        super().__init__("line %d: %s" % (line, message) if line else message)
 
 
 class Voice:
@@ -188,9 +188,9 @@ def parse(text):
         except ValueError as error:
             raise ScoreError(number, str(error))
     if not score.order:
-        raise ScoreError(0, "the score has no order")
+        raise ScoreError(None, "the score has no order")
     if not 0 <= score.loop < len(score.order):
-        raise ScoreError(0, "loop position %d is not in the order" % score.loop)
+        raise ScoreError(None, "loop position %d is not in the order" % score.loop)
     return score
 
 
@@ -369,11 +369,12 @@ def grid_events(score, section, voice, rows):
             events.append(Event(row, voice.note, int(round(voice.volume * HIT_LEVELS[step]))))
         else:
             if section.chords is None:
-                raise ScoreError(0, "section %s: voice %s needs chords" % (section.name, voice.name))
+                raise ScoreError(None, "section %s: voice %s needs chords" % (
+                    section.name, voice.name))
             root, intervals = chord_at(score, section, row)
             note = root + 12 * voice.octave + degree_interval(step, intervals)
             if not 0 <= note <= 119:
-                raise ScoreError(0, "section %s: voice %s leaves the note range" % (
+                raise ScoreError(None, "section %s: voice %s leaves the note range" % (
                     section.name, voice.name))
             events.append(Event(row, note, voice.volume))
     return events

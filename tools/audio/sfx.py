@@ -12,8 +12,8 @@ A recipe is a few lines; '#' starts a comment:
 
 Every layer is made at 22050 Hz in floating point; the layers are mixed, the post effects
 applied with headroom (sox clips inside its chain), and the result folded to mono and
-normalised to its level in 16-bit. sox runs in its
-repeatable mode (-R), so noise and dither are the same on every run.
+normalised to its level in 16-bit. sox runs in its repeatable mode (-R), so noise and
+dither are the same on every run.
 """
 
 import os
