@@ -187,6 +187,10 @@ def parse(text):
                 parse_part(score, section, key, args, number)
         except ValueError as error:
             raise ScoreError(number, str(error))
+    for key, low, high in (("tempo", 20, 400), ("rows", 1, 24), ("meter", 1, 16),
+                           ("volume", 0, 128)):
+        if not low <= getattr(score, key) <= high:
+            raise ScoreError(None, "%s is %d to %d" % (key, low, high))
     if not score.order:
         raise ScoreError(None, "the score has no order")
     if not 0 <= score.loop < len(score.order):
