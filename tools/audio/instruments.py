@@ -1,0 +1,295 @@
+"""The band: synthesised 16-bit samples for the game's modules.
+
+Every instrument is computed from fixed numbers and a seeded noise source, so the same
+code always gives the same bytes. Pitched samples hold a whole number of waveform cycles
+in their loop, which makes the loop seamless; their C-5 speed is set so that the note
+C-5 sounds middle C.
+"""
+
+import math
+
+RATE = 22050
+MIDDLE_C = 261.6255653005986
+TAU = 2.0 * math.pi
+
+
+class Sample:
+    """One sample: signed 16-bit frames, an optional loop, and its C-5 speed."""
+
+    def __init__(self, name, frames, c5speed, loop=None):
+        self.name = name
+        self.frames = frames
+        self.c5speed = c5speed
+        self.loop = loop  # (begin, end) in frames, or None
+
+
+class Noise:
+    """A small xorshift generator: the same seed gives the same noise on every machine."""
+
+    def __init__(self, seed):
+        self.state = seed & 0xFFFFFFFF or 1
+
+    def next(self):
+        x = self.state
+        x ^= (x << 13) & 0xFFFFFFFF
+        x ^= x >> 17
+        x ^= (x << 5) & 0xFFFFFFFF
+        self.state = x
+        return x / 2147483648.0 - 1.0
+
+
+def speed_for_period(period):
+    """C-5 speed of a sample whose tone repeats every `period` frames at RATE."""
+    return int(round(MIDDLE_C * period))
+
+
+def to_int16(values, peak=0.9):
+    """Scales to the given peak and rounds to 16-bit integers."""
+    top = max(abs(v) for v in values) or 1.0
+    scale = peak * 32767.0 / top
+    return [int(round(v * scale)) for v in values]
+
+
+def wavetable(partials, size=4096):
+    """One cycle of a sum of harmonics [(harmonic, amplitude, phase)]."""
+    table = [0.0] * (size + 1)
+    for i in range(size):
+        x = TAU * i / size
+        table[i] = sum(a * math.sin(h * x + p) for h, a, p in partials)
+    table[size] = table[0]
+    return table
+
+
+def read_table(table, phase):
+    """Linear read of a wavetable at a phase in cycles."""
+    size = len(table) - 1
+    pos = (phase - math.floor(phase)) * size
+    i = int(pos)
+    frac = pos - i
+    return table[i] + (table[i + 1] - table[i]) * frac
+
+
+def smooth_step(t):
+    """0 to 1 with zero slope at both ends."""
+    t = min(max(t, 0.0), 1.0)
+    return t * t * (3.0 - 2.0 * t)
+
+
+def detuned_pair(table, period, cycles, length, envelope, mix):
+    """Two copies of a wave, the second one cycle faster per `cycles`: a slow chorus whose
+    beat repeats every period * cycles frames."""
+    span = period * cycles
+    out = []
+    for i in range(length):
+        a = read_table(table, i / period)
+        b = read_table(table, (i % span) * (cycles + 1) / span)
+        out.append(envelope(i) * ((1.0 - mix) * a + mix * b))
+    return out
+
+
+def lead():
+    """A soft, round lead: mostly odd harmonics with a little chorus."""
+    period, cycles = 64, 120
+    span = period * cycles
+    table = wavetable([(1, 1.0, 0), (2, 0.18, 0.5), (3, 0.30, 0), (4, 0.05, 0.3),
+                       (5, 0.10, 0), (7, 0.04, 0), (9, 0.015, 0)])
+    attack = int(0.014 * RATE)
+
+    def envelope(i):
+        if i < attack:
+            return math.sin(0.5 * math.pi * i / attack)
+        if i < span:
+            return 1.0 - 0.25 * smooth_step((i - attack) / (span - attack))
+        return 0.75
+
+    frames = detuned_pair(table, period, cycles, 2 * span, envelope, mix=0.22)
+    return Sample("soft lead", to_int16(frames), speed_for_period(period), (span, 2 * span))
+
+
+def pad():
+    """A warm pad that swells in slowly and holds."""
+    period, cycles = 64, 160
+    span = period * cycles
+    table = wavetable([(h, 1.0 / h ** 1.6, 0.3 * h) for h in range(1, 11)])
+
+    def envelope(i):
+        return math.sin(0.5 * math.pi * min(i / (2 * span), 1.0))
+
+    frames = detuned_pair(table, period, cycles, 3 * span, envelope, mix=0.35)
+    return Sample("pad", to_int16(frames), speed_for_period(period), (2 * span, 3 * span))
+
+
+def bass():
+    """A round bass with a bright pluck at the start that mellows into a steady tone."""
+    period = 256
+    settle = period * 40
+    bright = [1.0 / h ** 1.05 for h in range(1, 17)]
+    steady = [1.0, 0.38, 0.14, 0.06] + [0.0] * 12
+    mellow = int(0.13 * RATE)
+    attack = int(0.004 * RATE)
+    frames = []
+    for i in range(settle + period * 16):
+        t = min(i / mellow, 1.0)
+        w = (1.0 - t) ** 2
+        x = TAU * i / period
+        v = 0.0
+        for h in range(16):
+            amp = steady[h] + (bright[h] - steady[h]) * w
+            if amp:
+                v += amp * math.sin((h + 1) * x)
+        if i < attack:
+            level = i / attack
+        elif i < settle:
+            level = 1.0 - 0.3 * smooth_step((i - attack) / (settle - attack))
+        else:
+            level = 0.7
+        frames.append(level * v)
+    loop = (settle, settle + period * 16)
+    return Sample("bass", to_int16(frames), speed_for_period(period), loop)
+
+
+def decaying_partials(name, period, seconds, partials, attack=0.002):
+    """A struck sound: partials [(ratio, amplitude, decay seconds)] dying away, no loop."""
+    n = int(seconds * RATE)
+    hit = max(1, int(attack * RATE))
+    f0 = RATE / period
+    frames = []
+    for i in range(n):
+        t = i / RATE
+        v = sum(a * math.exp(-t / d) * math.sin(TAU * f0 * r * t) for r, a, d in partials)
+        frames.append(v * min(1.0, i / hit) * min(1.0, (n - i) / (0.05 * RATE)))
+    return Sample(name, to_int16(frames), speed_for_period(period))
+
+
+def mallet():
+    """A wooden mallet: a warm fundamental with the bright fourfold partial of a bar."""
+    return decaying_partials("mallet", 64, 1.1,
+                             [(1, 1.0, 0.42), (4, 0.28, 0.09), (9.2, 0.07, 0.025)])
+
+
+def bell():
+    """A small glassy bell for sparkles."""
+    return decaying_partials("bell", 64, 2.0,
+                             [(1, 1.0, 0.9), (2.76, 0.45, 0.4), (5.4, 0.25, 0.18),
+                              (8.93, 0.12, 0.08)], attack=0.001)
+
+
+def pluck():
+    """A plucked string (a delay line fed with noise and gently damped)."""
+    delay = 64
+    noise = Noise(0x51ECB)
+    line = [noise.next() for _ in range(delay + 1)]
+    for i in range(1, delay + 1):  # a softer pick: less fizz in the first cycles
+        line[i] = 0.5 * (line[i] + line[i - 1])
+    n = int(1.4 * RATE)
+    frames = []
+    for i in range(n):
+        v = line[i % (delay + 1)]
+        frames.append(v * min(1.0, (n - i) / (0.08 * RATE)))
+        line[i % (delay + 1)] = 0.4975 * (v + line[(i + 1) % (delay + 1)])
+    f0 = RATE / (delay + 0.5)
+    return Sample("pluck", to_int16(frames), int(round(RATE * MIDDLE_C / f0)))
+
+
+def brass():
+    """A bright, brassy tone for fanfares: the high harmonics open up just after the attack."""
+    period = 64
+    settle = period * 70
+    frames = []
+    for i in range(settle + period * 20):
+        t = i / RATE
+        x = TAU * i / period
+        v = 0.0
+        for h in range(1, 15):
+            opening = smooth_step(t / (0.012 + 0.007 * h))
+            v += opening * math.sin(h * x) / h
+        level = min(1.0, t / 0.02) * (0.9 + 0.2 * math.exp(-t / 0.05))
+        if i >= settle:
+            level = 0.9 + 0.2 * math.exp(-settle / RATE / 0.05)
+        frames.append(level * v)
+    loop = (settle, settle + period * 20)
+    return Sample("brass", to_int16(frames), speed_for_period(period), loop)
+
+
+def kick():
+    """A round kick drum: a falling sine with a soft click."""
+    n = int(0.42 * RATE)
+    noise = Noise(0xB00)
+    phase = 0.0
+    frames = []
+    for i in range(n):
+        t = i / RATE
+        freq = 48.0 + 120.0 * math.exp(-t / 0.035)
+        phase += freq / RATE
+        body = math.sin(TAU * phase) * math.exp(-t / 0.17)
+        click = noise.next() * math.exp(-t / 0.0015) * 0.35
+        frames.append((body + click) * min(1.0, (n - i) / (0.02 * RATE)))
+    return Sample("kick", to_int16(frames), RATE)
+
+
+def snare():
+    """A snare: a short drum tone under a burst of bright noise."""
+    n = int(0.3 * RATE)
+    noise = Noise(0x5AE)
+    last = 0.0
+    frames = []
+    for i in range(n):
+        t = i / RATE
+        tone = (math.sin(TAU * 185 * t) + 0.5 * math.sin(TAU * 330 * t)) * math.exp(-t / 0.045)
+        raw = noise.next()
+        hiss = (raw - 0.6 * last) * math.exp(-t / 0.085)
+        last = raw
+        frames.append((0.8 * tone + hiss) * min(1.0, (n - i) / (0.02 * RATE)))
+    return Sample("snare", to_int16(frames), RATE)
+
+
+def hat(name="hat", seconds=0.09, decay=0.022, seed=0x4A7):
+    """A hi-hat: high-passed noise with a fast decay (longer for the open hat)."""
+    n = int(seconds * RATE)
+    noise = Noise(seed)
+    prev = [0.0, 0.0]
+    frames = []
+    for i in range(n):
+        t = i / RATE
+        raw = noise.next()
+        v = raw - 2.0 * prev[0] + prev[1]  # second difference: only the top end is left
+        prev = [raw, prev[0]]
+        frames.append(v * math.exp(-t / decay) * min(1.0, (n - i) / (0.01 * RATE)))
+    return Sample(name, to_int16(frames, peak=0.8), RATE)
+
+
+def open_hat():
+    return hat("open hat", 0.4, 0.12, 0x0FE)
+
+
+def block():
+    """A wood block: two short, hollow tones."""
+    n = int(0.12 * RATE)
+    frames = []
+    for i in range(n):
+        t = i / RATE
+        v = math.sin(TAU * 880 * t) * math.exp(-t / 0.025) + 0.4 * math.sin(
+            TAU * 1960 * t) * math.exp(-t / 0.012)
+        frames.append(v * min(1.0, i / 20.0))
+    return Sample("wood block", to_int16(frames), RATE)
+
+
+BANK = {
+    "lead": lead,
+    "pad": pad,
+    "bass": bass,
+    "mallet": mallet,
+    "bell": bell,
+    "pluck": pluck,
+    "brass": brass,
+    "kick": kick,
+    "snare": snare,
+    "hat": hat,
+    "ohat": open_hat,
+    "block": block,
+}
+
+
+def make(name):
+    """The sample of a named instrument; KeyError for a name the bank does not hold."""
+    return BANK[name]()

@@ -1,0 +1,106 @@
+"""Sound effects from recipes: sox synthesis (and espeak-ng for speech).
+
+A recipe is a few lines; '#' starts a comment:
+
+    name   gameplay::ball launched           the effect's lookup name
+    layer  synth 0.2 sine 300-1200 fade ...  a sox effect chain that makes one layer
+    speech TEXT VOICE WORDS_PER_MINUTE PITCH [sox effects...]
+                                             words spoken by espeak-ng, then shaped by sox
+    post   reverb 20 ...                     effects on the mixed layers
+    level  -6                                the final peak in dBFS (default and highest
+                                             -1.2), to balance quiet and busy effects
+
+Every layer is made at 22050 Hz in floating point; the layers are mixed, the post effects
+applied with headroom (sox clips inside its chain), and the result folded to mono and
+normalised to its level in 16-bit. sox runs in its repeatable mode (-R), so noise and
+dither are the same on every run.
+"""
+
+import os
+import shlex
+import subprocess
+import tempfile
+
+RATE = "22050"
+HIGHEST_PEAK_DB = -1.2
+FLOAT = ["-r", RATE, "-c", "1", "-e", "floating-point", "-b", "32"]
+
+
+class RecipeError(Exception):
+    pass
+
+
+def parse(text):
+    recipe = {"name": None, "layers": [], "post": [], "level": HIGHEST_PEAK_DB}
+    for number, raw in enumerate(text.splitlines(), 1):
+        line = raw.split("#", 1)[0].strip()
+        if not line:
+            continue
+        key, _, rest = line.partition(" ")
+        rest = rest.strip()
+        if key == "name":
+            recipe["name"] = rest
+        elif key == "layer":
+            recipe["layers"].append(("layer", shlex.split(rest)))
+        elif key == "speech":
+            words = shlex.split(rest)
+            if len(words) < 4:
+                raise RecipeError("line %d: speech TEXT VOICE SPEED PITCH [effects]" % number)
+            recipe["layers"].append(("speech", words))
+        elif key == "post":
+            recipe["post"] += shlex.split(rest)
+        elif key == "level":
+            try:
+                recipe["level"] = float(rest)
+            except ValueError:
+                raise RecipeError("line %d: level takes a number of dB" % number)
+            if not -40.0 <= recipe["level"] <= HIGHEST_PEAK_DB:
+                raise RecipeError("line %d: the level is -40 to %s dB" % (number, HIGHEST_PEAK_DB))
+        else:
+            raise RecipeError("line %d: unknown line %s" % (number, key))
+    if not recipe["name"]:
+        raise RecipeError("the recipe has no name")
+    if not recipe["layers"]:
+        raise RecipeError("the recipe has no layer")
+    return recipe
+
+
+def run(command):
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if result.returncode != 0:
+        raise RecipeError("%s failed: %s" % (command[0], result.stderr.decode(errors="replace")))
+
+
+def sox(*args):
+    run(["sox", "-R", "-V1"] + list(args))
+
+
+def make(recipe, target, work):
+    layers = []
+    for i, (kind, words) in enumerate(recipe["layers"]):
+        path = os.path.join(work, "layer%d.wav" % i)
+        if kind == "layer":
+            sox("-n", *FLOAT, path, *words)
+        else:
+            text, voice, speed, pitch = words[:4]
+            spoken = os.path.join(work, "spoken%d.wav" % i)
+            run(["espeak-ng", "-v", voice, "-s", speed, "-p", pitch, "-w", spoken, text])
+            sox(spoken, *FLOAT, path, *words[4:])
+        layers.append(path)
+    mixed = layers[0]
+    if len(layers) > 1:
+        mixed = os.path.join(work, "mixed.wav")
+        sox("-m", *layers, mixed)
+    part = target + ".part"
+    sox("-D", mixed, "-r", RATE, "-c", "1", "-e", "signed-integer", "-b", "16", "-t", "wav",
+        part, "gain", "-6", *recipe["post"], "channels", "1", "norm",
+        "%g" % recipe["level"])
+    os.replace(part, target)
+
+
+def make_file(source, target):
+    """Reads a recipe file and writes its effect; RecipeError or OSError on failure."""
+    with open(source, encoding="utf-8") as f:
+        recipe = parse(f.read())
+    with tempfile.TemporaryDirectory(prefix="make_sfx.") as work:
+        make(recipe, target, work)
