@@ -46,8 +46,12 @@ std::vector<std::string> currentEnvironment() {
 }
 
 Window searchTree(Display* display, Window window, const std::string& title) {
+    // Only what a player can see: AllegroGL leaves Allegro's own window unmapped beside its own.
+    XWindowAttributes attributes{};
+    const bool viewable =
+        XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
     char* name = nullptr;
-    if (XFetchName(display, window, &name) && name) {
+    if (viewable && XFetchName(display, window, &name) && name) {
         const bool match = title == name;
         XFree(name);
         if (match)
@@ -151,8 +155,8 @@ unsigned long findWindow(const std::string& displayName, const std::string& titl
     return found;
 }
 
-bool waitForWindowSize(const std::string& displayName, unsigned long window, int width,
-                       int height, std::chrono::seconds limit) {
+bool waitForWindowSize(const std::string& displayName, unsigned long window, int width, int height,
+                       std::chrono::seconds limit) {
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display)
         return false;
@@ -185,8 +189,7 @@ void closeWindow(const std::string& displayName, unsigned long window) {
     XCloseDisplay(display);
 }
 
-bool waitForFileText(const std::string& path, const std::string& text,
-                     std::chrono::seconds limit) {
+bool waitForFileText(const std::string& path, const std::string& text, std::chrono::seconds limit) {
     const auto deadline = Clock::now() + limit;
     while (Clock::now() < deadline) {
         if (readFile(path).find(text) != std::string::npos)
