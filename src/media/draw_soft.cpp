@@ -37,6 +37,13 @@ void setAlphaTimesColorBlender(int alpha) {
                         blendRgba15, blendRgba16, blendRgba24, 0, 0, 0, alpha);
 }
 
+// Allegro's own turning routine, with the positions in fixed point.
+void pivotScaled(BITMAP* sprite, fixed x, fixed y, fixed pivotX, fixed pivotY, fixed angle,
+                 fixed scale) {
+    drawTarget->vtable->pivot_scaled_sprite_flip(drawTarget, sprite, x, y, pivotX, pivotY, angle,
+                                                 scale, FALSE);
+}
+
 } // namespace
 
 void drawSpriteSoftware(const Bitmap* bmp, int x, int y, const Color& c, bool opaque) {
@@ -72,8 +79,7 @@ void drawRotatedSoftware(const Bitmap* bmp, int x, int y, float scaleX, float sc
     // The centre of the scaled box whose top-left corner is (x, y).
     const fixed centreX = itofix(x) + fixed((long long)bmp->w * scale / 2);
     const fixed centreY = itofix(y) + fixed((long long)bmp->h * scale / 2);
-    pivot_scaled_sprite(drawTarget, soft, centreX, centreY, itofix(bmp->w) / 2, itofix(bmp->h) / 2,
-                        angle, scale);
+    pivotScaled(soft, centreX, centreY, itofix(bmp->w) / 2, itofix(bmp->h) / 2, angle, scale);
 }
 
 void drawPivotedSoftware(const Bitmap* bmp, int x, int y, int pivotX, int pivotY, float rotation,
@@ -83,8 +89,8 @@ void drawPivotedSoftware(const Bitmap* bmp, int x, int y, int pivotX, int pivotY
     BITMAP* soft = bmp->soft;
     if (!soft || !drawTarget)
         return;
-    pivot_scaled_sprite(drawTarget, soft, itofix(x), itofix(y), itofix(pivotX), itofix(pivotY),
-                        ftofix(rotation * 255.0), itofix(1));
+    pivotScaled(soft, itofix(x), itofix(y), itofix(pivotX), itofix(pivotY),
+                ftofix(rotation * 255.0), itofix(1));
 }
 
 void drawTiledSoftware(const Bitmap* bmp, int x, int y, float w, float h, float u, float v,
