@@ -17,8 +17,15 @@ unsigned long withGlobalAlpha(unsigned long x, unsigned long n) {
     return (x & ~(0xFFul << shift)) | (alpha << shift);
 }
 
+// Allegro's 32-bit alpha blend, inlined: every blended software sprite goes through it.
 unsigned long blendRgba32(unsigned long x, unsigned long y, unsigned long n) {
-    return _blender_alpha32(withGlobalAlpha(x, n), y, n);
+    unsigned long alpha = (((x >> unsigned(_rgb_a_shift_32)) & 0xFF) * (n + 1)) >> 8;
+    if (alpha)
+        ++alpha;
+    const unsigned long redBlue = (((x & 0xFF00FF) - (y & 0xFF00FF)) * alpha / 256 + y) & 0xFF00FF;
+    const unsigned long green =
+        (((x & 0xFF00) - (y & 0xFF00)) * alpha / 256 + (y & 0xFF00)) & 0xFF00;
+    return redBlue | green;
 }
 unsigned long blendRgba24(unsigned long x, unsigned long y, unsigned long n) {
     return _blender_alpha24(withGlobalAlpha(x, n), y, n);
