@@ -139,8 +139,9 @@ TEST_P(ConfTest, AFullScreenTheServerRefusesFallsBackToAWindow) {
     for (const std::string& line : errors.lines())
         warned = warned || line.rfind("Warning: Unable to set full screen", 0) == 0;
     // X11's software full screen sometimes does come up at the asked size; then it may stay.
-    if (GetParam() == DRIVER_OPENGL)
+    if (GetParam() == DRIVER_OPENGL) {
         EXPECT_TRUE(warned) << errors.raw();
+    }
     // The window draws and shows frames.
     conf.beginFrame();
     conf.clearFrame();
