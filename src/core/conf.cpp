@@ -1,27 +1,29 @@
 #include "core/conf.hpp"
 
+#include "build_settings.hpp"
+#include "core/corner_close_button.hpp"
+#include "core/loading_screen.hpp"
 #include "core/log_channel.hpp"
+#include "core/music_thread.hpp"
 #include "core/settings.hpp"
+#include "media/bitmap.hpp"
+#include "media/data_file.hpp"
+#include "media/screen_buffer.hpp"
+#include "platform/clock.hpp"
 
 #include <allegro.h>
+#include <alleggl.h>
+#include <aldumb.h>
 
 Conf* currentConf = nullptr;
 std::atomic<bool> closeButtonPressed{false};
-
-namespace {
-
-std::atomic<bool> allegroReady{false};
 std::atomic<bool> switchedAwayLatch{false};
 std::atomic<bool> switchedInLatch{false};
 std::atomic<bool> programActive{true};
 
-// Stand-in renderer until the real ones land: always an Allegro window.
-void openStandInScreen() {
-    set_color_depth(settings.colorDepth);
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, settings.screenWidth, settings.screenHeight, 0,
-                     0) != 0)
-        throw "Unable to set software graphics mode.";
-}
+namespace {
+
+std::atomic<bool> allegroReady{false};
 
 void installSound() {
     if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) == 0)
@@ -40,10 +42,35 @@ void installSound() {
 
 } // namespace
 
-void onCloseButton() { closeButtonPressed = true; }
+void onCloseButton() {
+    closeButtonPressed = true;
+}
+
+void onSwitchIn() {
+    programActive = true;
+    switchedInLatch = true;
+}
+
+void onSwitchOut() {
+    programActive = false;
+    switchedAwayLatch = true;
+}
+
+void setupDisplaySwitching() {
+    if (set_display_switch_mode(SWITCH_BACKGROUND) != 0 &&
+        set_display_switch_mode(SWITCH_BACKAMNESIA) != 0)
+        errorLog << "Warning: Unable to set backgrounding switching mode.\n";
+    if (set_display_switch_callback(SWITCH_IN, onSwitchIn) != 0)
+        errorLog << "Warning: Unable to detect switching into program.\n";
+    if (set_display_switch_callback(SWITCH_OUT, onSwitchOut) != 0)
+        errorLog << "Warning: Unable to detect switching away from program.\n";
+}
+
+bool fullScreenWanted() {
+    return settings.fullscreen;
+}
 
 Conf::Conf(int windowFlags, DriverKind kind) : kind(kind) {
-    (void)windowFlags;
     if (currentConf)
         throw "Multiple Conf instances are not allowed.";
 
@@ -53,26 +80,82 @@ Conf::Conf(int windowFlags, DriverKind kind) : kind(kind) {
     set_close_button_callback(onCloseButton);
     allegroReady = true;
     try {
-        if (install_keyboard() != 0)
-            throw "Unable to access keyboard.";
-        if (install_mouse() < 0)
-            throw "Unable to access mouse.";
-        installSound();
-        openStandInScreen();
+        construct(windowFlags);
     } catch (...) {
         // A failed set-up leaves nothing behind, so the retry of the start-up starts afresh.
         release();
         throw;
     }
+}
+
+void Conf::construct(int windowFlags) {
+    if (install_keyboard() != 0)
+        throw "Unable to access keyboard.";
+    if (install_mouse() < 0)
+        throw "Unable to access mouse.";
+    installSound();
+    dumb_register_packfiles();
+    dumb_register_dat_it(DAT_ID('I', 'T', ' ', ' '));
+
+    switch (kind) {
+    case DRIVER_OPENGL:
+        initOpenGL(*this, windowFlags);
+        break;
+    case DRIVER_SOFTWARE:
+        initSoftware(*this, windowFlags);
+        break;
+    case DRIVER_DIRECT3D:
+        initDirect3D(*this, windowFlags);
+        break;
+    }
+
+    packfile_password(buildSettings::datafilePassword);
+    runLoadingScreen(*this);
+
     mutex.lock();
+    mutexHeld = true;
+    musicThread = std::make_unique<Thread>(pollMusicThread, &mutex);
+
+    if (windowFlags & 2)
+        quitButton = std::make_unique<CornerCloseButton>("MISC/QUITBUTTON/");
 }
 
 Conf::~Conf() {
-    mutex.unlock();
     release();
 }
 
 void Conf::release() {
+    quitButton.reset();
+    if (mutexHeld) {
+        mutex.unlock();
+        mutexHeld = false;
+    }
+    if (musicThread) {
+        while (!musicThread->isDone())
+            platform::rest(0);
+        musicThread.reset();
+    }
+    // Ball sprites, sound effects, the music track and the default font free here too once
+    // they exist.
+    packfile_password(nullptr);
+    releaseTextureCaches();
+    gameData.unloadAll();
+
+    switch (kind) {
+    case DRIVER_OPENGL:
+        if (allegroGlInstalled)
+            remove_allegro_gl();
+        allegroGlInstalled = false;
+        break;
+    case DRIVER_SOFTWARE:
+        screenBuffer.release();
+        break;
+    case DRIVER_DIRECT3D:
+        // The Direct3D back end releases its device and object here once it exists.
+        break;
+    }
+    driverData.reset();
+
     allegro_exit();
     // Allegro keeps the colour depth across a restart, and a depth it refused (a bad
     // "colorDepth" setting) would break installing the mouse on the retry.
@@ -81,22 +164,44 @@ void Conf::release() {
     allegroReady = false;
 }
 
-void Conf::beginFrame() {}
-
-void Conf::clearFrame() {
-    if (screen)
-        clear_bitmap(screen);
+void Conf::beginFrame() {
+    // Under Direct3D the scene begins here once its back end exists.
 }
 
-void Conf::present() {}
+void Conf::clearFrame() {
+    if (kind == DRIVER_OPENGL) {
+        glFlush();
+        glClear(GL_COLOR_BUFFER_BIT);
+    } else if (kind == DRIVER_SOFTWARE) {
+        if (drawTarget)
+            clear_bitmap(drawTarget);
+    }
+}
 
-bool Conf::quitRequested() { return closeButtonPressed; }
+void Conf::present() {
+    if (kind == DRIVER_OPENGL)
+        allegro_gl_flip();
+    else if (kind == DRIVER_SOFTWARE)
+        screenBuffer.present();
+}
 
-bool Conf::switchedAway() { return switchedAwayLatch.exchange(false); }
+bool Conf::quitRequested() {
+    if (closeButtonPressed)
+        return true;
+    return currentConf && currentConf->quitButton && currentConf->quitButton->clicked();
+}
 
-bool Conf::switchedIn() { return switchedInLatch.exchange(false); }
+bool Conf::switchedAway() {
+    return switchedAwayLatch.exchange(false);
+}
 
-bool Conf::isActive() const { return programActive; }
+bool Conf::switchedIn() {
+    return switchedInLatch.exchange(false);
+}
+
+bool Conf::isActive() const {
+    return programActive;
+}
 
 void reportFatalError(const std::string& message) {
     const std::string text = message + "\n" + allegro_error + "\n";

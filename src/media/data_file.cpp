@@ -1,12 +1,28 @@
 #include "media/data_file.hpp"
 
 #include "core/log_channel.hpp"
+#include "media/bitmap.hpp"
 
 #include <allegro.h>
 
 #include <cctype>
 
 DataFile gameData("data.dat");
+
+namespace {
+
+// Textures cached by a picture must not outlive it: a later picture at the same address
+// would find them.
+void forgetPictures(DATAFILE* objects) {
+    for (DATAFILE* object = objects; object && object->type != DAT_END; ++object) {
+        if (object->type == DAT_FILE)
+            forgetPictures(static_cast<DATAFILE*>(object->dat));
+        else if (object->type == DAT_BITMAP)
+            forgetTextureSource(static_cast<BITMAP*>(object->dat));
+    }
+}
+
+} // namespace
 
 DataFile::DataFile(const std::string& fileName) : fileName_(fileName) {}
 
@@ -57,17 +73,23 @@ void DataFile::unload(void* dat) {
     const auto entry = singles.find(dat);
     if (entry == singles.end())
         return;
+    if (entry->second.first->type == DAT_BITMAP)
+        forgetTextureSource(static_cast<BITMAP*>(dat));
     unload_datafile_object(entry->second.first);
     singles.erase(entry);
 }
 
 void DataFile::unloadAll() {
     if (whole) {
+        forgetPictures(whole);
         unload_datafile(whole);
         whole = nullptr;
     }
-    for (auto& [dat, entry] : singles)
+    for (auto& [dat, entry] : singles) {
+        if (entry.first->type == DAT_BITMAP)
+            forgetTextureSource(static_cast<BITMAP*>(dat));
         unload_datafile_object(entry.first);
+    }
     singles.clear();
 }
 

@@ -48,8 +48,12 @@ std::vector<std::string> currentEnvironment() {
 }
 
 Window searchTree(Display* display, Window window, const std::string& title) {
+    // Only what a player can see: AllegroGL leaves Allegro's own window unmapped beside its own.
+    XWindowAttributes attributes{};
+    const bool viewable =
+        XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
     char* name = nullptr;
-    if (XFetchName(display, window, &name) && name) {
+    if (viewable && XFetchName(display, window, &name) && name) {
         const bool match = title == name;
         XFree(name);
         if (match)

@@ -1,14 +1,43 @@
 #include "core/conf.hpp"
+#include "core/log_channel.hpp"
 #include "core/settings.hpp"
+#include "media/screen_buffer.hpp"
+#include "platform/x11_window.hpp"
+#include "support/screen_pixels.hpp"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <sstream>
 
 namespace {
 
-class ConfTest : public ::testing::Test {
+// Log lines without their time stamps, one text per stamped line.
+class LogCapture {
+public:
+    explicit LogCapture(LogChannel& channel) : channel(channel) { channel.addStream(&text); }
+    ~LogCapture() { channel.removeStream(&text); }
+    std::vector<std::string> lines() const {
+        std::vector<std::string> bodies;
+        std::istringstream in(text.str());
+        for (std::string line; std::getline(in, line);) {
+            const auto start = line.find("): ");
+            bodies.push_back(start == std::string::npos ? line : line.substr(start + 3));
+        }
+        return bodies;
+    }
+    bool has(const std::string& line) const {
+        const auto all = lines();
+        return std::find(all.begin(), all.end(), line) != all.end();
+    }
+    std::string raw() const { return text.str(); }
+
+private:
+    LogChannel& channel;
+    std::ostringstream text;
+};
+
+class ConfTest : public ::testing::TestWithParam<DriverKind> {
 protected:
     void SetUp() override {
         ASSERT_EQ(allegro_init(), 0) << allegro_error;
@@ -22,34 +51,160 @@ protected:
     Settings saved;
 };
 
-TEST_F(ConfTest, OnlyOneInstanceAtATime) {
-    Conf conf(1, DRIVER_OPENGL);
+const char* rendererName(DriverKind kind) {
+    return kind == DRIVER_OPENGL ? "OpenGL" : "Software";
+}
+
+TEST_P(ConfTest, OnlyOneInstanceAtATime) {
+    Conf conf(1, GetParam());
     EXPECT_EQ(currentConf, &conf);
     try {
-        Conf second(1, DRIVER_OPENGL);
+        Conf second(1, GetParam());
         FAIL() << "a second instance was built";
     } catch (const char* text) {
         EXPECT_STREQ(text, "Multiple Conf instances are not allowed.");
     }
     EXPECT_EQ(currentConf, &conf);
+    // The first instance still draws.
+    conf.beginFrame();
+    conf.clearFrame();
+    EXPECT_TRUE(near(screenPixel(10, 10), {0, 0, 0}));
+    conf.present();
 }
 
-TEST_F(ConfTest, AFailedConstructionDoesNotCountAsAnInstance) {
-    settings.colorDepth = 13; // no mode of this depth exists
-    EXPECT_THROW(Conf(1, DRIVER_OPENGL), const char*);
-    EXPECT_EQ(currentConf, nullptr);
-    settings.colorDepth = 32;
+TEST_P(ConfTest, AFailedConstructionIsReleasedAndAnotherCanFollow) {
+    {
+        LogCapture log(gameLog);
+        // A software mode of this depth does not exist; Direct3D is not available at all.
+        settings.colorDepth = 13;
+        try {
+            Conf failed(1, DRIVER_SOFTWARE);
+            FAIL() << "a mode of depth 13 was set";
+        } catch (const char* text) {
+            EXPECT_STREQ(text, "Unable to set software graphics mode.");
+        }
+        EXPECT_TRUE(log.has("Trying to load software renderer."));
+        EXPECT_FALSE(log.has("Software Renderer loaded successfully."));
+        EXPECT_EQ(currentConf, nullptr);
+        settings.colorDepth = 32;
+    }
+    {
+        ASSERT_EQ(allegro_init(), 0) << allegro_error;
+        LogCapture log(gameLog);
+        try {
+            Conf failed(1, DRIVER_DIRECT3D);
+            FAIL() << "Direct3D came up";
+        } catch (const char* text) {
+            EXPECT_STREQ(text, "Error creating Direct3D Object.");
+        }
+        EXPECT_TRUE(log.has("Trying to load D3D renderer."));
+        EXPECT_EQ(currentConf, nullptr);
+    }
     ASSERT_EQ(allegro_init(), 0) << allegro_error;
-    Conf conf(1, DRIVER_OPENGL);
+    Conf conf(1, GetParam());
     EXPECT_EQ(currentConf, &conf);
+    EXPECT_EQ(conf.driverKind(), GetParam());
 }
 
-TEST_F(ConfTest, TheCloseButtonIsAQuitRequestForeverAfter) {
-    Conf conf(1, DRIVER_OPENGL);
+TEST_P(ConfTest, LogsTheRendererBeforeAndAfterItsSetUp) {
+    LogCapture log(gameLog);
+    Conf conf(1, GetParam());
+    const std::string name = rendererName(GetParam());
+    const auto lines = log.lines();
+    const std::string trying = GetParam() == DRIVER_OPENGL ? "Trying to load OpenGL renderer."
+                                                           : "Trying to load software renderer.";
+    const std::string loaded = name + " Renderer loaded successfully.";
+    const auto first = std::find(lines.begin(), lines.end(), trying);
+    ASSERT_NE(first, lines.end());
+    EXPECT_NE(std::find(first, lines.end(), loaded), lines.end());
+    if (GetParam() == DRIVER_SOFTWARE) {
+        // The buffering mode continues the success line's stamp with no line end of its own.
+        EXPECT_NE(log.raw().find("Software Renderer loaded successfully.\n("), std::string::npos);
+        EXPECT_NE(log.raw().find("): Using mode 'Double Buffer'"), std::string::npos);
+    }
+}
+
+TEST_P(ConfTest, AFullScreenTheServerRefusesFallsBackToAWindow) {
+    settings.fullscreen = true;
+    LogCapture errors(errorLog);
+    Conf conf(2, GetParam());
+    EXPECT_EQ(gfx_driver->w, 640);
+    EXPECT_EQ(gfx_driver->h, 480);
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(platform::shownWindowSize("Quorbel", w, h));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    bool warned = false;
+    for (const std::string& line : errors.lines())
+        warned = warned || line.rfind("Warning: Unable to set full screen", 0) == 0;
+    // X11's software full screen sometimes does come up at the asked size; then it may stay.
+    if (GetParam() == DRIVER_OPENGL) {
+        EXPECT_TRUE(warned) << errors.raw();
+    }
+    // The window draws and shows frames.
+    conf.beginFrame();
+    conf.clearFrame();
+    EXPECT_TRUE(near(screenPixel(320, 240), {0, 0, 0}));
+    conf.present();
+}
+
+TEST_P(ConfTest, ClearingPaintsOpaqueBlackOverTheLastFrame) {
+    Conf conf(1, GetParam());
+    for (int frame = 0; frame < 3; ++frame) {
+        conf.beginFrame();
+        conf.clearFrame();
+        EXPECT_TRUE(near(screenPixel(0, 0), {0, 0, 0})) << screenPixel(0, 0);
+        EXPECT_TRUE(near(screenPixel(639, 479), {0, 0, 0}));
+        paintFrame({255, 255, 255});
+        conf.present();
+    }
+}
+
+TEST_P(ConfTest, SoftwarePresentCopiesTheFrameToTheScreen) {
+    if (GetParam() != DRIVER_SOFTWARE)
+        GTEST_SKIP() << "software buffering only";
+    Conf conf(1, GetParam());
+    conf.beginFrame();
+    conf.clearFrame();
+    rectfill(drawTarget, 10, 10, 20, 20, makecol(255, 0, 0));
+    EXPECT_EQ(getpixel(screen, 15, 15), makecol(0, 0, 0));
+    conf.present();
+    EXPECT_EQ(getpixel(screen, 15, 15), makecol(255, 0, 0));
+}
+
+TEST_P(ConfTest, TheCloseButtonIsAQuitRequestForeverAfter) {
+    Conf conf(1, GetParam());
     EXPECT_FALSE(Conf::quitRequested());
     onCloseButton();
     EXPECT_TRUE(Conf::quitRequested());
     EXPECT_TRUE(Conf::quitRequested());
 }
+
+TEST_P(ConfTest, SwitchesAreReportedOnceEach) {
+    Conf conf(1, GetParam());
+    EXPECT_FALSE(conf.switchedAway());
+    onSwitchOut();
+    EXPECT_FALSE(conf.isActive());
+    EXPECT_TRUE(conf.switchedAway());
+    EXPECT_FALSE(conf.switchedAway());
+    onSwitchIn();
+    EXPECT_TRUE(conf.isActive());
+    EXPECT_TRUE(conf.switchedIn());
+    EXPECT_FALSE(conf.switchedIn());
+}
+
+TEST_P(ConfTest, DestructionTakesEverythingDown) {
+    { Conf conf(1, GetParam()); }
+    EXPECT_EQ(currentConf, nullptr);
+    EXPECT_EQ(drawTarget, nullptr);
+    // Allegro is shut down and can start again for the next instance.
+    ASSERT_EQ(allegro_init(), 0) << allegro_error;
+    Conf again(1, GetParam());
+    EXPECT_EQ(currentConf, &again);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, ConfTest, ::testing::Values(DRIVER_OPENGL, DRIVER_SOFTWARE),
+                         [](const auto& info) { return std::string(rendererName(info.param)); });
 
 } // namespace

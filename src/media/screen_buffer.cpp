@@ -1,0 +1,140 @@
+#include "media/screen_buffer.hpp"
+
+#include <allegro.h>
+
+int screenBufferCount = 0;
+BITMAP* drawTarget = nullptr;
+ScreenBuffer screenBuffer;
+
+ScreenBuffer::ScreenBuffer() : card(GFX_AUTODETECT_FULLSCREEN) {
+    if (++screenBufferCount != 1)
+        throw "Multiple conf instances are not allowed.";
+}
+
+int ScreenBuffer::setMode(int newCard, int newW, int newH) {
+    const int result = set_gfx_mode(newCard, newW, newH, 0, 0);
+    if (result != 0)
+        return result;
+    card = newCard;
+    drawTarget = screen;
+    w = gfx_driver ? gfx_driver->w : 0;
+    h = gfx_driver ? gfx_driver->h : 0;
+    if (screen)
+        clear_to_color(screen, makecol(0, 0, 0));
+    return result;
+}
+
+int ScreenBuffer::init(int newCard, int newW, int newH, int flags) {
+    release();
+    if (setMode(newCard, newW, newH) != 0 && setMode(card, w, h) != 0)
+        return -1;
+    if (newCard != GFX_TEXT) {
+        if ((flags & BUFFER_PAGES) && createPages()) {
+            mode_ = BUFFER_PAGES;
+            return 0;
+        }
+        if ((flags & BUFFER_DOUBLE) && createBackBuffer()) {
+            mode_ = BUFFER_DOUBLE;
+            return 0;
+        }
+    }
+    if (flags & BUFFER_DIRECT) {
+        mode_ = BUFFER_DIRECT;
+        return 0;
+    }
+    return -1;
+}
+
+bool ScreenBuffer::createPages() {
+    if (!(gfx_capabilities & GFX_CAN_TRIPLE_BUFFER))
+        enable_triple_buffer();
+    pageCount_ = (gfx_capabilities & GFX_CAN_TRIPLE_BUFFER) ? 3 : 2;
+    for (int i = 0; i < pageCount_; ++i) {
+        pages[i] = create_video_bitmap(w, h);
+        if (!pages[i]) {
+            for (int j = 0; j < pageCount_; ++j) {
+                if (pages[j])
+                    destroy_bitmap(pages[j]);
+                pages[j] = nullptr;
+            }
+            return false;
+        }
+    }
+    page = 0;
+    drawTarget = pages[0];
+    return true;
+}
+
+bool ScreenBuffer::createBackBuffer() {
+    if (backBuffer)
+        destroy_bitmap(backBuffer);
+    backBuffer = create_bitmap(w, h);
+    if (!backBuffer)
+        return false;
+    drawTarget = backBuffer;
+    clear_to_color(backBuffer, makecol(0, 0, 0));
+    return true;
+}
+
+void ScreenBuffer::present() {
+    if (!drawTarget)
+        return;
+    switch (mode_) {
+    case BUFFER_DOUBLE:
+        blit(backBuffer, screen, 0, 0, 0, 0, w, h);
+        break;
+    case BUFFER_PAGES:
+        if (pageCount_ == 3)
+            requestPage();
+        else if (pageCount_ == 2)
+            flipPage();
+        else
+            throw "Invalid pagecount value for page flipping.";
+        break;
+    default:
+        break;
+    }
+}
+
+void ScreenBuffer::flipPage() {
+    page = (page + 1) % pageCount_;
+    if (show_video_bitmap(pages[page]) != 0)
+        throw "request_video_bitmap() failed.";
+    drawTarget = pages[(page + 1) % pageCount_];
+}
+
+void ScreenBuffer::requestPage() {
+    while (poll_scroll())
+        rest(0);
+    page = (page + 1) % pageCount_;
+    if (request_video_bitmap(pages[page]) != 0)
+        throw "request_video_bitmap() failed.";
+    drawTarget = pages[(page + 1) % pageCount_];
+}
+
+void ScreenBuffer::release() {
+    if (backBuffer)
+        destroy_bitmap(backBuffer);
+    backBuffer = nullptr;
+    for (int i = 0; i < pageCount_ && i < 3; ++i) {
+        if (pages[i])
+            destroy_bitmap(pages[i]);
+        pages[i] = nullptr;
+    }
+    pageCount_ = 0;
+    // Nothing may draw into the freed bitmaps.
+    drawTarget = nullptr;
+}
+
+const char* ScreenBuffer::modeName() const {
+    if (mode_ == BUFFER_PAGES) {
+        if (pageCount_ == 2)
+            return "Using mode 'Page Flipping'";
+        if (pageCount_ == 3)
+            return "Using mode 'Triple Buffer'";
+        return "Using mode 'Direct Drawing'";
+    }
+    if (mode_ == BUFFER_DOUBLE)
+        return "Using mode 'Double Buffer'";
+    return "Using mode 'Direct Drawing'";
+}

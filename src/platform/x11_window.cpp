@@ -1,0 +1,66 @@
+#include "platform/x11_window.hpp"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace platform {
+
+namespace {
+
+bool titled(Display* display, Window window, const std::string& title, bool viewable) {
+    XWindowAttributes attributes;
+    if (viewable &&
+        (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable))
+        return false;
+    char* name = nullptr;
+    if (!XFetchName(display, window, &name) || !name)
+        return false;
+    const bool same = title == name;
+    XFree(name);
+    return same;
+}
+
+// Depth-first below `parent`, a few levels: window managers wrap clients in frames.
+Window findTitled(Display* display, Window parent, const std::string& title, bool viewable,
+                  int depth) {
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &up, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i)
+        if (titled(display, children[i], title, viewable))
+            found = children[i];
+    for (unsigned i = 0; i < count && !found && depth > 0; ++i)
+        found = findTitled(display, children[i], title, viewable, depth - 1);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+} // namespace
+
+bool shownWindowSize(const std::string& title, int& width, int& height) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    // A driver may leave a window of the same title unmapped beside the one it shows.
+    Window window = findTitled(display, DefaultRootWindow(display), title, true, 2);
+    if (!window)
+        window = findTitled(display, DefaultRootWindow(display), title, false, 2);
+    bool found = false;
+    if (window) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, window, &attributes)) {
+            width = attributes.width;
+            height = attributes.height;
+            found = true;
+        }
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
+} // namespace platform

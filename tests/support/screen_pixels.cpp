@@ -1,0 +1,41 @@
+#include "support/screen_pixels.hpp"
+
+#include "core/conf.hpp"
+#include "media/screen_buffer.hpp"
+
+#include <allegro.h>
+#include <alleggl.h>
+
+#include <cstdlib>
+
+Rgb screenPixel(int x, int y) {
+    if (currentDriverKind() == DRIVER_OPENGL) {
+        unsigned char rgba[4] = {0, 0, 0, 0};
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x, gfx_driver->h - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return {rgba[0], rgba[1], rgba[2]};
+    }
+    if (!drawTarget)
+        return {-1, -1, -1};
+    const int depth = bitmap_color_depth(drawTarget);
+    const int pixel = getpixel(drawTarget, x, y);
+    return {getr_depth(depth, pixel), getg_depth(depth, pixel), getb_depth(depth, pixel)};
+}
+
+void paintFrame(const Rgb& colour) {
+    if (currentDriverKind() == DRIVER_OPENGL) {
+        glClearColor(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0, 0, 0, 1);
+    } else if (drawTarget) {
+        clear_to_color(drawTarget,
+                       makecol_depth(bitmap_color_depth(drawTarget), colour.r, colour.g, colour.b));
+    }
+}
+
+bool near(const Rgb& actual, const Rgb& expected, int tolerance) {
+    return std::abs(actual.r - expected.r) <= tolerance &&
+           std::abs(actual.g - expected.g) <= tolerance &&
+           std::abs(actual.b - expected.b) <= tolerance;
+}

@@ -1,0 +1,21 @@
+// Reading back what the renderer in use drew, before the frame is presented.
+#pragma once
+
+#include <ostream>
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+// The pixel (x, y) of the mode, y downward: the OpenGL back buffer or the software target.
+Rgb screenPixel(int x, int y);
+
+// Fills the whole frame with one colour, behind the drawing operations' back.
+void paintFrame(const Rgb& colour);
+
+// Every component within `tolerance` of the expected one.
+bool near(const Rgb& actual, const Rgb& expected, int tolerance = 3);

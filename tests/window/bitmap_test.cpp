@@ -1,0 +1,204 @@
+#include "core/conf.hpp"
+#include "core/settings.hpp"
+#include "media/animation.hpp"
+#include "media/bitmap.hpp"
+#include "media/data_file.hpp"
+#include "media/screen_buffer.hpp"
+#include "support/fake_clock.hpp"
+#include "support/temp_folder.hpp"
+#include "support/picture_datafile.hpp"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class BitmapTest : public ::testing::TestWithParam<DriverKind> {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(allegro_init(), 0) << allegro_error;
+        saved = settings;
+        settings.fullscreen = false;
+        conf = std::make_unique<Conf>(1, GetParam());
+    }
+    void TearDown() override {
+        for (BITMAP* picture : pictures)
+            destroy_bitmap(picture);
+        conf.reset();
+        settings = saved;
+    }
+    BITMAP* picture(int w, int h) {
+        pictures.push_back(create_bitmap_ex(32, w, h));
+        clear_to_color(pictures.back(), makeacol32(255, 255, 255, 255));
+        return pictures.back();
+    }
+    bool gl() const { return GetParam() == DRIVER_OPENGL; }
+    // The holders counted for the texture a Bitmap draws.
+    int holders(const Bitmap& bmp) const {
+        if (bmp.glName) {
+            for (const auto& [key, entry] : textureCache)
+                if (entry.glName == bmp.glName)
+                    return entry.refCount;
+        } else if (bmp.soft) {
+            const auto found = softwareTextureCache.find(bmp.soft);
+            if (found != softwareTextureCache.end())
+                return found->second.refCount;
+        }
+        return -1;
+    }
+    std::size_t entries() const { return gl() ? textureCache.size() : softwareTextureCache.size(); }
+
+    Settings saved;
+    std::unique_ptr<Conf> conf;
+    std::vector<BITMAP*> pictures;
+};
+
+TEST_P(BitmapTest, TexturesArePaddedToPowersOfTwo) {
+    struct Case {
+        int w, h;
+        float umax, vmax;
+    };
+    for (const Case& c : {Case{64, 32, 1.0f, 1.0f}, Case{100, 50, 0.78125f, 0.78125f},
+                          Case{1, 3, 1.0f, 0.75f}, Case{65, 64, 65.0f / 128, 1.0f}}) {
+        Bitmap bmp(picture(c.w, c.h), "");
+        EXPECT_EQ(bmp.w, c.w);
+        EXPECT_EQ(bmp.h, c.h);
+        EXPECT_FLOAT_EQ(bmp.umax, gl() ? c.umax : 1.0f) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(bmp.vmax, gl() ? c.vmax : 1.0f) << c.w << "x" << c.h;
+        EXPECT_EQ(bmp.glTexture() != 0, gl());
+        EXPECT_EQ(bmp.allegroBitmap() != nullptr, !gl());
+    }
+}
+
+TEST_P(BitmapTest, BitmapsOfOnePictureShareOneCountedTexture) {
+    BITMAP* source = picture(16, 16);
+    Bitmap first(source, "");
+    Bitmap second(source, gl() ? "" : "another name");
+    EXPECT_EQ(first.glName, second.glName);
+    EXPECT_EQ(first.soft, second.soft);
+    EXPECT_EQ(entries(), 1u);
+    EXPECT_EQ(holders(first), 2);
+    {
+        const Bitmap copy(first);
+        EXPECT_EQ(holders(first), 3);
+    }
+    EXPECT_EQ(holders(first), 2);
+}
+
+TEST_P(BitmapTest, NamesAreSharedWhateverTheirCase) {
+    if (!gl()) {
+        Bitmap bmp(picture(8, 8), "GUI/Thing/0");
+        EXPECT_FALSE(isTextureNameCached("gui/thing/0"));
+        return;
+    }
+    EXPECT_FALSE(isTextureNameCached(""));
+    Bitmap first(picture(8, 8), "GUI/Thing/0");
+    Bitmap older(picture(8, 8), "twice");
+    Bitmap newer(picture(16, 16), "twice");
+    EXPECT_TRUE(isTextureNameCached("gui/thing/0"));
+    const Bitmap byName(nullptr, "gui/thing/0");
+    EXPECT_EQ(byName.glName, first.glName);
+    // The oldest of two textures with one name wins.
+    const Bitmap twice(nullptr, "TWICE");
+    EXPECT_EQ(twice.glName, older.glName);
+    EXPECT_THROW(Bitmap(nullptr, ""), const char*);
+    EXPECT_THROW(Bitmap(nullptr, "never made"), const char*);
+}
+
+TEST_P(BitmapTest, CachingKeepsTexturesUnlessTurnedOff) {
+    BITMAP* source = picture(8, 8);
+    { Bitmap bmp(source, ""); }
+    EXPECT_EQ(entries(), 1u);
+
+    settings.shouldCache = false;
+    // A texture still drawn survives the setting: only its last holder frees it.
+    auto kept = std::make_unique<Bitmap>(source, "");
+    const Bitmap copy(*kept);
+    kept.reset();
+    EXPECT_EQ(entries(), 1u);
+    EXPECT_EQ(holders(copy), 1);
+}
+
+TEST_P(BitmapTest, TheLastHolderFreesTheTextureWithCachingOff) {
+    settings.shouldCache = false;
+    settings.shouldCacheBigStuff = false;
+    { Bitmap bmp(picture(8, 8), ""); }
+    { Bitmap named(picture(8, 8), "named"); }
+    EXPECT_EQ(entries(), 0u);
+}
+
+TEST_P(BitmapTest, AssignmentAndMovesKeepTheCountsAndTheList) {
+    BITMAP* a = picture(8, 8);
+    BITMAP* b = picture(16, 16);
+    Bitmap first(a, "");
+    Bitmap second(b, "");
+    const std::size_t listed = allBitmaps.size();
+    second = first;
+    EXPECT_EQ(allBitmaps.size(), listed);
+    EXPECT_EQ(std::count(allBitmaps.begin(), allBitmaps.end(), &second), 1);
+    EXPECT_EQ(holders(first), 2);
+    EXPECT_EQ(second.w, 8);
+
+    Bitmap moved(std::move(first));
+    EXPECT_TRUE(first.movedFrom);
+    EXPECT_EQ(holders(moved), 2);
+}
+
+TEST_P(BitmapTest, UnloadingAPictureForgetsTheTexturesFoundByIt) {
+    settings.shouldCache = false;
+    BITMAP* source = picture(8, 8);
+    auto held = std::make_unique<Bitmap>(source, "");
+    { Bitmap cached(picture(8, 8), ""); }
+    settings.shouldCache = true;
+    { Bitmap cached(picture(8, 8), ""); }
+    const std::size_t before = entries();
+    forgetTextureSource(pictures.back());
+    EXPECT_EQ(entries(), before - 1);
+    forgetTextureSource(source);
+    // A texture still drawn stays drawable, but no later picture at that address finds it.
+    if (gl()) {
+        EXPECT_EQ(textureCache.count(source), 0u);
+        EXPECT_EQ(holders(*held), 1);
+    }
+    held.reset();
+}
+
+TEST_P(BitmapTest, AnimationsFromSingleObjectsKeepTheirTimingWhenCached) {
+    TempFolder folder;
+    const std::string path = folder / "bg.dat";
+    ASSERT_TRUE(makeTestDatafile(
+        path, {{"anim_0", 8, 8, 255, 0, 0, 255, "100"}, {"anim_1", 8, 8, 0, 255, 0, 255, "50"}}));
+    DataFile file(path);
+    const Animation first("anim_", file, false);
+    ASSERT_EQ(first.frameCount(), 2u);
+    EXPECT_EQ(first.frameDuration(0), 100u);
+    EXPECT_EQ(first.frameDuration(1), 50u);
+    // Under software the frames draw the objects themselves; elsewhere the textures do.
+    DATAFILE* object = nullptr;
+    std::string name = "anim_0";
+    const bool loaded = file.get(name, &object) != nullptr;
+    EXPECT_TRUE(loaded);
+
+    std::remove(path.c_str());
+    const Animation second("anim_", file, false);
+    if (gl()) {
+        // Found in the texture cache by name, with the time of the first build.
+        ASSERT_EQ(second.frameCount(), 2u);
+        EXPECT_EQ(second.frameDuration(0), 100u);
+        EXPECT_EQ(second.totalDuration(), 150u);
+    } else {
+        // The singly loaded objects are still held.
+        EXPECT_EQ(second.frameCount(), 2u);
+    }
+    file.unloadAll();
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, BitmapTest, ::testing::Values(DRIVER_OPENGL, DRIVER_SOFTWARE),
+                         [](const auto& info) {
+                             return std::string(info.param == DRIVER_OPENGL ? "OpenGL"
+                                                                            : "Software");
+                         });
+
+} // namespace

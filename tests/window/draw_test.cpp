@@ -1,0 +1,315 @@
+#include "core/conf.hpp"
+#include "core/settings.hpp"
+#include "media/bitmap.hpp"
+#include "media/draw.hpp"
+#include "support/screen_pixels.hpp"
+#include "support/temp_folder.hpp"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const Rgb black{0, 0, 0};
+const Rgb red{255, 0, 0};
+const Rgb green{0, 255, 0};
+const Rgb blue{0, 0, 255};
+const Rgb white{255, 255, 255};
+const Color plain(1, 1, 1, 1);
+
+struct Pixel {
+    int r, g, b, a;
+};
+
+// A 32-bit picture painted pixel by pixel.
+BITMAP* makePicture(int w, int h, const std::function<Pixel(int, int)>& paint) {
+    BITMAP* bmp = create_bitmap_ex(32, w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Pixel p = paint(x, y);
+            putpixel(bmp, x, y, makeacol32(p.r, p.g, p.b, p.a));
+        }
+    return bmp;
+}
+
+// Red on the left half, green on the right: shows position, mirroring and padding.
+Pixel halves(int x, int, int w) {
+    return x < w / 2 ? Pixel{255, 0, 0, 255} : Pixel{0, 255, 0, 255};
+}
+
+class DrawTest : public ::testing::TestWithParam<DriverKind> {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(allegro_init(), 0) << allegro_error;
+        saved = settings;
+        settings.fullscreen = false;
+        conf = std::make_unique<Conf>(1, GetParam());
+        conf->beginFrame();
+        conf->clearFrame();
+    }
+    void TearDown() override {
+        setDrawOffset(0, 0);
+        clearClipRect();
+        bitmaps.clear();
+        for (BITMAP* picture : pictures)
+            destroy_bitmap(picture);
+        conf.reset();
+        settings = saved;
+    }
+    Bitmap* bitmap(int w, int h, const std::function<Pixel(int, int)>& paint) {
+        pictures.push_back(makePicture(w, h, paint));
+        bitmaps.push_back(std::make_unique<Bitmap>(pictures.back(), std::string()));
+        return bitmaps.back().get();
+    }
+    Bitmap* halvesBitmap(int w, int h) {
+        return bitmap(w, h, [w](int x, int y) { return halves(x, y, w); });
+    }
+    Bitmap* solid(int w, int h, Pixel p) {
+        return bitmap(w, h, [p](int, int) { return p; });
+    }
+    bool gl() const { return GetParam() == DRIVER_OPENGL; }
+
+    Settings saved;
+    std::unique_ptr<Conf> conf;
+    std::vector<BITMAP*> pictures;
+    std::vector<std::unique_ptr<Bitmap>> bitmaps;
+};
+
+#define EXPECT_PIXEL(x, y, colour)                                                                 \
+    EXPECT_TRUE(near(screenPixel(x, y), colour))                                                   \
+        << "at (" << (x) << ", " << (y) << "): " << screenPixel(x, y) << " not " << (colour)
+
+TEST_P(DrawTest, SpritesLandAtTheirPositionUnmirrored) {
+    // 20 x 10 is padded to 32 x 16 under OpenGL; only the picture may show.
+    Bitmap* bmp = halvesBitmap(20, 10);
+    drawSprite(bmp, 100, 50, plain);
+    EXPECT_PIXEL(100, 50, red);
+    EXPECT_PIXEL(109, 59, red);
+    EXPECT_PIXEL(110, 50, green);
+    EXPECT_PIXEL(119, 59, green);
+    EXPECT_PIXEL(99, 50, black);
+    EXPECT_PIXEL(120, 50, black);
+    EXPECT_PIXEL(110, 60, black);
+    EXPECT_PIXEL(100, 49, black);
+
+    drawSprite(bmp, 200.0, 300.0, plain);
+    EXPECT_PIXEL(200, 300, red);
+    EXPECT_PIXEL(219, 309, green);
+}
+
+TEST_P(DrawTest, TransparentPixelsLeaveTheBackground) {
+    Bitmap* bmp = bitmap(8, 8, [](int x, int) {
+        return x < 4 ? Pixel{255, 0, 255, 0} : Pixel{255, 255, 255, 255};
+    });
+    paintFrame(blue);
+    drawSprite(bmp, 10, 10, Color(1, 1, 1, 0.99f));
+    drawSprite(bmp, 30, 10, plain);
+    EXPECT_PIXEL(11, 11, blue);
+    EXPECT_PIXEL(31, 11, blue);
+    EXPECT_PIXEL(35, 11, white);
+}
+
+TEST_P(DrawTest, AlphaTintAndOpaqueSprites) {
+    Bitmap* white8 = solid(8, 8, {255, 255, 255, 255});
+    Bitmap* halfSeen = solid(8, 8, {255, 255, 255, 128});
+    // Half alpha shows half the picture whatever the tint.
+    drawSprite(white8, 10, 10, Color(1, 1, 1, 0.5f));
+    EXPECT_PIXEL(12, 12, (Rgb{127, 127, 127}));
+    drawSprite(white8, 30, 10, Color(0, 1, 1, 0.5f));
+    if (!gl()) {
+        EXPECT_PIXEL(32, 12, (Rgb{127, 127, 127}));
+    }
+    // A full-alpha tint pulls the picture toward the tint colour.
+    drawSprite(white8, 50, 10, Color(1, 0, 0, 1));
+    EXPECT_PIXEL(52, 12, red);
+    // The picture's own alpha blends, unless the sprite is opaque.
+    drawSprite(halfSeen, 70, 10, Color(1, 1, 1, 0.999f));
+    EXPECT_PIXEL(72, 12, (Rgb{128, 128, 128}));
+    drawSprite(halfSeen, 90, 10, plain, true);
+    EXPECT_PIXEL(92, 12, white);
+}
+
+TEST_P(DrawTest, AdditiveBlendingAddsUnderOpenGLOnly) {
+    Bitmap* bmp = solid(8, 8, {255, 0, 0, 255});
+    paintFrame(blue);
+    drawSprite(bmp, 10, 10, Color(1, 1, 1, 1, true));
+    drawSprite(bmp, 30, 10, plain);
+    EXPECT_PIXEL(12, 12, gl() ? (Rgb{255, 0, 255}) : red);
+    EXPECT_PIXEL(32, 12, red);
+    // The blending is back to normal after the additive draw.
+    drawSprite(solid(8, 8, {0, 255, 0, 255}), 50, 10, Color(1, 1, 1, 0.5f));
+    EXPECT_PIXEL(52, 12, (Rgb{0, 127, 127}));
+}
+
+TEST_P(DrawTest, TurningIsClockwiseAboutTheBoxCentre) {
+    // Red top row over green: a quarter turn clockwise puts the red on the right.
+    Bitmap* bmp = bitmap(16, 16, [](int, int y) {
+        return y < 4 ? Pixel{255, 0, 0, 255} : Pixel{0, 255, 0, 255};
+    });
+    drawRotated(bmp, 100, 100, 1.0f, 1.0f, 0.25f, plain);
+    EXPECT_PIXEL(114, 108, red);
+    EXPECT_PIXEL(102, 108, green);
+    EXPECT_PIXEL(108, 101, green);
+    EXPECT_PIXEL(120, 108, black);
+
+    drawRotated(bmp, 200.0, 100.0, 1.0f, 1.0f, 0.0f, plain);
+    EXPECT_PIXEL(208, 101, red);
+    EXPECT_PIXEL(208, 114, green);
+}
+
+TEST_P(DrawTest, ScalingGrowsTheBoxFromItsCorner) {
+    Bitmap* bmp = solid(8, 8, {255, 255, 255, 255});
+    drawRotated(bmp, 200, 200, 2.0f, 2.0f, 0.0f, plain);
+    EXPECT_PIXEL(200, 200, white);
+    EXPECT_PIXEL(214, 214, white);
+    EXPECT_PIXEL(218, 218, black);
+    EXPECT_PIXEL(199, 199, black);
+}
+
+TEST_P(DrawTest, PivotedSpritesStandUprightAboutTheirPivot) {
+    Bitmap* bmp = halvesBitmap(16, 8);
+    drawPivoted(bmp, 300, 100, 8, 4, 0.0f, plain);
+    EXPECT_PIXEL(293, 97, red);
+    EXPECT_PIXEL(306, 102, green);
+    EXPECT_PIXEL(291, 100, black);
+    // A quarter turn about the top-left corner swings the picture below and left of it.
+    drawPivoted(bmp, 400, 100, 0, 0, 0.25f, plain);
+    EXPECT_PIXEL(396, 102, red);
+    EXPECT_PIXEL(396, 112, green);
+    EXPECT_PIXEL(403, 102, black);
+    EXPECT_PIXEL(396, 98, black);
+}
+
+TEST_P(DrawTest, TiledFillsRepeatThePicture) {
+    Bitmap* bmp = halvesBitmap(16, 16);
+    drawTiled(bmp, 50, 300, 64.0f, 16.0f, 0.0f, 0.0f, plain);
+    for (int x : {50, 66, 82, 98})
+        EXPECT_PIXEL(x + 1, 305, red);
+    for (int x : {58, 74, 90, 106})
+        EXPECT_PIXEL(x + 1, 305, green);
+    EXPECT_PIXEL(49, 305, black);
+    EXPECT_PIXEL(60, 318, black);
+    // Half a picture's shift starts the pattern on its green half in both back ends.
+    drawTiled(bmp, 50, 400, 64.0f, 16.0f, 0.5f, 0.0f, plain);
+    EXPECT_PIXEL(51, 405, green);
+    EXPECT_PIXEL(59, 405, red);
+}
+
+TEST_P(DrawTest, PiesCoverTheirSectorUnderOpenGL) {
+    Bitmap* bmp = solid(64, 64, {255, 255, 255, 255});
+    drawPie(bmp, 400, 300, 30, 0.0f, float(M_PI), plain);
+    // Angle 0 points down and angles grow toward the right: the right half.
+    EXPECT_PIXEL(420, 300, gl() ? white : black);
+    EXPECT_PIXEL(400, 320, gl() ? white : black);
+    EXPECT_PIXEL(380, 300, black);
+    EXPECT_PIXEL(440, 300, black);
+    // Empty, infinite and not-a-number sectors draw nothing.
+    drawPie(bmp, 100, 300, 30, 1.0f, 1.0f, plain);
+    drawPie(bmp, 200, 300, 30, 0.0f, INFINITY, plain);
+    drawPie(bmp, 300, 300, 30, NAN, 6.0f, plain);
+    for (int x : {100, 200, 300})
+        EXPECT_PIXEL(x + 10, 305, black);
+}
+
+TEST_P(DrawTest, RectanglesAndGradients) {
+    fillRect(10, 10, 10, 10, Color(1, 0, 0, 1));
+    EXPECT_PIXEL(10, 10, red);
+    EXPECT_PIXEL(19, 19, red);
+    EXPECT_PIXEL(21, 21, black);
+    // The software rectangle covers one pixel more each way.
+    EXPECT_PIXEL(20, 20, gl() ? black : red);
+
+    fillRect(100, 10, 20, 20, Color(0, 0, 1, 0.5f));
+    EXPECT_PIXEL(110, 20, (Rgb{0, 0, 127}));
+
+    // A gradient: corner colours under OpenGL, their mean under software.
+    const Color tl(1, 0, 0, 1), tr(0, 1, 0, 1), br(0, 0, 1, 1), bl(1, 1, 1, 1);
+    drawGradientRect(200, 10, 100, 100, tl, tr, br, bl);
+    if (gl()) {
+        EXPECT_PIXEL(200, 10, red);
+        EXPECT_TRUE(near(screenPixel(298, 12), green, 10)) << screenPixel(298, 12);
+        EXPECT_TRUE(near(screenPixel(298, 108), blue, 10)) << screenPixel(298, 108);
+    } else {
+        EXPECT_PIXEL(200, 10, (Rgb{127, 127, 127}));
+        EXPECT_PIXEL(300, 110, (Rgb{127, 127, 127}));
+    }
+    // Components beyond 0..1 are clamped, not wrapped.
+    fillRect(400, 10, 10, 10, Color(1.2f, -0.5f, 0, 1));
+    EXPECT_PIXEL(405, 15, red);
+}
+
+TEST_P(DrawTest, FillRectMatchesAGradientOfOneColour) {
+    const Color c(0.25f, 0.5f, 0.75f, 0.5f);
+    paintFrame({40, 80, 120});
+    fillRect(10, 10, 30, 30, c);
+    drawGradientRect(100, 10, 30, 30, c, c, c, c);
+    for (int d : {0, 15, 29})
+        EXPECT_TRUE(near(screenPixel(10 + d, 10 + d), screenPixel(100 + d, 10 + d), 0));
+}
+
+TEST_P(DrawTest, LinesUnderOpenGLOnly) {
+    drawLine(100, 400, 200, 400, 4, Color(1, 1, 1, 1), Color(1, 1, 1, 1));
+    EXPECT_PIXEL(150, 400, gl() ? white : black);
+    EXPECT_PIXEL(150, 410, black);
+    EXPECT_PIXEL(90, 400, black);
+}
+
+TEST_P(DrawTest, ClippingAndTheDrawOffset) {
+    setClipRect(0, 0, 100, 100);
+    fillRect(0, 0, 200, 200, Color(1, 1, 1, 1));
+    EXPECT_PIXEL(50, 50, white);
+    EXPECT_PIXEL(150, 50, gl() ? black : white);
+    EXPECT_PIXEL(50, 150, gl() ? black : white);
+    clearClipRect();
+    fillRect(300, 300, 10, 10, Color(1, 1, 1, 1));
+    EXPECT_PIXEL(305, 305, white);
+
+    conf->clearFrame();
+    Bitmap* bmp = solid(8, 8, {255, 0, 0, 255});
+    setDrawOffset(10, 20);
+    int x = 0;
+    int y = 0;
+    getDrawOffset(&x, &y);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 20);
+    drawSprite(bmp, 0, 0, plain);
+    EXPECT_PIXEL(10, 20, red);
+    EXPECT_PIXEL(5, 5, black);
+    // The clip rectangle is not moved by the offset.
+    setClipRect(0, 0, 100, 100);
+    drawSprite(bmp, 92, 50, plain);
+    EXPECT_PIXEL(103, 70, gl() ? black : red);
+    clearClipRect();
+}
+
+TEST_P(DrawTest, ScreenshotsAre32BitPictures) {
+    TempFolder folder;
+    fillRect(0, 0, 10, 10, Color(1, 0, 0, 1));
+    saveScreenshot(folder / "shot.tga");
+    BITMAP* shot = load_bitmap((folder / "shot.tga").c_str(), nullptr);
+    if (!gl()) {
+        EXPECT_EQ(shot, nullptr);
+        return;
+    }
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(bitmap_color_depth(shot), 32);
+    EXPECT_EQ(shot->w, 640);
+    const int top = getpixel(shot, 5, 5);
+    EXPECT_EQ(getr32(top), 255);
+    EXPECT_EQ(getg32(top), 0);
+    EXPECT_EQ(getb32(top), 0);
+    EXPECT_EQ(getpixel(shot, 50, 50) & 0xFFFFFF, 0);
+    destroy_bitmap(shot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, DrawTest, ::testing::Values(DRIVER_OPENGL, DRIVER_SOFTWARE),
+                         [](const auto& info) {
+                             return std::string(info.param == DRIVER_OPENGL ? "OpenGL"
+                                                                            : "Software");
+                         });
+
+} // namespace
