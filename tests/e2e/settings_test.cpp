@@ -120,7 +120,8 @@ TEST(SettingsFileTest, TheStartUpGuardIsClearAfterANormalEndAndKeptAfterACrashed
 }
 
 TEST(SettingsFileTest, AColourDepthNoSetUpAcceptsFailsTwiceAndOnlyTheSecondIsReported) {
-    Machine machine("colorDepth=13\n");
+    // The software renderer takes the depth as it is; OpenGL always asks for 32 bits.
+    Machine machine("debugFlag1=1\ncolorDepth=13\n");
     EXPECT_EQ(machine.runToItsEnd(), std::optional<int>(1));
 
     std::vector<std::string> startsAndEnds;
