@@ -1,10 +1,24 @@
 #include "media/data_file.hpp"
 
 #include "core/log_channel.hpp"
+#include "media/data_file_check.hpp"
+#include "platform/files.hpp"
 
 #include <allegro.h>
 
 #include <cctype>
+
+namespace {
+
+// Allegro would crash on a damaged file; such a file is not loaded, with a warning.
+bool safeToLoad(const std::string& file) {
+    const DataFileCheck check = checkDataFile(file);
+    if (check == DataFileCheck::damaged)
+        errorLog << "Warning, datafile \"" << file << "\" is damaged and was not read.\n";
+    return check == DataFileCheck::whole;
+}
+
+} // namespace
 
 DataFile gameData("data.dat");
 
@@ -12,7 +26,7 @@ DataFile::DataFile(const std::string& fileName) : fileName_(fileName) {}
 
 bool DataFile::load() {
     gameLog << "Loading datafile(" << fileName_ << ")!!!!\n";
-    whole = load_datafile(fileName_.c_str());
+    whole = safeToLoad(fileName_) ? load_datafile(fileName_.c_str()) : nullptr;
     gameLog << "DONE WITH THAT SHIT!!!.1!!\n";
     return whole != nullptr;
 }
@@ -44,6 +58,9 @@ void* DataFile::get(std::string& name, DATAFILE** object) {
         }
     }
 
+    // Allegro would read an empty file name as the appended datafile itself.
+    if (fileName_.empty() || !singlesFileIsSafe())
+        return nullptr;
     DATAFILE* loaded = load_datafile_object(fileName_.c_str(), name.c_str());
     if (!loaded)
         return nullptr;
@@ -51,6 +68,17 @@ void* DataFile::get(std::string& name, DATAFILE** object) {
     if (object)
         *object = loaded;
     return loaded->dat;
+}
+
+bool DataFile::singlesFileIsSafe() {
+    // Walked again only when the file changes, not for every object read from it.
+    const std::string key = fileName_ + '\n' + std::to_string(file_size_ex(fileName_.c_str())) +
+                            '\n' + std::to_string(file_time(fileName_.c_str()));
+    if (key != checkedFile) {
+        checkedFile = key;
+        checkedFileIsSafe = safeToLoad(fileName_);
+    }
+    return checkedFileIsSafe;
 }
 
 void DataFile::unload(void* dat) {
@@ -77,4 +105,10 @@ std::string objectProperty(const DATAFILE* object, const char* property) {
     const char* value =
         get_datafile_property(object, DAT_ID(property[0], property[1], property[2], property[3]));
     return value ? std::string(value) : std::string();
+}
+
+std::string bgDataFilePath() {
+    if (platform::executablePath().empty())
+        return std::string();
+    return platform::executableFolder() + "bg.dat";
 }
