@@ -18,6 +18,7 @@ find_file(QUORBEL_FONT_FILE DejaVuSans-Bold.ttf
 set(QUORBEL_TOOLS ${PROJECT_SOURCE_DIR}/tools)
 set(QUORBEL_DATA_BUILD ${CMAKE_BINARY_DIR}/data)
 file(GLOB QUORBEL_TOOL_SCRIPTS CONFIGURE_DEPENDS ${QUORBEL_TOOLS}/*.py)
+list(FILTER QUORBEL_TOOL_SCRIPTS EXCLUDE REGEX "/test_[^/]*$")
 
 add_executable(make_font tools/make_font.cpp)
 target_link_libraries(make_font PRIVATE PkgConfig::FREETYPE)
@@ -91,9 +92,10 @@ function(quorbel_use_datafiles target)
         QUORBEL_TEST_DATAFILE="${QUORBEL_TEST_DATAFILE}")
 endfunction()
 
-# Tests of the build itself: the game carries its datafile, and a build in another folder
-# gives the same bytes.
+# Tests of the build itself: the tools' rules, the game carries its datafile, and a build in
+# another folder gives the same bytes.
 function(quorbel_add_data_tests)
+    add_test(NAME data.tools COMMAND ${QUORBEL_PYTHON} ${QUORBEL_TOOLS}/test_tools.py)
     add_test(NAME data.appended
         COMMAND ${CMAKE_COMMAND} -D EXEDAT=${QUORBEL_EXEDAT}
                 -D PASSWORD=${QUORBEL_DATAFILE_PASSWORD} -D PROGRAM=$<TARGET_FILE:quorbel>
@@ -104,7 +106,7 @@ function(quorbel_add_data_tests)
                 -D GENERATOR=${CMAKE_GENERATOR} -D PASSWORD=${QUORBEL_DATAFILE_PASSWORD}
                 -D DATAFILE=${QUORBEL_DATAFILE} -D WORK=${CMAKE_BINARY_DIR}/data/second-build
                 -P ${PROJECT_SOURCE_DIR}/cmake/check_reproducible.cmake)
-    set_tests_properties(data.appended data.reproducible PROPERTIES LABELS data)
+    set_tests_properties(data.tools data.appended data.reproducible PROPERTIES LABELS data)
     set_tests_properties(data.reproducible PROPERTIES TIMEOUT 600)
 endfunction()
 
