@@ -168,10 +168,10 @@ def set_properties(path, changes):
     datalib.write_file(path, bytes(out))
 
 
-def stage(folder, work):
-    """Copies the folder's objects into work for `dat`, grouped by datafile type, and returns
-    them with the name each gets from `dat`. Objects whose type `dat` finds by the file's
-    extension are staged as _S<n>.<ext>; the others under their own name, kept by `dat -k`."""
+def add_objects(dat, folder, work):
+    """Adds the folder's own objects with one `dat` run per type and returns the name `dat`
+    gave each. Objects whose type `dat` finds by the file's extension are staged as
+    _S<n>.<ext>; the others under their own name, which `dat -k` keeps."""
     groups, staged_names = {}, {}
     for number, entry in enumerate(folder.objects):
         if entry.kind in ("BMP", "SAMP"):
@@ -183,8 +183,10 @@ def stage(folder, work):
             staged_names[id(entry)] = entry.leaf
         os.makedirs(os.path.dirname(staged), exist_ok=True)
         shutil.copyfile(entry.path, staged)
-        groups.setdefault(datalib.TYPES[entry.kind], []).append((staged, entry))
-    return groups, staged_names
+        groups.setdefault(datalib.TYPES[entry.kind], []).append(staged)
+    for kind, files in sorted(groups.items()):
+        dat.add(kind, files, keep_names=kind in ("DATA", "IT  "))
+    return staged_names
 
 
 def assemble_inner(folder, work):
@@ -192,9 +194,7 @@ def assemble_inner(folder, work):
     nested datafiles without one), and returns its path."""
     os.makedirs(work, exist_ok=True)
     dat = Dat(os.path.join(work, "folder.dat"), None)
-    groups, staged_names = stage(folder, work)
-    for kind, members in sorted(groups.items()):
-        dat.add(kind, [staged for staged, _ in members], keep_names=kind in ("DATA", "IT  "))
+    staged_names = add_objects(dat, folder, work)
     changes = {}
     for entry in folder.objects:
         changes[staged_names[id(entry)]] = dict(entry.properties, NAME=entry.leaf)
@@ -213,9 +213,7 @@ def assemble(root, work, password):
     """Builds the top datafile, encrypted when a password is given, and returns its path."""
     os.makedirs(work, exist_ok=True)
     dat = Dat(os.path.join(work, "top.dat"), password)
-    groups, staged_names = stage(root, work)
-    for kind, members in sorted(groups.items()):
-        dat.add(kind, [staged for staged, _ in members], keep_names=kind in ("DATA", "IT  "))
+    staged_names = add_objects(dat, root, work)
     # Few objects sit at the top: `dat` names them and sets their properties one by one.
     values = {}
     for entry in root.objects:
