@@ -2,14 +2,22 @@
 
 #include "core/log_channel.hpp"
 #include "media/bitmap.hpp"
+#include "media/data_file_check.hpp"
+#include "platform/files.hpp"
 
 #include <allegro.h>
 
 #include <cctype>
 
-DataFile gameData("data.dat");
-
 namespace {
+
+// Allegro would crash on a damaged file; such a file is not loaded, with a warning.
+bool safeToLoad(const std::string& file) {
+    const DataFileCheck check = checkDataFile(file);
+    if (check == DataFileCheck::damaged)
+        errorLog << "Warning, datafile \"" << file << "\" is damaged and was not read.\n";
+    return check == DataFileCheck::whole;
+}
 
 // Textures cached by a picture must not outlive it: a later picture at the same address
 // would find them.
@@ -24,11 +32,13 @@ void forgetPictures(DATAFILE* objects) {
 
 } // namespace
 
+DataFile gameData("data.dat");
+
 DataFile::DataFile(const std::string& fileName) : fileName_(fileName) {}
 
 bool DataFile::load() {
     gameLog << "Loading datafile(" << fileName_ << ")!!!!\n";
-    whole = load_datafile(fileName_.c_str());
+    whole = safeToLoad(fileName_) ? load_datafile(fileName_.c_str()) : nullptr;
     gameLog << "DONE WITH THAT SHIT!!!.1!!\n";
     return whole != nullptr;
 }
@@ -60,6 +70,9 @@ void* DataFile::get(std::string& name, DATAFILE** object) {
         }
     }
 
+    // Allegro would read an empty file name as the appended datafile itself.
+    if (fileName_.empty() || !singlesFileIsSafe())
+        return nullptr;
     DATAFILE* loaded = load_datafile_object(fileName_.c_str(), name.c_str());
     if (!loaded)
         return nullptr;
@@ -67,6 +80,17 @@ void* DataFile::get(std::string& name, DATAFILE** object) {
     if (object)
         *object = loaded;
     return loaded->dat;
+}
+
+bool DataFile::singlesFileIsSafe() {
+    // Walked again only when the file changes, not for every object read from it.
+    const std::string key = fileName_ + '\n' + std::to_string(file_size_ex(fileName_.c_str())) +
+                            '\n' + std::to_string(file_time(fileName_.c_str()));
+    if (key != checkedFile) {
+        checkedFile = key;
+        checkedFileIsSafe = safeToLoad(fileName_);
+    }
+    return checkedFileIsSafe;
 }
 
 void DataFile::unload(void* dat) {
@@ -99,4 +123,10 @@ std::string objectProperty(const DATAFILE* object, const char* property) {
     const char* value =
         get_datafile_property(object, DAT_ID(property[0], property[1], property[2], property[3]));
     return value ? std::string(value) : std::string();
+}
+
+std::string bgDataFilePath() {
+    if (platform::executablePath().empty())
+        return std::string();
+    return platform::executableFolder() + "bg.dat";
 }

@@ -30,12 +30,22 @@ public:
     DATAFILE* datafile() const { return whole; }
 
 private:
+    bool singlesFileIsSafe();
+
     DATAFILE* whole = nullptr;
     std::string fileName_;
     std::map<void*, std::pair<DATAFILE*, std::string>> singles;
+    // The file single objects were last checked in (name, size, time) and the outcome.
+    std::string checkedFile;
+    bool checkedFileIsSafe = false;
 };
 
 extern DataFile gameData;
+
+// "bg.dat" in the program's own folder, where the objects missing from the appended datafile
+// are loaded from. Never the current folder: a file that happens to lie wherever the game was
+// started must not be read as game data. Empty when the program's path is unknown.
+std::string bgDataFilePath();
 
 // A property of a datafile object ("TIME", "SOND", "NAME"); empty when it has none.
 std::string objectProperty(const DATAFILE* object, const char* property);

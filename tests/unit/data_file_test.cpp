@@ -1,0 +1,287 @@
+#include "media/data_file.hpp"
+#include "build_settings.hpp"
+#include "core/log_channel.hpp"
+#include "platform/files.hpp"
+#include "support/temp_folder.hpp"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <sstream>
+
+// The test datafiles: QUORBEL_TEST_DATAFILE (with the game's password) holds "hello",
+// "shared", "a/b/c/leaf", "pics/dot/0" and "/1", "sfx/0" and the font; "bg.dat" beside this
+// program (no password) holds "single/note", "single/pic/0" and its own "shared".
+
+namespace {
+
+const std::string missingFile = "/nonexistent/bg.dat";
+
+std::string textOf(const DATAFILE* object) {
+    return object ? std::string(static_cast<const char*>(object->dat), std::size_t(object->size))
+                  : std::string("(none)");
+}
+
+class DataFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+        // Keep pictures as they are stored: no screen depth to convert them to.
+        set_color_conversion(COLORCONV_NONE);
+    }
+
+    // The test datafile loaded whole, the password set only around the load as the game does.
+    void loadWhole(DataFile& data) {
+        packfile_password(buildSettings::datafilePassword);
+        ASSERT_TRUE(data.load());
+        packfile_password(nullptr);
+    }
+};
+
+TEST_F(DataFileTest, BeforeLoadingEveryObjectIsLoadedSinglyAndFoundAgainInLowerCase) {
+    DataFile data(bgDataFilePath());
+    EXPECT_EQ(data.find("single/note"), nullptr);
+
+    std::string name = "Single/NOTE";
+    DATAFILE* record = reinterpret_cast<DATAFILE*>(&name); // anything but null
+    void* note = data.get(name, &record);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(name, "single/note");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->dat, note);
+    EXPECT_EQ(textOf(record), "loaded by itself\n");
+    EXPECT_EQ(data.find("single/note"), nullptr) << "single objects are not in the whole file";
+
+    // Found in the map: the same object, even once the file it came from is gone.
+    data.setFileName(missingFile);
+    std::string again = "SINGLE/Note";
+    DATAFILE* sameRecord = nullptr;
+    EXPECT_EQ(data.get(again, &sameRecord), note);
+    EXPECT_EQ(sameRecord, record);
+    EXPECT_EQ(again, "single/note");
+}
+
+TEST_F(DataFileTest, TheWholeFileIsSearchedIgnoringCaseThroughNestedFolders) {
+    DataFile data(QUORBEL_TEST_DATAFILE);
+    loadWhole(data);
+    ASSERT_NE(data.datafile(), nullptr);
+
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"hello", "Hello from the appended datafile.\n"},
+        {"HELLO", "Hello from the appended datafile.\n"},
+        {"a/b/c/leaf", "three folders down\n"},
+        {"A/b/C/LEAF", "three folders down\n"},
+    };
+    for (const auto& c : cases) {
+        DATAFILE* record = nullptr;
+        void* found = data.find(c.name, &record);
+        ASSERT_NE(found, nullptr) << c.name;
+        EXPECT_EQ(textOf(record), c.text) << c.name;
+        // A hit in the whole file leaves the caller's name as written.
+        std::string name = c.name;
+        EXPECT_EQ(data.get(name), found) << c.name;
+        EXPECT_EQ(name, c.name);
+    }
+}
+
+TEST_F(DataFileTest, ObjectsKeepTheirTypesAndProperties) {
+    DataFile data(QUORBEL_TEST_DATAFILE);
+    loadWhole(data);
+
+    const struct {
+        const char* name;
+        int type;
+        const char* property;
+        const char* value;
+    } cases[] = {
+        {"pics/dot/0", DAT_BITMAP, "TIME", "40"},    {"pics/dot/1", DAT_BITMAP, "TIME", "60"},
+        {"PICS/DOT/0", DAT_BITMAP, "SOND", ""}, // a property the object lacks reads empty
+        {"sfx/0", DAT_SAMPLE, "SOND", "test::beep"}, {"fonts/font1/65", DAT_BITMAP, "NAME", "65"},
+        {"hello", DAT_DATA, "NAME", "hello"},
+    };
+    for (const auto& c : cases) {
+        std::string name = c.name;
+        DATAFILE* record = nullptr;
+        ASSERT_NE(data.get(name, &record), nullptr) << c.name;
+        EXPECT_EQ(record->type, c.type) << c.name;
+        EXPECT_EQ(objectProperty(record, c.property), c.value) << c.name;
+    }
+
+    // A picture keeps 32 bits, its alpha, and the mask colour in its clear pixels.
+    const BITMAP* dot = static_cast<const BITMAP*>(data.find("pics/dot/0"));
+    ASSERT_NE(dot, nullptr);
+    ASSERT_EQ(bitmap_color_depth(const_cast<BITMAP*>(dot)), 32);
+    EXPECT_EQ(dot->w, 4);
+    EXPECT_EQ(dot->h, 4);
+    const int red = getpixel(const_cast<BITMAP*>(dot), 0, 0);
+    EXPECT_EQ(getr32(red), 255);
+    EXPECT_EQ(getg32(red), 0);
+    EXPECT_EQ(geta32(red), 255);
+    const int clear = getpixel(const_cast<BITMAP*>(dot), 3, 3);
+    EXPECT_EQ(getr32(clear), 255);
+    EXPECT_EQ(getg32(clear), 0);
+    EXPECT_EQ(getb32(clear), 255);
+    EXPECT_EQ(geta32(clear), 0);
+
+    const SAMPLE* beep = static_cast<const SAMPLE*>(data.find("sfx/0"));
+    ASSERT_NE(beep, nullptr);
+    EXPECT_EQ(beep->bits, 16);
+    EXPECT_EQ(beep->stereo, 0);
+    EXPECT_EQ(beep->freq, 22050);
+}
+
+TEST_F(DataFileTest, TheWholeFileWinsOverSinglesAndSinglesFillWhatItLacks) {
+    DataFile data(QUORBEL_TEST_DATAFILE);
+    loadWhole(data);
+    data.setFileName(bgDataFilePath());
+
+    std::string shared = "shared";
+    DATAFILE* record = nullptr;
+    ASSERT_NE(data.get(shared, &record), nullptr);
+    EXPECT_EQ(textOf(record), "whole\n");
+
+    std::string picture = "single/pic/0";
+    ASSERT_NE(data.get(picture, &record), nullptr);
+    EXPECT_EQ(record->type, DAT_BITMAP);
+    EXPECT_EQ(objectProperty(record, "TIME"), "25");
+    EXPECT_EQ(data.find("single/pic/0"), nullptr);
+}
+
+TEST_F(DataFileTest, AMissingObjectIsNullWithANullRecord) {
+    for (const std::string& file : {bgDataFilePath(), missingFile}) {
+        DataFile data(QUORBEL_TEST_DATAFILE);
+        loadWhole(data);
+        data.setFileName(file);
+        std::string name = "No/Such/Object";
+        DATAFILE* record = reinterpret_cast<DATAFILE*>(&name);
+        EXPECT_EQ(data.get(name, &record), nullptr) << file;
+        EXPECT_EQ(record, nullptr) << file;
+        EXPECT_EQ(data.find("no/such/object"), nullptr);
+    }
+}
+
+TEST_F(DataFileTest, UnloadFreesOnlySingleObjects) {
+    DataFile data(QUORBEL_TEST_DATAFILE);
+    loadWhole(data);
+    DATAFILE* helloRecord = nullptr;
+    void* hello = data.find("hello", &helloRecord);
+    ASSERT_NE(hello, nullptr);
+    data.unload(hello);
+    data.unload(nullptr);
+    int somewhere = 0;
+    data.unload(&somewhere);
+    EXPECT_EQ(data.find("hello"), hello);
+    EXPECT_EQ(textOf(helloRecord), "Hello from the appended datafile.\n");
+
+    data.setFileName(bgDataFilePath());
+    std::string name = "single/note";
+    void* note = data.get(name);
+    ASSERT_NE(note, nullptr);
+    data.setFileName(missingFile);
+    EXPECT_EQ(data.get(name), note) << "still in the map";
+    data.unload(note);
+    EXPECT_EQ(data.get(name), nullptr) << "gone from the map, so read again, from a missing file";
+    data.setFileName(bgDataFilePath());
+    EXPECT_NE(data.get(name), nullptr) << "loaded again";
+}
+
+TEST_F(DataFileTest, UnloadAllEmptiesTheWholeFileAndTheSingles) {
+    DataFile data(QUORBEL_TEST_DATAFILE);
+    loadWhole(data);
+    data.setFileName(bgDataFilePath());
+    std::string name = "single/note";
+    ASSERT_NE(data.get(name), nullptr);
+
+    data.unloadAll();
+    EXPECT_EQ(data.datafile(), nullptr);
+    EXPECT_EQ(data.find("hello"), nullptr);
+    data.setFileName(missingFile);
+    EXPECT_EQ(data.get(name), nullptr) << "the single object is gone too";
+}
+
+TEST_F(DataFileTest, LoadLogsBothLinesWhateverTheOutcome) {
+    TempFolder folder;
+    writeFile(folder / "foreign.dat", "GIF89a this is no datafile at all");
+    writeFile(folder / "empty.dat", "");
+
+    const struct {
+        std::string file;
+        const char* password;
+        bool loads;
+    } cases[] = {
+        {QUORBEL_TEST_DATAFILE, buildSettings::datafilePassword, true},
+        {QUORBEL_TEST_DATAFILE, "Wrong12", false},
+        {QUORBEL_TEST_DATAFILE, nullptr, false},
+        {folder / "foreign.dat", buildSettings::datafilePassword, false},
+        {folder / "empty.dat", buildSettings::datafilePassword, false},
+        {folder / "missing.dat", buildSettings::datafilePassword, false},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream log;
+        gameLog.addStream(&log);
+        DataFile data(c.file);
+        packfile_password(c.password);
+        EXPECT_EQ(data.load(), c.loads) << c.file << " with " << (c.password ? c.password : "none");
+        packfile_password(nullptr);
+        gameLog.removeStream(&log);
+        const std::string text = log.str();
+        const std::size_t loading = text.find("Loading datafile(" + c.file + ")!!!!\n");
+        EXPECT_NE(loading, std::string::npos) << text;
+        EXPECT_NE(text.find("DONE WITH THAT SHIT!!!.1!!\n", loading), std::string::npos) << text;
+        EXPECT_EQ(data.datafile() != nullptr, c.loads);
+    }
+}
+
+// Allegro itself crashes on most of these files; the game refuses them with a warning.
+TEST_F(DataFileTest, DamagedFilesAreRefusedWithAWarning) {
+    TempFolder folder;
+    const std::string whole = readFile(QUORBEL_TEST_DATAFILE);
+    const std::string singles = readFile(bgDataFilePath());
+    const std::string damaged = folder / "damaged.dat";
+    std::ostringstream warnings;
+    errorLog.addStream(&warnings);
+
+    for (std::size_t length = 8; length < whole.size(); length += 97) {
+        writeFile(damaged, whole.substr(0, length));
+        DataFile data(damaged);
+        packfile_password(buildSettings::datafilePassword);
+        EXPECT_FALSE(data.load()) << "cut at " << length;
+        packfile_password(nullptr);
+    }
+    for (std::size_t length = 8; length < singles.size(); ++length) {
+        writeFile(damaged, singles.substr(0, length));
+        DataFile data(damaged);
+        for (const char* object : {"single/note", "single/pic/0", "single/pic", "single"}) {
+            std::string name = object;
+            DATAFILE* record = nullptr;
+            EXPECT_EQ(data.get(name, &record), nullptr) << object << " cut at " << length;
+            EXPECT_EQ(record, nullptr);
+        }
+    }
+    errorLog.removeStream(&warnings);
+    EXPECT_NE(
+        warnings.str().find("Warning, datafile \"" + damaged + "\" is damaged and was not read.\n"),
+        std::string::npos);
+}
+
+TEST_F(DataFileTest, SinglesComeFromBesideTheProgramNotFromTheCurrentFolder) {
+    TempFolder folder;
+    writeFile(folder / "bg.dat", "a stray file in a download folder");
+    const std::string previous = platform::currentFolder();
+    ASSERT_EQ(chdir(folder.path().c_str()), 0);
+
+    DataFile data(bgDataFilePath());
+    std::string name = "single/note";
+    DATAFILE* record = nullptr;
+    data.get(name, &record);
+    ASSERT_EQ(chdir(previous.c_str()), 0);
+    EXPECT_EQ(textOf(record), "loaded by itself\n");
+    EXPECT_EQ(bgDataFilePath().rfind('/'), platform::executablePath().rfind('/'));
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Tests of the data build's rules: what the tools refuse, and the bytes they write."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+TOOLS = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, TOOLS)
+import datalib  # noqa: E402
+
+
+def run(tool, *arguments):
+    return subprocess.run([sys.executable, os.path.join(TOOLS, tool), *arguments],
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
+        out.write(data if isinstance(data, bytes) else data.encode("utf-8"))
+
+
+class TextRules(unittest.TestCase):
+    def test_sources_with_a_carriage_return_or_a_byte_order_mark_are_refused(self):
+        cases = [
+            (b"gui/entry\nlevels/set1\n", True),
+            (b"", True),
+            (b"line one\r\nline two\n", False),
+            (b"a lone\rcarriage return", False),
+            (b"\xef\xbb\xbfWindow title=Quorbel\n", False),
+            (b"\xff\xfe not UTF-8", False),
+        ]
+        for data, accepted in cases:
+            with self.subTest(data=data), tempfile.TemporaryDirectory() as folder:
+                write(os.path.join(folder, "sources", "deep", "page.txt"), data)
+                result = run("check_sources.py", os.path.join(folder, "stamp"),
+                             os.path.join(folder, "sources"))
+                self.assertEqual(result.returncode == 0, accepted, result.stdout)
+                self.assertEqual(os.path.exists(os.path.join(folder, "stamp")), accepted)
+
+
+class Assembly(unittest.TestCase):
+    def assemble(self, folder, manifest):
+        write(os.path.join(folder, "manifest"), manifest)
+        return run("assemble_datafile.py", "--output", os.path.join(folder, "out.dat"),
+                   "--work", os.path.join(folder, "work"), os.path.join(folder, "manifest"))
+
+    def test_manifests_that_break_a_rule_stop_the_build(self):
+        # What breaks the rule, the manifest, and a word of the message that names it.
+        cases = {
+            "names differing in case": ("a/Page TEXT t.txt\nA/page TEXT t.txt\n", "letter case"),
+            "an object and a folder": ("a TEXT t.txt\na/b TEXT t.txt\n", "both an object"),
+            "a numbered sound": ("sfx/0 SAMP s.wav SOND=x\n", "numbers them"),
+            "a sound without SOND": ("sfx/ SAMP s.wav\n", "with a SOND"),
+            "two sounds of one SOND": ("sfx/ SAMP s.wav SOND=x\nsfx/ SAMP s.wav SOND=x\n",
+                                       "also at"),
+            "a wildcard in a name": ("a/b* TEXT t.txt\n", "holds one of"),
+            "an empty folder name": ("a//b TEXT t.txt\n", "empty part"),
+            "a text with CR": ("a TEXT crlf.txt\n", "carriage return"),
+            "a picture that is no TGA": ("a/0 BMP t.txt\n", "TGA"),
+            "a clear pixel not in the mask colour": ("a/0 BMP black.tga\n", "(255, 0, 255, 0)"),
+            "a missing file": ("a TEXT none.txt\n", "no file"),
+            "an unknown type": ("a WAVE t.txt\n", "unknown type"),
+        }
+        for what, (manifest, message) in cases.items():
+            with self.subTest(what), tempfile.TemporaryDirectory() as folder:
+                write(os.path.join(folder, "t.txt"), "text\n")
+                write(os.path.join(folder, "crlf.txt"), "text\r\n")
+                with open(os.path.join(folder, "black.tga"), "wb") as out:
+                    # A 1x1 picture whose clear pixel is black instead of (255, 0, 255, 0).
+                    out.write(bytes([0, 0, 2] + [0] * 9 + [1, 0, 1, 0, 32, 0x28, 0, 0, 0, 0]))
+                subprocess.run(["sox", "-n", "-r", "22050", "-c", "1", "-b", "16",
+                                os.path.join(folder, "s.wav"), "synth", "0.01", "sine", "440"],
+                               check=True)
+                result = self.assemble(folder, manifest)
+                self.assertNotEqual(result.returncode, 0, result.stdout)
+                self.assertIn(message, result.stdout)
+                self.assertFalse(os.path.exists(os.path.join(folder, "out.dat")))
+
+    def test_tga_pictures_are_written_top_row_first_with_clear_pixels_masked(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "p.tga")
+            datalib.write_tga(path, 2, 1, bytes([10, 20, 30, 255, 1, 2, 3, 0]))
+            with open(path, "rb") as source:
+                data = source.read()
+            self.assertEqual(data[17], 0x28)
+            self.assertEqual(data[18:], bytes([30, 20, 10, 255, 255, 0, 255, 0]))
+            self.assertEqual(datalib.check_tga(path), (2, 1))
+
+
+class Levels(unittest.TestCase):
+    HEADER = ("v3\nbackground=bg/01/\nuiMode=1\nrotationSpeed=0\naiLevel=1\n"
+              "reproductionTimeMin=1000\nreproductionTimeMax=2000\ntime=45000\nchanceOfFruit=0\n"
+              "chanceOfPit=0\nindex=7\ntitle=Seven\nmusic=level_1\npitMask=3\n"
+              "holeMaskDiameter=32\npitMaskDiameter=32\n\n")
+
+    def convert(self, text):
+        with tempfile.TemporaryDirectory() as folder:
+            write(os.path.join(folder, "src", "1", "07.level"), text)
+            result = run("make_levels.py", os.path.join(folder, "src"), "levels/",
+                         os.path.join(folder, "out"))
+            if result.returncode:
+                return None, result.stdout
+            manifest = datalib.read_manifest(os.path.join(folder, "out", "manifest"))
+            self.assertEqual([e.name for e in manifest], ["levels/1/07"])
+            with open(manifest[0].path, "rb") as level:
+                return level.read(), result.stdout
+
+    def test_cells_become_big_endian_records_in_index_order_after_the_header(self):
+        data, output = self.convert(self.HEADER + "# a pit and a red ball\n1200 11\n1 6\n")
+        self.assertIsNotNone(data, output)
+        self.assertEqual(data, self.HEADER.encode() + bytes([0x00, 0x26, 0x96, 0x0B]))
+
+    def test_levels_the_game_would_misread_are_refused(self):
+        cases = {
+            "a header without index": (self.HEADER.replace("index=7\n", ""), "lacks index"),
+            "an unknown key": (self.HEADER.replace("title=", "titel="), "unknown header"),
+            "an empty value": (self.HEADER.replace("title=Seven", "title="), "no value"),
+            "an index beyond 16 bits": (self.HEADER.replace("index=7", "index=70000"),
+                                        "0 to 65535"),
+            "a cell the reader drops": (self.HEADER + "1201 6\n", "cells are 1 to 1200"),
+            "a type that is no piece": (self.HEADER + "5 9\n", "types 1-8"),
+            "one cell twice": (self.HEADER + "5 1\n5 2\n", "given twice"),
+            "another version": (self.HEADER.replace("v3", "v2"), "\"v3\""),
+        }
+        for what, (text, message) in cases.items():
+            with self.subTest(what):
+                data, output = self.convert(text)
+                self.assertIsNone(data, what)
+                self.assertIn(message, output)
+
+
+if __name__ == "__main__":
+    unittest.main()
