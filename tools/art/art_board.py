@@ -1,7 +1,7 @@
 """The board's pieces: marbles, the glint drawn over them, bonuses, markers and the pits."""
 
 from art_core import (BALLS, CHEESE, CHEESE_DARK, LEAF, OUTLINE, RED, STROKE, WHITE, Picture,
-                      ball_gradient, darker, heart_path, lighter, outlined, paw, radial_alpha,
+                      ball_gradient, darker, heart_path, mirrored_vertically, lighter, outlined, paw, radial_alpha,
                       star_points, svg)
 
 S = 32
@@ -249,7 +249,7 @@ def pit(world):
     return svg(S, S, body, defs)
 
 
-def centre_hole():
+def centre_hole_svg():
     """The mouse hole over the board's centre, a pie texture: radially symmetric, so it is the
     same upside down, as OpenGL draws pies."""
     defs = ('<radialGradient id="h" cx="0.5" cy="0.5" r="0.5">'
@@ -278,5 +278,7 @@ def pictures():
     result.append(Picture("MISC/RESERVED/0", S, S, reserved()))
     for world in range(1, 7):
         result.append(Picture(f"BONUS/PIT/{world - 1}", S, S, pit(world)))
-    result.append(Picture("BONUS/PIT/6", S, S, centre_hole()))
+    mask = mirrored_vertically(S, S, centre_hole_svg())
+    mask.name = "BONUS/PIT/6"
+    result.append(mask)
     return result

@@ -341,6 +341,22 @@ class Picture:
         self.pixels = pixels  # a function (renderer) -> RGBA bytes, for derived pictures
 
 
+def mirrored_vertically(width, height, svg_text, mode="sprite"):
+    """Pixels for a pie texture: OpenGL draws pies upside down, so the picture is made
+    symmetric about its middle row (the top half copied onto the bottom)."""
+
+    def pixels(renderer):
+        rgba = renderer.rgba(svg_text, width, height)
+        row = width * 4
+        for y in range(height // 2):
+            rgba[(height - 1 - y) * row:(height - y) * row] = rgba[y * row:(y + 1) * row]
+        return rgba
+
+    picture = Picture(None, width, height, None, mode)
+    picture.pixels = pixels
+    return picture
+
+
 def frames(folder, width, height, svgs, mode="sprite", time=None):
     """Pictures "folder0", "folder1", ... from a list of SVG texts; time is one value or a list."""
     result = []
