@@ -234,19 +234,21 @@ class Renderer:
 # The alpha rules -----------------------------------------------------------------------------
 
 SOFT_CUT = 40  # below this a pixel is fully transparent: the software renderer shows no haze
+PARTICLE_CUT = 110  # glows: the software renderer shows only their bright core
 
 
 def finish(rgba, mode):
     """Applies a picture's alpha rule in place and returns it.
 
     "sprite": soft edges keep their colour and fade by alpha; faint haze is cut.
+    "particle": the same with a higher cut, for glows.
     "crisp": every pixel fully opaque or fully transparent.
     "opaque": alpha 255 everywhere.
     """
     if mode == "opaque":
         rgba[3::4] = b"\xff" * (len(rgba) // 4)
         return rgba
-    cut = 128 if mode == "crisp" else SOFT_CUT
+    cut = {"crisp": 128, "particle": PARTICLE_CUT}.get(mode, SOFT_CUT)
     alpha = rgba[3::4]
     table = bytes(0 if a < cut else (255 if mode == "crisp" else a) for a in range(256))
     rgba[3::4] = alpha.translate(table)
