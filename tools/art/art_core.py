@@ -14,6 +14,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import threading
 
 # The one palette -------------------------------------------------------------------------
 
@@ -224,7 +225,7 @@ class Renderer:
                 return data
         data = png_to_rgba(render_png(svg_text), width, height)
         if path:
-            temporary = path + ".part%d" % os.getpid()
+            temporary = path + ".part%d.%d" % (os.getpid(), threading.get_ident())
             with open(temporary, "wb") as out:
                 out.write(data)
             os.replace(temporary, path)

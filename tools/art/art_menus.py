@@ -175,7 +175,7 @@ def slider_piece(part):
 
 
 def input_piece(part):
-    defs = vertical_gradient("i", "#fffdf6", "#f3ead2")
+    defs = vertical_gradient("i", "#2e2018", "#4a3426")
     if part == "LEFT":
         shape = "M33,2 L10,2 Q2,2 2,10 L2,22 Q2,30 10,30 L33,30"
     elif part == "RIGHT":
@@ -186,12 +186,12 @@ def input_piece(part):
     body = f'<path d="{fill[part]}" fill="url(#i)"/>'
     body += f'<path d="{shape}" fill="none" stroke="{OUTLINE}" stroke-width="2"/>'
     inner = {"LEFT": "M33,5 L11,5 Q5,5 5,11", "CENTER": "M-1,5 L33,5", "RIGHT": "M-1,5 L22,5"}
-    body += f'<path d="{inner[part]}" fill="none" stroke="#d8ccb0" stroke-width="2"/>'
+    body += f'<path d="{inner[part]}" fill="none" stroke="#1a100a" stroke-width="2"/>'
     return svg(32, 32, body, defs)
 
 
 def caret(bright):
-    colour = "#e0601e" if bright else "#f0b080"
+    colour = "#ffc94a" if bright else "#a8803a"
     return svg(4, 22, f'<rect x="0" y="0" width="4" height="22" rx="1" fill="{colour}"/>')
 
 
