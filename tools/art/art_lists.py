@@ -27,8 +27,8 @@ def card(width, height, active, hole=None, band=None):
     if hole:
         x, y, w, h = hole
         shape += f" M{x},{y} L{x},{y + h} L{x + w},{y + h} L{x + w},{y} Z"
-    body = f'<path d="{shape}" fill="url(#c)" fill-rule="evenodd" stroke="{OUTLINE}" ' \
-           f'stroke-width="2"/>'
+    body = f'<path d="{shape}" fill="url(#c)" fill-rule="evenodd"/>'
+    body += f'<path d="{outer}" fill="none" stroke="{OUTLINE}" stroke-width="2"/>'
     if band:
         body += (f'<path d="M3,{band} L{width - 3},{band} L{width - 3},{height - 14} '
                  f'Q{width - 3},{height - 3} {width - 14},{height - 3} L14,{height - 3} '
