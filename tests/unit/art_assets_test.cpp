@@ -106,20 +106,24 @@ protected:
     }
 };
 
-bool powerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+bool powerOfTwo(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
 
 enum class Count { One, Div48, Exactly, AtLeast, Any };
 
 struct FolderRule {
     const char* prefix;
     Count count;
-    int frames;     // for Exactly and AtLeast
-    int width;      // 0: any; negative: at most -width
-    int height;     // the same
-    bool timed;     // every frame has a TIME above 0
+    int frames; // for Exactly and AtLeast
+    int width;  // 0: any; negative: at most -width
+    int height; // the same
+    bool timed; // every frame has a TIME above 0
 };
 
-constexpr int atMost(int n) { return -n; }
+constexpr int atMost(int n) {
+    return -n;
+}
 
 // Every folder the game draws, with what the drawing code needs of it.
 const FolderRule folderRules[] = {
@@ -272,11 +276,20 @@ TEST_F(ArtAssets, EveryFolderHasItsFramesSizesAndTimes) {
         int n = int(names.size());
         ASSERT_GE(n, 1);
         switch (rule.count) {
-        case Count::One: EXPECT_EQ(n, 1); break;
-        case Count::Div48: EXPECT_EQ(48 % n, 0) << n << " frames"; break;
-        case Count::Exactly: EXPECT_EQ(n, rule.frames); break;
-        case Count::AtLeast: EXPECT_GE(n, rule.frames); break;
-        case Count::Any: break;
+        case Count::One:
+            EXPECT_EQ(n, 1);
+            break;
+        case Count::Div48:
+            EXPECT_EQ(48 % n, 0) << n << " frames";
+            break;
+        case Count::Exactly:
+            EXPECT_EQ(n, rule.frames);
+            break;
+        case Count::AtLeast:
+            EXPECT_GE(n, rule.frames);
+            break;
+        case Count::Any:
+            break;
         }
         for (const auto& name : names) {
             SCOPED_TRACE(name);
@@ -367,12 +380,12 @@ TEST_F(ArtAssets, OpaquePicturesHaveNoTransparentPixel) {
 TEST_F(ArtAssets, TilesAndPieTexturesFitTheirDrawing) {
     struct Case {
         const char* name;
-        bool squareTile;  // tiled both ways: both sides a power of two
-        bool longSide;    // a wall: the long side a power of two
-        bool pie;         // drawn as a pie: square power of two, the same upside down
+        bool squareTile; // tiled both ways: both sides a power of two
+        bool longSide;   // a wall: the long side a power of two
+        bool pie;        // drawn as a pie: square power of two, the same upside down
     };
     const Case cases[] = {
-        {"gui/background/0", true, false, false},   {"gui/borders/hwall/0", false, true, false},
+        {"gui/background/0", true, false, false},    {"gui/borders/hwall/0", false, true, false},
         {"gui/borders/vwall/0", false, true, false}, {"HUD/SLOT/TIMER/0", false, false, true},
         {"BONUS/PIT/6", false, false, true},
     };
