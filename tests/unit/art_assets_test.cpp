@@ -397,8 +397,9 @@ TEST_F(ArtAssets, TilesAndPieTexturesFitTheirDrawing) {
             EXPECT_TRUE(powerOfTwo(b->w));
             EXPECT_TRUE(powerOfTwo(b->h));
         }
-        if (c.longSide)
+        if (c.longSide) {
             EXPECT_TRUE(powerOfTwo(std::max(b->w, b->h)));
+        }
         if (c.pie) {
             EXPECT_EQ(b->w, b->h);
             int differing = 0;
