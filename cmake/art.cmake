@@ -11,25 +11,21 @@ find_program(QUORBEL_CONVERT convert REQUIRED)
 set(QUORBEL_ART_TOOLS ${PROJECT_SOURCE_DIR}/tools/art)
 set(QUORBEL_ART_DIR ${CMAKE_BINARY_DIR}/data/art)
 set(QUORBEL_REVIEW_DIR ${CMAKE_BINARY_DIR}/review)
-set(QUORBEL_ART_COMMON ${QUORBEL_ART_TOOLS}/art_core.py ${QUORBEL_ART_TOOLS}/make_art.py)
+# Modules borrow from one another (the bonus chart draws the bonuses), so every group depends on
+# every module; the render cache keeps a group whose pictures did not change cheap to remake.
+file(GLOB QUORBEL_ART_COMMON CONFIGURE_DEPENDS ${QUORBEL_ART_TOOLS}/*.py)
 
-# group -> the generator module that describes it
 set(QUORBEL_ART_GROUPS
-    board:art_board mice:art_mice play:art_play hints:art_hints particles:art_particles
-    menus:art_menus menus2:art_lists world1:art_worlds world2:art_worlds world3:art_worlds
-    world4:art_worlds world5:art_worlds world6:art_worlds)
+    board mice play hints particles menus menus2 world1 world2 world3 world4 world5 world6)
 
 set(art_manifests)
-foreach(pair IN LISTS QUORBEL_ART_GROUPS)
-    string(REPLACE ":" ";" pair ${pair})
-    list(GET pair 0 group)
-    list(GET pair 1 module)
+foreach(group IN LISTS QUORBEL_ART_GROUPS)
     set(manifest ${QUORBEL_ART_DIR}/${group}/manifest)
     add_custom_command(
         OUTPUT ${manifest}
         COMMAND Python3::Interpreter ${QUORBEL_ART_TOOLS}/make_art.py ${QUORBEL_ART_DIR}
                 --group ${group}
-        DEPENDS ${QUORBEL_ART_TOOLS}/${module}.py ${QUORBEL_ART_COMMON}
+        DEPENDS ${QUORBEL_ART_COMMON}
         COMMENT "Making the pictures of ${group}"
         VERBATIM)
     list(APPEND art_manifests ${manifest})
