@@ -85,7 +85,7 @@ def selected():
 
 
 def reserved():
-    body = (f'<circle cx="16" cy="16" r="13" fill="#ffffff" fill-opacity="0.25" '
+    body = (f'<circle cx="16" cy="16" r="13" fill="none" '
             f'stroke="{OUTLINE}" stroke-width="4.5"/>'
             f'<circle cx="16" cy="16" r="13" fill="none" stroke="#ffffff" stroke-width="2" '
             f'stroke-dasharray="4.1 2.7"/>'
