@@ -3,18 +3,6 @@
 # datafile with Allegro's `dat`; `exedat` appends a datafile to a program after linking.
 # tools/README.md describes the contract a generator follows.
 
-# Debian's own Python: the tools need nothing beyond its standard library.
-find_program(QUORBEL_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
-find_program(QUORBEL_PYTHON python3 REQUIRED)
-find_program(QUORBEL_DAT dat REQUIRED)
-find_program(QUORBEL_EXEDAT exedat REQUIRED)
-find_program(QUORBEL_RSVG rsvg-convert REQUIRED)
-find_program(QUORBEL_CONVERT convert REQUIRED)
-find_program(QUORBEL_SOX sox REQUIRED)
-pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
-find_file(QUORBEL_FONT_FILE DejaVuSans-Bold.ttf
-          PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH REQUIRED)
-
 set(QUORBEL_TOOLS ${PROJECT_SOURCE_DIR}/tools)
 set(QUORBEL_DATA_BUILD ${CMAKE_BINARY_DIR}/data)
 file(GLOB QUORBEL_TOOL_SCRIPTS CONFIGURE_DEPENDS ${QUORBEL_TOOLS}/*.py)
@@ -112,15 +100,6 @@ endfunction()
 
 # The game's datafile.
 set(QUORBEL_DATAFILE ${CMAKE_BINARY_DIR}/quorbel.dat)
-file(GLOB QUORBEL_ART CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/art/*)
-quorbel_data_step(quorbel pictures
-    COMMAND ${QUORBEL_PYTHON} ${QUORBEL_TOOLS}/render_svg.py
-            ${PROJECT_SOURCE_DIR}/data/pictures.txt @STAGING@
-    DEPENDS ${PROJECT_SOURCE_DIR}/data/pictures.txt ${QUORBEL_ART})
-quorbel_data_step(quorbel sounds
-    COMMAND ${QUORBEL_PYTHON} ${QUORBEL_TOOLS}/make_sounds.py
-            ${PROJECT_SOURCE_DIR}/data/sounds.txt @STAGING@
-    DEPENDS ${PROJECT_SOURCE_DIR}/data/sounds.txt)
 file(GLOB_RECURSE QUORBEL_LEVEL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/levels/*.level)
 quorbel_data_step(quorbel levels
     COMMAND ${QUORBEL_PYTHON} ${QUORBEL_TOOLS}/make_levels.py
@@ -129,11 +108,14 @@ quorbel_data_step(quorbel levels
 quorbel_data_step(quorbel font
     COMMAND make_font ${QUORBEL_FONT_FILE} fonts/font1 @STAGING@ 18
     DEPENDS make_font ${QUORBEL_FONT_FILE})
+# Pictures and audio come from their own generators (cmake/art.cmake, tools/audio).
 quorbel_datafile(quorbel
     OUTPUT ${QUORBEL_DATAFILE}
     PASSWORD ${QUORBEL_DATAFILE_PASSWORD}
     SOURCES ${PROJECT_SOURCE_DIR}/data
-    MANIFESTS ${PROJECT_SOURCE_DIR}/data/texts.txt)
+    MANIFESTS ${PROJECT_SOURCE_DIR}/data/texts.txt ${QUORBEL_ART_DIR}/manifest
+              ${QUORBEL_AUDIO_DIR}/manifest)
+add_dependencies(quorbel_data art audio_assets)
 quorbel_append_datafile(quorbel quorbel_data ${QUORBEL_DATAFILE})
 
 # The tests' datafiles: "test.dat", built like the game's, and "bg.dat" beside the test

@@ -47,24 +47,45 @@ const std::set<std::string> soundNames = {
 };
 
 struct ManifestEntry {
-    std::string file;
     std::string name;
     std::string type;
+    std::string file;
     std::string properties;
 };
 
+// Blank-separated fields, double quotes around a field that holds blanks.
+std::vector<std::string> manifestFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::string field;
+    bool quoted = false;
+    bool inField = false;
+    for (const char character : line) {
+        if (character == '"') {
+            quoted = !quoted;
+            inField = true;
+        } else if (!quoted && (character == ' ' || character == '\t')) {
+            if (inField)
+                fields.push_back(field);
+            field.clear();
+            inField = false;
+        } else {
+            field += character;
+            inField = true;
+        }
+    }
+    if (inField)
+        fields.push_back(field);
+    return fields;
+}
+
 std::vector<ManifestEntry> readManifest() {
-    std::ifstream in(audioFolder + "/manifest.txt");
+    std::ifstream in(audioFolder + "/manifest");
     std::vector<ManifestEntry> entries;
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
             continue;
-        std::vector<std::string> fields;
-        std::size_t start = 0;
-        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-            fields.push_back(line.substr(start, tab - start));
-        fields.push_back(line.substr(start));
+        std::vector<std::string> fields = manifestFields(line);
         fields.resize(4);
         entries.push_back({fields[0], fields[1], fields[2], fields[3]});
     }
@@ -134,7 +155,7 @@ double rmsDb(const std::vector<std::int16_t>& samples, std::size_t from, std::si
 
 TEST(AudioAssetsTest, ManifestListsEveryModuleAndEffectOnce) {
     std::multiset<std::string> modules;
-    for (const ManifestEntry& entry : entriesOfType("IT  ")) {
+    for (const ManifestEntry& entry : entriesOfType("IT")) {
         modules.insert(entry.name);
         EXPECT_TRUE(std::ifstream(audioFolder + "/" + entry.file).good()) << entry.file;
         EXPECT_EQ(entry.properties, "") << entry.name;
@@ -148,7 +169,7 @@ TEST(AudioAssetsTest, ManifestListsEveryModuleAndEffectOnce) {
     std::multiset<std::string> sounds;
     const std::vector<ManifestEntry> effects = entriesOfType("SAMP");
     for (std::size_t i = 0; i < effects.size(); ++i) {
-        EXPECT_EQ(effects[i].name, "sfx/" + std::to_string(i));
+        EXPECT_EQ(effects[i].name, "sfx/");
         EXPECT_EQ(effects[i].properties.rfind("SOND=", 0), 0u) << effects[i].properties;
         sounds.insert(effects[i].properties.substr(5));
         EXPECT_TRUE(std::ifstream(audioFolder + "/" + effects[i].file).good()) << effects[i].file;
@@ -160,7 +181,7 @@ TEST(AudioAssetsTest, ManifestListsEveryModuleAndEffectOnce) {
 // Two rounds of each loop: the first shows the tune is neither silent nor clipped, and no
 // quarter second of either falls silent, so the jump back to the loop leaves no gap.
 TEST(AudioAssetsTest, EveryModulePlaysThroughDumbAndLoopsWithoutAGap) {
-    for (const ManifestEntry& entry : entriesOfType("IT  ")) {
+    for (const ManifestEntry& entry : entriesOfType("IT")) {
         SCOPED_TRACE(entry.name);
         Module module(audioFolder + "/" + entry.file);
         ASSERT_TRUE(module.loaded());
@@ -184,7 +205,7 @@ TEST(AudioAssetsTest, EveryModulePlaysThroughDumbAndLoopsWithoutAGap) {
 
 TEST(AudioAssetsTest, ModulesAreWithinSixDecibelsOfEachOther) {
     std::map<std::string, double> loudness;
-    for (const ManifestEntry& entry : entriesOfType("IT  ")) {
+    for (const ManifestEntry& entry : entriesOfType("IT")) {
         Module module(audioFolder + "/" + entry.file);
         ASSERT_TRUE(module.loaded()) << entry.name;
         const std::vector<std::int16_t> samples = module.render(module.seconds());

@@ -1,0 +1,479 @@
+// The staged pictures against the rules the game's readers and drawing code impose: names,
+// frame counts, sizes, TIME, 32-bit alpha, the mask colour, tiles and pie textures.
+
+#include "support/temp_folder.hpp"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string artFolder = QUORBEL_ART_DIR "/";
+
+struct Object {
+    std::string file;
+    std::map<std::string, std::string> properties;
+};
+
+// Splits a manifest line as the shell would: blanks separate fields, single quotes group.
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> result;
+    std::string field;
+    bool inField = false, quoted = false;
+    for (char c : line) {
+        if (quoted) {
+            if (c == '\'')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == '\'') {
+            quoted = inField = true;
+        } else if (c == ' ') {
+            if (inField)
+                result.push_back(field);
+            field.clear();
+            inField = false;
+        } else {
+            field += c;
+            inField = true;
+        }
+    }
+    if (inField)
+        result.push_back(field);
+    return result;
+}
+
+std::map<std::string, Object> readManifest(const std::string& folder) {
+    std::map<std::string, Object> objects;
+    std::ifstream in(folder + "manifest");
+    std::string line;
+    while (std::getline(in, line)) {
+        auto f = fields(line);
+        if (f.size() < 3)
+            continue;
+        Object object{folder + f[2], {}};
+        for (std::size_t i = 3; i < f.size(); ++i) {
+            auto equals = f[i].find('=');
+            object.properties[f[i].substr(0, equals)] = f[i].substr(equals + 1);
+        }
+        objects[f[0]] = object;
+    }
+    return objects;
+}
+
+const std::map<std::string, Object>& manifest() {
+    static const std::map<std::string, Object> objects = readManifest(artFolder);
+    return objects;
+}
+
+struct BitmapDeleter {
+    void operator()(BITMAP* b) const { destroy_bitmap(b); }
+};
+using BitmapPtr = std::unique_ptr<BITMAP, BitmapDeleter>;
+
+class ArtAssets : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+        set_color_conversion(COLORCONV_NONE);
+        ASSERT_FALSE(manifest().empty()) << "no pictures staged in " << artFolder;
+    }
+
+    static BitmapPtr load(const std::string& name) {
+        auto it = manifest().find(name);
+        if (it == manifest().end())
+            return nullptr;
+        return BitmapPtr(load_tga(it->second.file.c_str(), nullptr));
+    }
+
+    // The frames "prefix0", "prefix1", ... that exist, up to the first gap.
+    static std::vector<std::string> frames(const std::string& prefix) {
+        std::vector<std::string> names;
+        while (manifest().count(prefix + std::to_string(names.size())))
+            names.push_back(prefix + std::to_string(names.size()));
+        return names;
+    }
+};
+
+bool powerOfTwo(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+enum class Count { One, Div48, Exactly, AtLeast, Any };
+
+struct FolderRule {
+    const char* prefix;
+    Count count;
+    int frames; // for Exactly and AtLeast
+    int width;  // 0: any; negative: at most -width
+    int height; // the same
+    bool timed; // every frame has a TIME above 0
+};
+
+constexpr int atMost(int n) {
+    return -n;
+}
+
+// Every folder the game draws, with what the drawing code needs of it.
+const FolderRule folderRules[] = {
+    {"BALLS/BLACK/", Count::Div48, 0, 32, 32, false},
+    {"BALLS/BLUE/", Count::Div48, 0, 32, 32, false},
+    {"BALLS/CYAN/", Count::Div48, 0, 32, 32, false},
+    {"BALLS/GREEN/", Count::Div48, 0, 32, 32, false},
+    {"BALLS/PURPLE/", Count::Div48, 0, 32, 32, false},
+    {"BALLS/RED/", Count::Div48, 0, 32, 32, false},
+    {"BALLS/WHITE/", Count::Div48, 0, 32, 32, false},
+    {"BALLS/YELLOW/", Count::Div48, 0, 32, 32, false},
+    {"BALLS/CENTER/", Count::Div48, 0, 32, 32, false},
+    {"BALLS/ERASE/", Count::Div48, 0, 32, 32, false},
+    {"BALLS/SELECTED/", Count::Div48, 0, 32, 32, false},
+    {"BALLS/LIGHTING/", Count::Div48, 0, 32, 32, false},
+    {"BONUS/BANANAS/", Count::Div48, 0, 32, 32, false},
+    {"BONUS/CHEESE/", Count::Div48, 0, 32, 32, false},
+    {"BONUS/COIN1/", Count::Div48, 0, 32, 32, false},
+    {"BONUS/COIN5/", Count::Div48, 0, 32, 32, false},
+    {"BONUS/GRAPES/", Count::Div48, 0, 32, 32, false},
+    {"BONUS/PAWICON/", Count::Div48, 0, 32, 32, false},
+    {"BONUS/STRAWBERRY/", Count::Div48, 0, 32, 32, false},
+    {"MISC/RESERVED/", Count::Div48, 0, 32, 32, false},
+    {"BONUS/PIT/", Count::Exactly, 7, atMost(32), atMost(32), false},
+    {"GAMEPLAY/MOUSE_RUNNING/", Count::Exactly, 8, atMost(47), atMost(47), true},
+    {"GAMEPLAY/MOUSE_STANDING/", Count::AtLeast, 1, atMost(47), atMost(47), true},
+    {"GAMEPLAY/MOUSE_FLYING/", Count::AtLeast, 1, atMost(47), atMost(47), false},
+    {"GAMEPLAY/MOUSE_FALLING/", Count::AtLeast, 1, atMost(47), atMost(47), false},
+    {"GAMEPLAY/MOUSE_KILLED/", Count::AtLeast, 1, atMost(47), atMost(47), false},
+    {"GAMEPLAY/MOUSE_HOLE/", Count::AtLeast, 2, 0, 0, true},
+    {"GAMEPLAY/BONUS/TALLYCROSS/", Count::AtLeast, 1, atMost(47), atMost(47), false},
+    {"bg/01_slice/", Count::One, 0, 112, 67, false},
+    {"bg/02_slice/", Count::One, 0, 112, 67, false},
+    {"bg/03_slice/", Count::One, 0, 112, 67, false},
+    {"bg/04_slice/", Count::One, 0, 112, 67, false},
+    {"bg/05_slice/", Count::One, 0, 112, 67, false},
+    {"bg/06_slice/", Count::One, 0, 112, 67, false},
+    {"CANNON/ROTO/", Count::AtLeast, 1, 88, 88, false},
+    {"CANNON/BASE/", Count::AtLeast, 1, 100, 100, false},
+    {"CANNON/TARGET/", Count::AtLeast, 1, 28, 0, false},
+    {"HUD/BACKGROUND/", Count::AtLeast, 1, 640, 177, false},
+    {"HUD/SLOT/BACKGROUNDL/", Count::AtLeast, 1, 0, 0, false},
+    {"HUD/SLOT/BACKGROUNDR/", Count::AtLeast, 1, 0, 0, false},
+    {"HUD/SLOT/LIGHT/", Count::AtLeast, 1, 0, 0, false},
+    {"HUD/SLOT/TIMER/", Count::AtLeast, 1, 64, 64, false},
+    {"HUD/SCORE/", Count::AtLeast, 1, 0, 0, false},
+    {"HUD/COMBO/", Count::AtLeast, 1, 0, 0, false},
+    {"HUD/READY/", Count::AtLeast, 1, 256, 0, false},
+    {"HUD/GO/", Count::AtLeast, 1, 256, 0, false},
+    {"misc/paused/", Count::AtLeast, 1, 250, 0, false},
+    {"GAMEPLAY/TIME_UP/", Count::AtLeast, 1, 0, 0, false},
+    {"GAMEPLAY/TARGETTING/", Count::AtLeast, 1, 0, 0, false},
+    {"SMILEYS/DUMB/", Count::AtLeast, 1, 0, 0, false},
+    {"SMILEYS/AVERAGE_OFFENSE/", Count::AtLeast, 1, 0, 0, false},
+    {"SMILEYS/AVERAGE_DEFENSE/", Count::AtLeast, 1, 0, 0, false},
+    {"SMILEYS/SMART_OFFENSE/", Count::AtLeast, 1, 0, 0, false},
+    {"SMILEYS/SMART_DEFENSE/", Count::AtLeast, 1, 0, 0, false},
+    {"MISC/MOUSE/", Count::AtLeast, 1, 32, 0, false},
+    {"MISC/MOUSE/LMB/", Count::AtLeast, 1, 32, 0, false},
+    {"MISC/MOUSE/RMB/", Count::AtLeast, 1, 32, 0, false},
+    {"MISC/ARROW/LEFT/", Count::AtLeast, 1, 0, 0, false},
+    {"MISC/ARROW/RIGHT/", Count::AtLeast, 1, 0, 0, false},
+    {"HUD/PRESS/", Count::AtLeast, 1, atMost(64), 0, false},
+    {"HUD/SLIDE/", Count::AtLeast, 1, atMost(64), 0, false},
+    {"MISC/GOOD/", Count::AtLeast, 1, 0, 0, false},
+    {"MISC/SWAPARROW/", Count::AtLeast, 1, 0, 0, false},
+    {"MISC/TAB/LIT/", Count::AtLeast, 1, 0, 0, false},
+    {"MISC/TAB/UNLIT/", Count::AtLeast, 1, 0, 0, false},
+    {"misc/level complete/", Count::AtLeast, 1, 512, 0, false},
+    {"misc/star/lit/", Count::AtLeast, 1, 24, 24, false},
+    {"misc/star/dim/", Count::AtLeast, 1, 24, 24, false},
+    {"misc/highscore/local/", Count::AtLeast, 1, 0, atMost(30), false},
+    {"gui/background/", Count::AtLeast, 1, 0, 0, false},
+    {"gui/borders/hwall/", Count::AtLeast, 1, 0, 16, false},
+    {"gui/borders/vwall/", Count::AtLeast, 1, 16, 0, false},
+    {"gui/borders/corner/", Count::AtLeast, 1, 64, 64, false},
+    {"gui/titlebar/left/", Count::AtLeast, 1, 32, 36, false},
+    {"gui/titlebar/center/", Count::AtLeast, 1, 32, 36, false},
+    {"gui/titlebar/right/", Count::AtLeast, 1, 32, 36, false},
+    {"GUI/BUTTON/INACTIVE/LEFT/", Count::AtLeast, 1, 0, 64, false},
+    {"GUI/BUTTON/INACTIVE/CENTER/", Count::AtLeast, 1, 0, 64, false},
+    {"GUI/BUTTON/INACTIVE/RIGHT/", Count::AtLeast, 1, 0, 64, false},
+    {"GUI/BUTTON/HOVER/LEFT/", Count::AtLeast, 1, 0, 64, false},
+    {"GUI/BUTTON/HOVER/CENTER/", Count::AtLeast, 1, 0, 64, false},
+    {"GUI/BUTTON/HOVER/RIGHT/", Count::AtLeast, 1, 0, 64, false},
+    {"GUI/BUTTON/ACTIVE/LEFT/", Count::AtLeast, 1, 0, 64, false},
+    {"GUI/BUTTON/ACTIVE/CENTER/", Count::AtLeast, 1, 0, 64, false},
+    {"GUI/BUTTON/ACTIVE/RIGHT/", Count::AtLeast, 1, 0, 64, false},
+    {"GUI/MINIBUTTON/INACTIVE/", Count::AtLeast, 1, 32, 32, false},
+    {"GUI/MINIBUTTON/HOVER/", Count::AtLeast, 1, 32, 32, false},
+    {"GUI/MINIBUTTON/ACTIVE/", Count::AtLeast, 1, 32, 32, false},
+    {"GUI/CHECKBOX/ON/", Count::AtLeast, 1, 32, 32, false},
+    {"GUI/CHECKBOX/OFF/", Count::AtLeast, 1, 32, 32, false},
+    {"GUI/SLIDER/LEFT/", Count::AtLeast, 1, 16, 0, false},
+    {"GUI/SLIDER/CENTER/", Count::AtLeast, 1, 16, 0, false},
+    {"GUI/SLIDER/METER/", Count::AtLeast, 1, 16, 0, false},
+    {"GUI/SLIDER/RIGHT/", Count::AtLeast, 1, atMost(19), 0, false},
+    {"GUI/INPUTBOX/LEFT/", Count::AtLeast, 1, 32, 32, false},
+    {"GUI/INPUTBOX/CENTER/", Count::AtLeast, 1, 32, 32, false},
+    {"GUI/INPUTBOX/RIGHT/", Count::AtLeast, 1, 32, 32, false},
+    {"GUI/INPUTBOX/CARET/", Count::AtLeast, 1, 0, 0, false},
+    {"GUI/INPUTBOX/ARROW/LEFT/", Count::AtLeast, 1, 32, 0, false},
+    {"GUI/INPUTBOX/ARROW/RIGHT/", Count::AtLeast, 1, 32, 0, false},
+    {"GUI/LEVEL/ACTIVE/", Count::AtLeast, 1, 276, 83, false},
+    {"GUI/LEVEL/INACTIVE/", Count::AtLeast, 1, 276, 83, false},
+    {"GUI/LEVEL/THUMBNAIL/BG/", Count::AtLeast, 1, 204, 154, false},
+    {"GUI/PROFILE/ACTIVE/", Count::AtLeast, 1, 276, 97, false},
+    {"GUI/PROFILE/INACTIVE/", Count::AtLeast, 1, 276, 97, false},
+    {"GUI/PROFILE/LOCKED/", Count::AtLeast, 1, 0, 0, false},
+    {"GUI/BONUS/ACTIVE/", Count::AtLeast, 1, 276, 83, false},
+    {"GUI/BONUS/INACTIVE/", Count::AtLeast, 1, 276, 83, false},
+    {"gui/scrollbar/", Count::AtLeast, 1, 0, 0, false},
+    {"gui/scrollpoint/", Count::AtLeast, 1, 0, 0, false},
+    {"GUI/CURSOR/", Count::AtLeast, 1, atMost(32), atMost(32), true},
+    {"GUI/CURSOR/ROLLOVER/", Count::AtLeast, 1, atMost(32), atMost(32), true},
+    {"GUI/CURSOR/TEXT/", Count::AtLeast, 1, atMost(32), atMost(32), true},
+    {"GUI/CURSOR/HOURGLASS/", Count::AtLeast, 1, atMost(32), atMost(32), true},
+    {"gui/logo/", Count::AtLeast, 1, 0, 0, false},
+    {"particles/blue/", Count::One, 0, 0, 0, false},
+    {"particles/shardcloud/", Count::One, 0, 0, 0, false},
+    {"particles/rainbow1/", Count::One, 0, 0, 0, false},
+    {"particles/rainbow2/", Count::One, 0, 0, 0, false},
+    {"particles/rainbow3/", Count::One, 0, 0, 0, false},
+    {"particles/rainbow4/", Count::One, 0, 0, 0, false},
+    {"particles/rainbow5/", Count::One, 0, 0, 0, false},
+    {"particles/rainbow6/", Count::One, 0, 0, 0, false},
+    {"particles/rainbow7/", Count::One, 0, 0, 0, false},
+    {"particles/rainbow8/", Count::One, 0, 0, 0, false},
+    {"particles/wave/", Count::One, 0, 0, 0, false},
+    {"particles/star/", Count::One, 0, 0, 0, false},
+    {"particles/newpuff/", Count::One, 0, 0, 0, false},
+    {"bg/01/", Count::One, 0, 0, 0, false},
+    {"bg/02/", Count::One, 0, 0, 0, false},
+    {"bg/03/", Count::One, 0, 0, 0, false},
+    {"bg/04/", Count::One, 0, 0, 0, false},
+    {"bg/05/", Count::One, 0, 0, 0, false},
+    {"bg/06/", Count::One, 0, 0, 0, false},
+};
+
+bool sizeFits(int rule, int actual) {
+    if (rule == 0)
+        return true;
+    return rule > 0 ? actual == rule : actual <= -rule;
+}
+
+TEST_F(ArtAssets, EveryFolderHasItsFramesSizesAndTimes) {
+    for (const FolderRule& rule : folderRules) {
+        SCOPED_TRACE(rule.prefix);
+        auto names = frames(rule.prefix);
+        int n = int(names.size());
+        ASSERT_GE(n, 1);
+        switch (rule.count) {
+        case Count::One:
+            EXPECT_EQ(n, 1);
+            break;
+        case Count::Div48:
+            EXPECT_EQ(48 % n, 0) << n << " frames";
+            break;
+        case Count::Exactly:
+            EXPECT_EQ(n, rule.frames);
+            break;
+        case Count::AtLeast:
+            EXPECT_GE(n, rule.frames);
+            break;
+        case Count::Any:
+            break;
+        }
+        for (const auto& name : names) {
+            SCOPED_TRACE(name);
+            BitmapPtr picture = load(name);
+            ASSERT_TRUE(picture);
+            EXPECT_TRUE(sizeFits(rule.width, picture->w)) << "width " << picture->w;
+            EXPECT_TRUE(sizeFits(rule.height, picture->h)) << "height " << picture->h;
+            const auto& properties = manifest().at(name).properties;
+            if (rule.timed) {
+                ASSERT_TRUE(properties.count("TIME"));
+                EXPECT_GT(std::atoi(properties.at("TIME").c_str()), 0);
+            }
+        }
+    }
+}
+
+TEST_F(ArtAssets, FoldersHaveNoGapsAndNoStrayNames) {
+    std::set<std::string> known;
+    for (const FolderRule& rule : folderRules)
+        known.insert(rule.prefix);
+    for (const auto& [name, object] : manifest()) {
+        auto slash = name.rfind('/');
+        std::string prefix = name.substr(0, slash + 1);
+        std::string number = name.substr(slash + 1);
+        EXPECT_TRUE(known.count(prefix)) << name << " is not a folder the game draws";
+        EXPECT_FALSE(number.empty() || number.find_first_not_of("0123456789") != number.npos)
+            << name;
+        EXPECT_LT(std::stoul(number), frames(prefix).size()) << name << " follows a gap";
+    }
+    // Left out on purpose: the appended datafile holds every picture, the quit button draws
+    // the mini button, and the sliding page's cursor must draw nothing.
+    for (const char* absent : {"PRELOAD/LIST", "MISC/QUITBUTTON/0", "GUI/CURSOR/NONE/0"})
+        EXPECT_FALSE(manifest().count(absent)) << absent;
+}
+
+TEST_F(ArtAssets, PicturesAre32BitWithTheMaskColourWhereTransparent) {
+    const int mask = makeacol32(255, 0, 255, 0);
+    for (const auto& [name, object] : manifest()) {
+        SCOPED_TRACE(name);
+        BitmapPtr picture = load(name);
+        ASSERT_TRUE(picture);
+        ASSERT_EQ(bitmap_color_depth(picture.get()), 32);
+        int transparentButNotMask = 0;
+        for (int y = 0; y < picture->h; ++y)
+            for (int x = 0; x < picture->w; ++x) {
+                int c = getpixel(picture.get(), x, y);
+                if (geta32(c) == 0 && c != mask)
+                    ++transparentButNotMask;
+            }
+        EXPECT_EQ(transparentButNotMask, 0);
+    }
+}
+
+// Fraction of fully transparent pixels in a rectangle.
+double clearShare(BITMAP* b, int x0, int y0, int w, int h) {
+    int clear = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            clear += geta32(getpixel(b, x, y)) == 0;
+    return double(clear) / (w * h);
+}
+
+TEST_F(ArtAssets, OpaquePicturesHaveNoTransparentPixel) {
+    std::vector<std::string> opaque = {"gui/background/0"};
+    for (int w = 1; w <= 6; ++w) {
+        opaque.push_back("bg/0" + std::to_string(w) + "/0");
+        opaque.push_back("bg/0" + std::to_string(w) + "_slice/0");
+    }
+    for (const auto& name : opaque) {
+        SCOPED_TRACE(name);
+        BitmapPtr picture = load(name);
+        ASSERT_TRUE(picture);
+        int translucent = 0;
+        for (int y = 0; y < picture->h; ++y)
+            for (int x = 0; x < picture->w; ++x)
+                translucent += geta32(getpixel(picture.get(), x, y)) != 255;
+        EXPECT_EQ(translucent, 0);
+    }
+    // Backgrounds turn about the screen point (320, 60): a square reaching the far corners.
+    for (int w = 1; w <= 6; ++w) {
+        BitmapPtr picture = load("bg/0" + std::to_string(w) + "/0");
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->w, picture->h);
+        EXPECT_GE(picture->w, 1060);
+    }
+}
+
+TEST_F(ArtAssets, TilesAndPieTexturesFitTheirDrawing) {
+    struct Case {
+        const char* name;
+        bool squareTile; // tiled both ways: both sides a power of two
+        bool longSide;   // a wall: the long side a power of two
+        bool pie;        // drawn as a pie: square power of two, the same upside down
+    };
+    const Case cases[] = {
+        {"gui/background/0", true, false, false},    {"gui/borders/hwall/0", false, true, false},
+        {"gui/borders/vwall/0", false, true, false}, {"HUD/SLOT/TIMER/0", false, false, true},
+        {"BONUS/PIT/6", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BitmapPtr b = load(c.name);
+        ASSERT_TRUE(b);
+        if (c.squareTile || c.pie) {
+            EXPECT_TRUE(powerOfTwo(b->w));
+            EXPECT_TRUE(powerOfTwo(b->h));
+        }
+        if (c.longSide) {
+            EXPECT_TRUE(powerOfTwo(std::max(b->w, b->h)));
+        }
+        if (c.pie) {
+            EXPECT_EQ(b->w, b->h);
+            int differing = 0;
+            for (int y = 0; y < b->h / 2; ++y)
+                for (int x = 0; x < b->w; ++x)
+                    differing += getpixel(b.get(), x, y) != getpixel(b.get(), x, b->h - 1 - y);
+            EXPECT_EQ(differing, 0);
+        }
+    }
+    for (const FolderRule& rule : folderRules) {
+        if (std::string(rule.prefix).rfind("particles/", 0) != 0)
+            continue;
+        SCOPED_TRACE(rule.prefix);
+        BitmapPtr b = load(std::string(rule.prefix) + "0");
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->w, b->h);
+        EXPECT_TRUE(powerOfTwo(b->w));
+    }
+}
+
+TEST_F(ArtAssets, PiecesLeaveRoomWhereOthersAreDrawn) {
+    // The level entry's slice is drawn under it, right-aligned 10 pixels from the row's end.
+    for (const char* name : {"GUI/LEVEL/ACTIVE/0", "GUI/LEVEL/INACTIVE/0"}) {
+        SCOPED_TRACE(name);
+        BitmapPtr b = load(name);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(clearShare(b.get(), 150, 8, 112, 67), 1.0);
+        EXPECT_LT(clearShare(b.get(), 8, 8, 130, 67), 0.05);
+    }
+    // The glint over the marbles is drawn by a renderer that ignores per-pixel alpha.
+    BitmapPtr glint = load("BALLS/LIGHTING/0");
+    ASSERT_TRUE(glint);
+    int partial = 0, opaque = 0;
+    for (int y = 0; y < glint->h; ++y)
+        for (int x = 0; x < glint->w; ++x) {
+            int a = geta32(getpixel(glint.get(), x, y));
+            partial += a != 0 && a != 255;
+            opaque += a == 255;
+        }
+    EXPECT_EQ(partial, 0);
+    EXPECT_GT(opaque, 0);
+    // Button faces are centred on row 32, where the label is centred.
+    for (const char* look : {"INACTIVE", "HOVER", "ACTIVE"}) {
+        SCOPED_TRACE(look);
+        BitmapPtr b = load(std::string("GUI/BUTTON/") + look + "/CENTER/0");
+        ASSERT_TRUE(b);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < b->h; ++y)
+            if (geta32(getpixel(b.get(), b->w / 2, y)) > 0) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+        EXPECT_NEAR((top + bottom) / 2.0, 32.0, 3.0);
+    }
+    // Cursors are drawn with their top-left pixel at the pointer: the pointing tip is there.
+    for (const char* name : {"GUI/CURSOR/0", "GUI/CURSOR/ROLLOVER/0", "GUI/CURSOR/TEXT/0"}) {
+        SCOPED_TRACE(name);
+        BitmapPtr b = load(name);
+        ASSERT_TRUE(b);
+        EXPECT_LT(clearShare(b.get(), 0, 0, 3, 3), 1.0);
+    }
+}
+
+TEST_F(ArtAssets, AnotherGenerationGivesTheSameBytes) {
+    TempFolder fresh;
+    std::string command = "python3 '" QUORBEL_SOURCE_DIR "/tools/art/make_art.py' '" +
+                          fresh.path() + "' --no-cache > '" + fresh.path() + "log' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << readFile(fresh / "log");
+    EXPECT_EQ(readFile(fresh / "manifest"), readFile(artFolder + "manifest"));
+    for (const auto& [name, object] : manifest()) {
+        std::string relative = object.file.substr(artFolder.size());
+        EXPECT_TRUE(readFile(fresh / relative) == readFile(object.file)) << name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+"""Particle pictures: square power-of-two sprites drawn from 4 to 128 pixels, often added onto
+the screen. Glows keep one colour and fade by alpha, so adding them only brightens."""
+
+import math
+
+from art_core import Picture, radial_alpha, seeded, star_points, svg
+
+RAINBOW = ("#ff5a4a", "#ff9a2a", "#ffe23a", "#6ee04a", "#3ad6c8", "#4a9aff", "#a86aff", "#ff6ad0")
+
+
+def glow(size, colour, core=None):
+    defs = radial_alpha("g", colour, 1.0, 0.0, mid=(0.35, 0.75))
+    c = size / 2
+    body = f'<circle cx="{c}" cy="{c}" r="{c}" fill="url(#g)"/>'
+    if core:
+        defs += radial_alpha("k", core, 1.0, 0.0)
+        body += f'<circle cx="{c}" cy="{c}" r="{c * 0.45}" fill="url(#k)"/>'
+    return svg(size, size, body, defs)
+
+
+def shard_cloud():
+    rng = seeded("shardcloud")
+    body = ""
+    for _ in range(14):
+        a = rng.uniform(0, 2 * math.pi)
+        d = rng.uniform(8, 26)
+        x, y = 32 + d * math.cos(a), 32 + d * math.sin(a)
+        s = rng.uniform(2.5, 4.5)
+        turn = math.degrees(a)
+        body += (f'<polygon points="{x - s},{y} {x},{y - s * 0.5} {x + s},{y} {x},{y + s * 0.5}" '
+                 f'fill="#bfe4ff" opacity="{rng.uniform(0.6, 1.0):.2f}" '
+                 f'transform="rotate({turn:.1f} {x:.1f} {y:.1f})"/>')
+    defs = radial_alpha("g", "#7cc0ff", 0.5, 0.0)
+    return svg(64, 64, f'<circle cx="32" cy="32" r="32" fill="url(#g)"/>' + body, defs)
+
+
+def sparkle(colour):
+    defs = radial_alpha("g", colour, 0.55, 0.0)
+    body = '<circle cx="16" cy="16" r="16" fill="url(#g)"/>'
+    body += f'<polygon points="{star_points(16, 16, 14, 3.2, points=4, turn=-90)}" fill="{colour}"/>'
+    body += f'<polygon points="{star_points(16, 16, 6, 2.4, points=4, turn=-45)}" fill="#ffffff"/>'
+    return svg(32, 32, body, defs)
+
+
+def wave():
+    defs = ('<radialGradient id="w" cx="0.5" cy="0.5" r="0.5">'
+            '<stop offset="0.6" stop-color="#ffffff" stop-opacity="0"/>'
+            '<stop offset="0.82" stop-color="#ffffff" stop-opacity="0.95"/>'
+            '<stop offset="1" stop-color="#ffffff" stop-opacity="0"/></radialGradient>')
+    return svg(64, 64, '<circle cx="32" cy="32" r="32" fill="url(#w)"/>', defs)
+
+
+def star():
+    defs = radial_alpha("g", "#fff2a0", 0.8, 0.0)
+    body = '<circle cx="16" cy="16" r="12" fill="url(#g)"/>'
+    body += f'<polygon points="{star_points(16, 16.5, 14, 6)}" fill="#ffe45c"/>'
+    body += f'<polygon points="{star_points(16, 16.5, 7, 3)}" fill="#ffffff"/>'
+    return svg(32, 32, body, defs)
+
+
+def puff():
+    defs = radial_alpha("g", "#fff6e6", 0.95, 0.0, mid=(0.5, 0.7))
+    body = ""
+    for x, y, r in ((16, 16, 11), (10, 13, 7), (22, 12, 7), (12, 21, 7), (21, 21, 7)):
+        body += f'<circle cx="{x}" cy="{y}" r="{r}" fill="url(#g)"/>'
+    return svg(32, 32, body, defs)
+
+
+def pictures():
+    result = [
+        Picture("particles/blue/0", 64, 64, glow(64, "#58a8ff", core="#d8ecff"), mode="particle"),
+        Picture("particles/shardcloud/0", 64, 64, shard_cloud(), mode="particle"),
+        Picture("particles/wave/0", 64, 64, wave(), mode="particle"),
+        Picture("particles/star/0", 32, 32, star(), mode="particle"),
+        Picture("particles/newpuff/0", 32, 32, puff(), mode="particle"),
+    ]
+    for i, colour in enumerate(RAINBOW, 1):
+        result.append(Picture(f"particles/rainbow{i}/0", 32, 32, sparkle(colour), mode="particle"))
+    return result
