@@ -10,6 +10,7 @@
 #include "media/data_file.hpp"
 #include "media/screen_buffer.hpp"
 #include "platform/clock.hpp"
+#include "platform/d3d9/d3d9.hpp"
 
 #include <allegro.h>
 #include <alleggl.h>
@@ -151,7 +152,7 @@ void Conf::release() {
         screenBuffer.release();
         break;
     case DRIVER_DIRECT3D:
-        // The Direct3D back end releases its device and object here once it exists.
+        releaseDirect3D(*this);
         break;
     }
     driverData.reset();
@@ -165,7 +166,11 @@ void Conf::release() {
 }
 
 void Conf::beginFrame() {
-    // Under Direct3D the scene begins here once its back end exists.
+    if (kind != DRIVER_DIRECT3D)
+        return;
+    D3D_INFO* d3d = currentDirect3D();
+    if (!d3d || FAILED(d3d->device->BeginScene()))
+        throw "Unable to begin scene.";
 }
 
 void Conf::clearFrame() {
@@ -175,6 +180,9 @@ void Conf::clearFrame() {
     } else if (kind == DRIVER_SOFTWARE) {
         if (drawTarget)
             clear_bitmap(drawTarget);
+    } else if (D3D_INFO* d3d = currentDirect3D()) {
+        d3d->device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER,
+                           D3DCOLOR_ARGB(0xFF, 0, 0, 0), 1.0f, 0);
     }
 }
 
@@ -183,6 +191,10 @@ void Conf::present() {
         allegro_gl_flip();
     else if (kind == DRIVER_SOFTWARE)
         screenBuffer.present();
+    else if (D3D_INFO* d3d = currentDirect3D()) {
+        d3d->device->EndScene();
+        d3d->device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
 }
 
 bool Conf::quitRequested() {

@@ -8,9 +8,9 @@
 #include <string>
 
 class CornerCloseButton;
-struct IDirect3D9;
-struct IDirect3DDevice9;
-struct IDirect3DVertexBuffer9;
+class IDirect3D9;
+class IDirect3DDevice9;
+class IDirect3DVertexBuffer9;
 
 enum DriverKind { DRIVER_SOFTWARE = 1, DRIVER_OPENGL = 2, DRIVER_DIRECT3D = 3 };
 
@@ -55,6 +55,8 @@ public:
     static void initOpenGL(Conf& conf, int windowFlags);
     static void initSoftware(Conf& conf, int windowFlags);
     static void initDirect3D(Conf& conf, int windowFlags);
+    // Releases the vertex buffer, the device and the Direct3D object, before Allegro goes.
+    static void releaseDirect3D(Conf& conf);
 
 private:
     void construct(int windowFlags);
@@ -82,6 +84,10 @@ extern std::atomic<bool> programActive;
 inline int currentDriverKind() {
     return currentConf ? currentConf->driverKind() : 0;
 }
+
+// The Direct3D device and shared vertex buffer of the current Conf once its device exists;
+// null under the other renderers.
+Conf::D3D_INFO* currentDirect3D();
 
 void onCloseButton();
 void onSwitchIn();

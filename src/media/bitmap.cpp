@@ -1,13 +1,17 @@
 #include "media/bitmap.hpp"
 
 #include "core/conf.hpp"
+#include "core/log_channel.hpp"
 #include "core/settings.hpp"
 #include "media/color.hpp"
+#include "platform/d3d9/d3d9.hpp"
 
 #include <allegro.h>
 #include <alleggl.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <iterator>
 
 std::multimap<BITMAP*, TextureEntry> textureCache;
@@ -29,12 +33,48 @@ GLuint makeGlTextureFrom(BITMAP* picture) {
     return name;
 }
 
+// The picture's pixels as A8R8G8B8 texels of a texture of its own size.
+IDirect3DTexture9* createD3dTexture(BITMAP* picture) {
+    const Conf::D3D_INFO* d3d = currentDirect3D();
+    IDirect3DTexture9* texture = nullptr;
+    const HRESULT made =
+        D3DXCreateTexture(d3d ? d3d->device : nullptr, UINT(picture->w), UINT(picture->h), 1, 0,
+                          D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
+    if (FAILED(made)) {
+        errorLog << "D3DXCreateTexture failed with: " << made << "\n";
+        throw "The function D3DXCreateTexture failed.";
+    }
+    D3DLOCKED_RECT locked;
+    if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) {
+        texture->Release();
+        throw "Unable to LockRect";
+    }
+    const int depth = bitmap_color_depth(picture);
+    const bool direct = depth == 32 && is_memory_bitmap(picture);
+    for (int y = 0; y < picture->h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<char*>(locked.pBits) +
+                                                     std::ptrdiff_t(y) * locked.Pitch);
+        const auto* line = reinterpret_cast<const std::uint32_t*>(picture->line[y]);
+        for (int x = 0; x < picture->w; ++x) {
+            const int c = direct ? int(line[x]) : getpixel(picture, x, y);
+            row[x] = D3DCOLOR_ARGB(geta_depth(depth, c), getr_depth(depth, c), getg_depth(depth, c),
+                                   getb_depth(depth, c));
+        }
+    }
+    if (FAILED(texture->UnlockRect(0))) {
+        texture->Release();
+        throw "Unable to UnlockRect";
+    }
+    return texture;
+}
+
 void deleteTexture(const TextureEntry& entry) {
     if (entry.glName) {
         const GLuint name = entry.glName;
         glDeleteTextures(1, &name);
     }
-    // Direct3D textures are released by their own back end once it exists.
+    if (entry.d3dTexture)
+        entry.d3dTexture->Release();
 }
 
 bool cachingKeeps(bool named) {
@@ -120,16 +160,27 @@ void Bitmap::make(BITMAP* picture, const std::string& name) {
     case DRIVER_OPENGL:
         makeGlTexture(picture, name);
         break;
+    case DRIVER_DIRECT3D:
+        makeD3dTexture(picture, name);
+        break;
     case DRIVER_SOFTWARE:
         makeSoftware(picture);
         break;
     default:
-        // Direct3D textures come with their back end; other kinds draw nothing.
+        // Other kinds draw nothing.
         break;
     }
 }
 
 void Bitmap::makeGlTexture(BITMAP* picture, const std::string& name) {
+    makeTexture(picture, name, false);
+}
+
+void Bitmap::makeD3dTexture(BITMAP* picture, const std::string& name) {
+    makeTexture(picture, name, true);
+}
+
+void Bitmap::makeTexture(BITMAP* picture, const std::string& name, bool direct3d) {
     auto found = picture ? textureCache.find(picture) : textureCache.end();
     const std::string lowerName = toLowerCopy(name);
     if (found == textureCache.end() && !name.empty()) {
@@ -143,6 +194,7 @@ void Bitmap::makeGlTexture(BITMAP* picture, const std::string& name) {
     if (found != textureCache.end()) {
         TextureEntry& entry = found->second;
         glName = entry.glName;
+        d3dTexture = entry.d3dTexture;
         w = entry.w;
         h = entry.h;
         umax = entry.umax;
@@ -159,27 +211,42 @@ void Bitmap::makeGlTexture(BITMAP* picture, const std::string& name) {
     h = picture->h;
     const int pw = nextPowerOfTwo(w);
     const int ph = nextPowerOfTwo(h);
-    GLuint texture = 0;
+    BITMAP* padded = nullptr;
     if (pw == w && ph == h) {
-        texture = makeGlTextureFrom(picture);
         umax = vmax = 1.0f;
     } else {
-        BITMAP* padded = create_bitmap_ex(32, pw, ph);
+        padded = create_bitmap_ex(32, pw, ph);
         if (!padded)
-            throw "Unable to make resized texture from Allegro bitmap.";
+            throw direct3d ? "Unable to make resized d3dTexture from Allegro bitmap."
+                           : "Unable to make resized texture from Allegro bitmap.";
         clear_to_color(padded, 0);
         blit(picture, padded, 0, 0, 0, 0, w, h);
-        texture = makeGlTextureFrom(padded);
-        destroy_bitmap(padded);
         umax = float(w) / float(pw);
         vmax = float(h) / float(ph);
     }
-    if (texture == 0)
-        throw "Unable to make texture from Allegro bitmap.";
+    GLuint texture = 0;
+    IDirect3DTexture9* d3d = nullptr;
+    try {
+        if (direct3d)
+            d3d = createD3dTexture(padded ? padded : picture);
+        else
+            texture = makeGlTextureFrom(padded ? padded : picture);
+    } catch (...) {
+        if (padded)
+            destroy_bitmap(padded);
+        throw;
+    }
+    if (padded)
+        destroy_bitmap(padded);
+    if (direct3d ? !d3d : texture == 0)
+        throw direct3d ? "Unable to make d3dTexture from Allegro bitmap."
+                       : "Unable to make texture from Allegro bitmap.";
     glName = texture;
+    d3dTexture = d3d;
 
     TextureEntry entry;
     entry.glName = texture;
+    entry.d3dTexture = d3d;
     entry.name = name;
     entry.w = w;
     entry.h = h;
@@ -225,12 +292,16 @@ void Bitmap::takeFields(const Bitmap& other) {
     movedFrom = other.movedFrom;
 }
 
+bool Bitmap::holdsTexture(const TextureEntry& entry) const {
+    return glName ? entry.glName == glName : d3dTexture && entry.d3dTexture == d3dTexture;
+}
+
 void Bitmap::addReference() {
     if (movedFrom)
         return;
-    if (glName) {
+    if (glName || d3dTexture) {
         for (auto& [key, entry] : textureCache)
-            if (entry.glName == glName) {
+            if (holdsTexture(entry)) {
                 ++entry.refCount;
                 return;
             }
@@ -242,9 +313,9 @@ void Bitmap::addReference() {
 }
 
 void Bitmap::giveUpReference(bool always) {
-    if (glName) {
+    if (glName || d3dTexture) {
         for (auto it = textureCache.begin(); it != textureCache.end(); ++it) {
-            if (it->second.glName != glName)
+            if (!holdsTexture(it->second))
                 continue;
             if (it->second.refCount > 0)
                 --it->second.refCount;

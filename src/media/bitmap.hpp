@@ -6,7 +6,7 @@
 #include <string>
 
 struct BITMAP;
-struct IDirect3DTexture9;
+class IDirect3DTexture9;
 
 // One shared texture (or, under the software renderer, one shared Allegro bitmap).
 struct TextureEntry {
@@ -62,6 +62,11 @@ private:
 
     void make(BITMAP* picture, const std::string& name);
     void makeGlTexture(BITMAP* picture, const std::string& name);
+    void makeD3dTexture(BITMAP* picture, const std::string& name);
+    // The shared cache lookup and padding of both texture renderers.
+    void makeTexture(BITMAP* picture, const std::string& name, bool direct3d);
+    // Whether the cache entry holds this Bitmap's texture.
+    bool holdsTexture(const TextureEntry& entry) const;
     void makeSoftware(BITMAP* picture);
     void takeFields(const Bitmap& other);
     void addReference();
