@@ -1,6 +1,8 @@
 // Reading back what the renderer in use drew, before the frame is presented.
 #pragma once
 
+#include "core/conf.hpp"
+
 #include <ostream>
 
 struct Rgb {
@@ -11,11 +13,17 @@ inline std::ostream& operator<<(std::ostream& out, const Rgb& c) {
     return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
-// The pixel (x, y) of the mode, y downward: the OpenGL back buffer or the software target.
+// The pixel (x, y) of the mode, y downward: the OpenGL or Direct3D back buffer or the software
+// target.
 Rgb screenPixel(int x, int y);
 
 // Fills the whole frame with one colour, behind the drawing operations' back.
 void paintFrame(const Rgb& colour);
+
+// "OpenGL", "Software" or "Direct3D", for the names of tests run under each renderer.
+inline const char* rendererName(DriverKind kind) {
+    return kind == DRIVER_OPENGL ? "OpenGL" : kind == DRIVER_SOFTWARE ? "Software" : "Direct3D";
+}
 
 // Every component within `tolerance` of the expected one.
 bool near(const Rgb& actual, const Rgb& expected, int tolerance = 3);

@@ -1,17 +1,22 @@
 #include "core/conf.hpp"
+#include "core/log_channel.hpp"
 #include "core/settings.hpp"
 #include "media/animation.hpp"
 #include "media/bitmap.hpp"
 #include "media/data_file.hpp"
 #include "media/screen_buffer.hpp"
+#include "platform/d3d9/d3d9.hpp"
 #include "support/fake_clock.hpp"
 #include "support/temp_folder.hpp"
 #include "support/picture_datafile.hpp"
+#include "support/screen_pixels.hpp"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -35,11 +40,13 @@ protected:
         return pictures.back();
     }
     bool gl() const { return GetParam() == DRIVER_OPENGL; }
+    // OpenGL and Direct3D share textures through the one texture cache.
+    bool textured() const { return GetParam() != DRIVER_SOFTWARE; }
     // The holders counted for the texture a Bitmap draws.
     int holders(const Bitmap& bmp) const {
-        if (bmp.glName) {
+        if (bmp.glName || bmp.d3dTexture) {
             for (const auto& [key, entry] : textureCache)
-                if (entry.glName == bmp.glName)
+                if (bmp.glName ? entry.glName == bmp.glName : entry.d3dTexture == bmp.d3dTexture)
                     return entry.refCount;
         } else if (bmp.soft) {
             const auto found = softwareTextureCache.find(bmp.soft);
@@ -48,7 +55,9 @@ protected:
         }
         return -1;
     }
-    std::size_t entries() const { return gl() ? textureCache.size() : softwareTextureCache.size(); }
+    std::size_t entries() const {
+        return textured() ? textureCache.size() : softwareTextureCache.size();
+    }
 
     Settings saved;
     std::unique_ptr<Conf> conf;
@@ -65,18 +74,20 @@ TEST_P(BitmapTest, TexturesArePaddedToPowersOfTwo) {
         Bitmap bmp(picture(c.w, c.h), "");
         EXPECT_EQ(bmp.w, c.w);
         EXPECT_EQ(bmp.h, c.h);
-        EXPECT_FLOAT_EQ(bmp.umax, gl() ? c.umax : 1.0f) << c.w << "x" << c.h;
-        EXPECT_FLOAT_EQ(bmp.vmax, gl() ? c.vmax : 1.0f) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(bmp.umax, textured() ? c.umax : 1.0f) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(bmp.vmax, textured() ? c.vmax : 1.0f) << c.w << "x" << c.h;
         EXPECT_EQ(bmp.glTexture() != 0, gl());
-        EXPECT_EQ(bmp.allegroBitmap() != nullptr, !gl());
+        EXPECT_EQ(bmp.d3dTexture != nullptr, GetParam() == DRIVER_DIRECT3D);
+        EXPECT_EQ(bmp.allegroBitmap() != nullptr, !textured());
     }
 }
 
 TEST_P(BitmapTest, BitmapsOfOnePictureShareOneCountedTexture) {
     BITMAP* source = picture(16, 16);
     Bitmap first(source, "");
-    Bitmap second(source, gl() ? "" : "another name");
+    Bitmap second(source, textured() ? "" : "another name");
     EXPECT_EQ(first.glName, second.glName);
+    EXPECT_EQ(first.d3dTexture, second.d3dTexture);
     EXPECT_EQ(first.soft, second.soft);
     EXPECT_EQ(entries(), 1u);
     EXPECT_EQ(holders(first), 2);
@@ -88,7 +99,7 @@ TEST_P(BitmapTest, BitmapsOfOnePictureShareOneCountedTexture) {
 }
 
 TEST_P(BitmapTest, NamesAreSharedWhateverTheirCase) {
-    if (!gl()) {
+    if (!textured()) {
         Bitmap bmp(picture(8, 8), "GUI/Thing/0");
         EXPECT_FALSE(isTextureNameCached("gui/thing/0"));
         return;
@@ -100,9 +111,12 @@ TEST_P(BitmapTest, NamesAreSharedWhateverTheirCase) {
     EXPECT_TRUE(isTextureNameCached("gui/thing/0"));
     const Bitmap byName(nullptr, "gui/thing/0");
     EXPECT_EQ(byName.glName, first.glName);
+    EXPECT_EQ(byName.d3dTexture, first.d3dTexture);
+    EXPECT_EQ(holders(first), 2);
     // The oldest of two textures with one name wins.
     const Bitmap twice(nullptr, "TWICE");
     EXPECT_EQ(twice.glName, older.glName);
+    EXPECT_EQ(twice.d3dTexture, older.d3dTexture);
     EXPECT_THROW(Bitmap(nullptr, ""), const char*);
     EXPECT_THROW(Bitmap(nullptr, "never made"), const char*);
 }
@@ -158,7 +172,7 @@ TEST_P(BitmapTest, UnloadingAPictureForgetsTheTexturesFoundByIt) {
     EXPECT_EQ(entries(), before - 1);
     forgetTextureSource(source);
     // A texture still drawn stays drawable, but no later picture at that address finds it.
-    if (gl()) {
+    if (textured()) {
         EXPECT_EQ(textureCache.count(source), 0u);
         EXPECT_EQ(holders(*held), 1);
     }
@@ -183,7 +197,7 @@ TEST_P(BitmapTest, AnimationsFromSingleObjectsKeepTheirTimingWhenCached) {
 
     std::remove(path.c_str());
     const Animation second("anim_", file, false);
-    if (gl()) {
+    if (textured()) {
         // Found in the texture cache by name, with the time of the first build.
         ASSERT_EQ(second.frameCount(), 2u);
         EXPECT_EQ(second.frameDuration(0), 100u);
@@ -195,10 +209,71 @@ TEST_P(BitmapTest, AnimationsFromSingleObjectsKeepTheirTimingWhenCached) {
     file.unloadAll();
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderers, BitmapTest, ::testing::Values(DRIVER_OPENGL, DRIVER_SOFTWARE),
-                         [](const auto& info) {
-                             return std::string(info.param == DRIVER_OPENGL ? "OpenGL"
-                                                                            : "Software");
-                         });
+// The texels of a Direct3D texture, row by row.
+std::vector<std::uint32_t> texels(IDirect3DTexture9* texture) {
+    D3DLOCKED_RECT locked;
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    std::vector<std::uint32_t> all;
+    for (UINT y = 0; y < texture->height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const char*>(locked.pBits) + y * locked.Pitch);
+        all.insert(all.end(), row, row + texture->width());
+    }
+    texture->UnlockRect(0);
+    return all;
+}
+
+// What only Direct3D textures have: texels written through LockRect, and Release.
+class Direct3DBitmapTest : public BitmapTest {};
+
+TEST_P(Direct3DBitmapTest, TexelsCarryThePicturesAlphaAndColourPaddedWithZero) {
+    BITMAP* source = picture(3, 2);
+    putpixel(source, 0, 0, makeacol32(0x12, 0x34, 0x56, 0x78));
+    putpixel(source, 2, 1, makeacol32(255, 0, 255, 0));
+    const Bitmap bmp(source, "");
+    ASSERT_NE(bmp.d3dTexture, nullptr);
+    EXPECT_EQ(bmp.d3dTexture->width(), 4u);
+    EXPECT_EQ(bmp.d3dTexture->height(), 2u);
+    EXPECT_EQ(texels(bmp.d3dTexture),
+              (std::vector<std::uint32_t>{0x78123456, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0xFFFFFFFF,
+                                          0xFFFFFFFF, 0x00FF00FF, 0}));
+}
+
+TEST_P(Direct3DBitmapTest, ATextureTheDeviceCannotMakeIsLoggedAndLeavesTheCacheAsItWas) {
+    // Padded to 16384 texels across, beyond what the device makes.
+    BITMAP* wide = picture(8193, 1);
+    const std::size_t before = entries();
+    std::ostringstream errors;
+    errorLog.addStream(&errors);
+    try {
+        Bitmap bmp(wide, "");
+        ADD_FAILURE() << "a texture 16384 texels wide was made";
+    } catch (const char* text) {
+        EXPECT_STREQ(text, "The function D3DXCreateTexture failed.");
+    }
+    errorLog.removeStream(&errors);
+    EXPECT_NE(errors.str().find("D3DXCreateTexture failed with: -2005530516\n"), std::string::npos)
+        << errors.str();
+    EXPECT_EQ(entries(), before);
+}
+
+TEST_P(Direct3DBitmapTest, TheLastHolderReleasesTheTextureWithCachingOff) {
+    settings.shouldCache = false;
+    auto bmp = std::make_unique<Bitmap>(picture(8, 8), "");
+    IDirect3DTexture9* texture = bmp->d3dTexture;
+    ASSERT_NE(texture, nullptr);
+    // Our own hold shows whether the cache let go of its one.
+    texture->AddRef();
+    bmp.reset();
+    EXPECT_EQ(entries(), 0u);
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, BitmapTest,
+                         ::testing::Values(DRIVER_OPENGL, DRIVER_SOFTWARE, DRIVER_DIRECT3D),
+                         [](const auto& info) { return std::string(rendererName(info.param)); });
+
+INSTANTIATE_TEST_SUITE_P(Renderer, Direct3DBitmapTest, ::testing::Values(DRIVER_DIRECT3D),
+                         [](const auto& info) { return std::string(rendererName(info.param)); });
 
 } // namespace

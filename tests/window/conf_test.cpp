@@ -51,10 +51,6 @@ protected:
     Settings saved;
 };
 
-const char* rendererName(DriverKind kind) {
-    return kind == DRIVER_OPENGL ? "OpenGL" : "Software";
-}
-
 TEST_P(ConfTest, OnlyOneInstanceAtATime) {
     Conf conf(1, GetParam());
     EXPECT_EQ(currentConf, &conf);
@@ -75,7 +71,7 @@ TEST_P(ConfTest, OnlyOneInstanceAtATime) {
 TEST_P(ConfTest, AFailedConstructionIsReleasedAndAnotherCanFollow) {
     {
         LogCapture log(gameLog);
-        // A software mode of this depth does not exist; Direct3D is not available at all.
+        // A software mode of this depth does not exist.
         settings.colorDepth = 13;
         try {
             Conf failed(1, DRIVER_SOFTWARE);
@@ -91,14 +87,20 @@ TEST_P(ConfTest, AFailedConstructionIsReleasedAndAnotherCanFollow) {
     {
         ASSERT_EQ(allegro_init(), 0) << allegro_error;
         LogCapture log(gameLog);
+        // X11 opens a window this wide; no Direct3D back buffer is.
+        settings.screenWidth = 8193;
+        settings.screenHeight = 16;
         try {
             Conf failed(1, DRIVER_DIRECT3D);
-            FAIL() << "Direct3D came up";
+            FAIL() << "a Direct3D device of 8193 pixels was made";
         } catch (const char* text) {
-            EXPECT_STREQ(text, "Error creating Direct3D Object.");
+            EXPECT_STREQ(text, "Error Creating Direct3D Device.");
         }
         EXPECT_TRUE(log.has("Trying to load D3D renderer."));
+        EXPECT_FALSE(log.has("D3D Renderer loaded successfully."));
         EXPECT_EQ(currentConf, nullptr);
+        settings.screenWidth = 640;
+        settings.screenHeight = 480;
     }
     ASSERT_EQ(allegro_init(), 0) << allegro_error;
     Conf conf(1, GetParam());
@@ -111,9 +113,11 @@ TEST_P(ConfTest, LogsTheRendererBeforeAndAfterItsSetUp) {
     Conf conf(1, GetParam());
     const std::string name = rendererName(GetParam());
     const auto lines = log.lines();
-    const std::string trying = GetParam() == DRIVER_OPENGL ? "Trying to load OpenGL renderer."
-                                                           : "Trying to load software renderer.";
-    const std::string loaded = name + " Renderer loaded successfully.";
+    const std::string trying = GetParam() == DRIVER_OPENGL     ? "Trying to load OpenGL renderer."
+                               : GetParam() == DRIVER_SOFTWARE ? "Trying to load software renderer."
+                                                               : "Trying to load D3D renderer.";
+    const std::string loaded = (GetParam() == DRIVER_DIRECT3D ? std::string("D3D") : name) +
+                               " Renderer loaded successfully.";
     const auto first = std::find(lines.begin(), lines.end(), trying);
     ASSERT_NE(first, lines.end());
     EXPECT_NE(std::find(first, lines.end(), loaded), lines.end());
@@ -138,7 +142,8 @@ TEST_P(ConfTest, AFullScreenTheServerRefusesFallsBackToAWindow) {
     bool warned = false;
     for (const std::string& line : errors.lines())
         warned = warned || line.rfind("Warning: Unable to set full screen", 0) == 0;
-    // X11's software full screen sometimes does come up at the asked size; then it may stay.
+    // X11's full screen without OpenGL sometimes does come up at the asked size; then it may
+    // stay.
     if (GetParam() == DRIVER_OPENGL) {
         EXPECT_TRUE(warned) << errors.raw();
     }
@@ -204,7 +209,8 @@ TEST_P(ConfTest, DestructionTakesEverythingDown) {
     EXPECT_EQ(currentConf, &again);
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderers, ConfTest, ::testing::Values(DRIVER_OPENGL, DRIVER_SOFTWARE),
+INSTANTIATE_TEST_SUITE_P(Renderers, ConfTest,
+                         ::testing::Values(DRIVER_OPENGL, DRIVER_SOFTWARE, DRIVER_DIRECT3D),
                          [](const auto& info) { return std::string(rendererName(info.param)); });
 
 } // namespace

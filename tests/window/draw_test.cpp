@@ -72,6 +72,11 @@ protected:
         return bitmap(w, h, [p](int, int) { return p; });
     }
     bool gl() const { return GetParam() == DRIVER_OPENGL; }
+    bool d3d() const { return GetParam() == DRIVER_DIRECT3D; }
+    // The renderers with additive blending, lines, pies and a clip rectangle.
+    bool textured() const { return GetParam() != DRIVER_SOFTWARE; }
+    // Direct3D's back buffer keeps 5 bits of red and blue.
+    int tolerance() const { return d3d() ? 6 : 3; }
 
     Settings saved;
     std::unique_ptr<Conf> conf;
@@ -80,7 +85,7 @@ protected:
 };
 
 #define EXPECT_PIXEL(x, y, colour)                                                                 \
-    EXPECT_TRUE(near(screenPixel(x, y), colour))                                                   \
+    EXPECT_TRUE(near(screenPixel(x, y), colour, tolerance()))                                      \
         << "at (" << (x) << ", " << (y) << "): " << screenPixel(x, y) << " not " << (colour)
 
 TEST_P(DrawTest, SpritesLandAtTheirPositionUnmirrored) {
@@ -120,8 +125,10 @@ TEST_P(DrawTest, AlphaTintAndOpaqueSprites) {
     drawSprite(white8, 10, 10, Color(1, 1, 1, 0.5f));
     EXPECT_PIXEL(12, 12, (Rgb{127, 127, 127}));
     drawSprite(white8, 30, 10, Color(0, 1, 1, 0.5f));
-    if (!gl()) {
+    if (!textured()) {
         EXPECT_PIXEL(32, 12, (Rgb{127, 127, 127}));
+    } else if (d3d()) {
+        EXPECT_PIXEL(32, 12, (Rgb{0, 127, 127}));
     }
     // A full-alpha tint pulls the picture toward the tint colour.
     drawSprite(white8, 50, 10, Color(1, 0, 0, 1));
@@ -133,12 +140,12 @@ TEST_P(DrawTest, AlphaTintAndOpaqueSprites) {
     EXPECT_PIXEL(92, 12, white);
 }
 
-TEST_P(DrawTest, AdditiveBlendingAddsUnderOpenGLOnly) {
+TEST_P(DrawTest, AdditiveBlendingAddsUnderOpenGLAndDirect3D) {
     Bitmap* bmp = solid(8, 8, {255, 0, 0, 255});
     paintFrame(blue);
     drawSprite(bmp, 10, 10, Color(1, 1, 1, 1, true));
     drawSprite(bmp, 30, 10, plain);
-    EXPECT_PIXEL(12, 12, gl() ? (Rgb{255, 0, 255}) : red);
+    EXPECT_PIXEL(12, 12, textured() ? (Rgb{255, 0, 255}) : red);
     EXPECT_PIXEL(32, 12, red);
     // The blending is back to normal after the additive draw.
     drawSprite(solid(8, 8, {0, 255, 0, 255}), 50, 10, Color(1, 1, 1, 0.5f));
@@ -199,20 +206,25 @@ TEST_P(DrawTest, TiledFillsRepeatThePicture) {
     EXPECT_PIXEL(59, 405, red);
 }
 
-TEST_P(DrawTest, PiesCoverTheirSectorUnderOpenGL) {
+TEST_P(DrawTest, PiesCoverTheirSectorUnderOpenGLAndThePictureUnderDirect3D) {
     Bitmap* bmp = solid(64, 64, {255, 255, 255, 255});
     drawPie(bmp, 400, 300, 30, 0.0f, float(M_PI), plain);
-    // Angle 0 points down and angles grow toward the right: the right half.
-    EXPECT_PIXEL(420, 300, gl() ? white : black);
-    EXPECT_PIXEL(400, 320, gl() ? white : black);
-    EXPECT_PIXEL(380, 300, black);
+    // Angle 0 points down and angles grow toward the right: the right half. Direct3D shows
+    // the whole 64 x 64 picture centred on the point.
+    EXPECT_PIXEL(420, 300, textured() ? white : black);
+    EXPECT_PIXEL(400, 320, textured() ? white : black);
+    EXPECT_PIXEL(380, 300, d3d() ? white : black);
+    EXPECT_PIXEL(368, 268, d3d() ? white : black);
+    EXPECT_PIXEL(431, 331, d3d() ? white : black);
     EXPECT_PIXEL(440, 300, black);
-    // Empty, infinite and not-a-number sectors draw nothing.
-    drawPie(bmp, 100, 300, 30, 1.0f, 1.0f, plain);
-    drawPie(bmp, 200, 300, 30, 0.0f, INFINITY, plain);
-    drawPie(bmp, 300, 300, 30, NAN, 6.0f, plain);
+    EXPECT_PIXEL(400, 332, black);
+    // Empty, infinite and not-a-number sectors draw nothing, except the whole picture under
+    // Direct3D.
+    drawPie(bmp, 100, 100, 30, 1.0f, 1.0f, plain);
+    drawPie(bmp, 200, 100, 30, 0.0f, INFINITY, plain);
+    drawPie(bmp, 300, 100, 30, NAN, 6.0f, plain);
     for (int x : {100, 200, 300})
-        EXPECT_PIXEL(x + 10, 305, black);
+        EXPECT_PIXEL(x + 10, 105, d3d() ? white : black);
 }
 
 TEST_P(DrawTest, RectanglesAndGradients) {
@@ -221,15 +233,15 @@ TEST_P(DrawTest, RectanglesAndGradients) {
     EXPECT_PIXEL(19, 19, red);
     EXPECT_PIXEL(21, 21, black);
     // The software rectangle covers one pixel more each way.
-    EXPECT_PIXEL(20, 20, gl() ? black : red);
+    EXPECT_PIXEL(20, 20, textured() ? black : red);
 
     fillRect(100, 10, 20, 20, Color(0, 0, 1, 0.5f));
     EXPECT_PIXEL(110, 20, (Rgb{0, 0, 127}));
 
-    // A gradient: corner colours under OpenGL, their mean under software.
+    // A gradient: corner colours under OpenGL and Direct3D, their mean under software.
     const Color tl(1, 0, 0, 1), tr(0, 1, 0, 1), br(0, 0, 1, 1), bl(1, 1, 1, 1);
     drawGradientRect(200, 10, 100, 100, tl, tr, br, bl);
-    if (gl()) {
+    if (textured()) {
         EXPECT_PIXEL(200, 10, red);
         EXPECT_TRUE(near(screenPixel(298, 12), green, 10)) << screenPixel(298, 12);
         EXPECT_TRUE(near(screenPixel(298, 108), blue, 10)) << screenPixel(298, 108);
@@ -251,9 +263,9 @@ TEST_P(DrawTest, FillRectMatchesAGradientOfOneColour) {
         EXPECT_TRUE(near(screenPixel(10 + d, 10 + d), screenPixel(100 + d, 10 + d), 0));
 }
 
-TEST_P(DrawTest, LinesUnderOpenGLOnly) {
+TEST_P(DrawTest, LinesUnderOpenGLAndDirect3D) {
     drawLine(100, 400, 200, 400, 4, Color(1, 1, 1, 1), Color(1, 1, 1, 1));
-    EXPECT_PIXEL(150, 400, gl() ? white : black);
+    EXPECT_PIXEL(150, 400, textured() ? white : black);
     EXPECT_PIXEL(150, 410, black);
     EXPECT_PIXEL(90, 400, black);
 }
@@ -262,8 +274,8 @@ TEST_P(DrawTest, ClippingAndTheDrawOffset) {
     setClipRect(0, 0, 100, 100);
     fillRect(0, 0, 200, 200, Color(1, 1, 1, 1));
     EXPECT_PIXEL(50, 50, white);
-    EXPECT_PIXEL(150, 50, gl() ? black : white);
-    EXPECT_PIXEL(50, 150, gl() ? black : white);
+    EXPECT_PIXEL(150, 50, textured() ? black : white);
+    EXPECT_PIXEL(50, 150, textured() ? black : white);
     clearClipRect();
     fillRect(300, 300, 10, 10, Color(1, 1, 1, 1));
     EXPECT_PIXEL(305, 305, white);
@@ -282,7 +294,7 @@ TEST_P(DrawTest, ClippingAndTheDrawOffset) {
     // The clip rectangle is not moved by the offset.
     setClipRect(0, 0, 100, 100);
     drawSprite(bmp, 92, 50, plain);
-    EXPECT_PIXEL(103, 70, gl() ? black : red);
+    EXPECT_PIXEL(103, 70, textured() ? black : red);
     clearClipRect();
 }
 
@@ -306,10 +318,8 @@ TEST_P(DrawTest, ScreenshotsAre32BitPictures) {
     destroy_bitmap(shot);
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderers, DrawTest, ::testing::Values(DRIVER_OPENGL, DRIVER_SOFTWARE),
-                         [](const auto& info) {
-                             return std::string(info.param == DRIVER_OPENGL ? "OpenGL"
-                                                                            : "Software");
-                         });
+INSTANTIATE_TEST_SUITE_P(Renderers, DrawTest,
+                         ::testing::Values(DRIVER_OPENGL, DRIVER_SOFTWARE, DRIVER_DIRECT3D),
+                         [](const auto& info) { return std::string(rendererName(info.param)); });
 
 } // namespace
