@@ -1,5 +1,6 @@
 // One standard scene drawn through our drawing layer and through the bare library, under
-// each renderer, printed as frames per second and as the ratio between the two.
+// each renderer, printed as frames per second and as the ratio between the two; the
+// Direct3D renderer, which has no library beneath it, is compared with the software one.
 // Run under a display: xvfb-run -a -s "-screen 0 1024x768x24" build/bench/bench_draw
 #include "core/conf.hpp"
 #include "core/settings.hpp"
@@ -178,24 +179,39 @@ public:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     settings.fullscreen = false;
-    for (DriverKind kind : {DRIVER_OPENGL, DRIVER_SOFTWARE}) {
+    double softwareSeconds = 0;
+    for (DriverKind kind : {DRIVER_OPENGL, DRIVER_SOFTWARE, DRIVER_DIRECT3D}) {
         if (allegro_init() != 0)
             return 1;
-        const std::string name = kind == DRIVER_OPENGL ? "OpenGL" : "Software";
+        const std::string name = kind == DRIVER_OPENGL     ? "OpenGL"
+                                 : kind == DRIVER_SOFTWARE ? "Software"
+                                                           : "Direct3D";
+        const bool direct3d = kind == DRIVER_DIRECT3D;
         try {
             Conf conf(1, kind);
             Scene built = makeScene();
             scene = &built;
+            // Direct3D draws only inside a scene.
+            conf.beginFrame();
             benchmark::ClearRegisteredBenchmarks();
             benchmark::RegisterBenchmark(("scene/" + name + "/ours").c_str(), BM_Ours)
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("scene/" + name + "/bare").c_str(), BM_Bare)
-                ->Unit(benchmark::kMillisecond);
+            if (!direct3d)
+                benchmark::RegisterBenchmark(("scene/" + name + "/bare").c_str(), BM_Bare)
+                    ->Unit(benchmark::kMillisecond);
             RatioReporter reporter;
             benchmark::RunSpecifiedBenchmarks(&reporter);
+            conf.present();
             const double ours = reporter.seconds["scene/" + name + "/ours"];
             const double bare = reporter.seconds["scene/" + name + "/bare"];
-            if (ours > 0 && bare > 0)
+            if (kind == DRIVER_SOFTWARE)
+                softwareSeconds = ours;
+            if (direct3d && ours > 0 && softwareSeconds > 0)
+                std::printf("%s: ours %.1f fps, software renderer %.1f fps, ratio %.3fx (aim <= "
+                            "2x)\n",
+                            name.c_str(), 1000.0 / ours, 1000.0 / softwareSeconds,
+                            ours / softwareSeconds);
+            else if (ours > 0 && bare > 0)
                 std::printf(
                     "%s: ours %.1f fps, bare library %.1f fps, ratio %.3fx (aim <= 1.25x)\n",
                     name.c_str(), 1000.0 / ours, 1000.0 / bare, ours / bare);

@@ -259,6 +259,52 @@ TEST(D3d9RasterTest, EachBlendModeMixesTheColourWithTheBackBuffer) {
     }
 }
 
+TEST(D3d9RasterTest, LongSpansBlendExactlyAsSinglePixelsDo) {
+    // Long spans of a picture are filled several pixels at a time; each pixel must come out
+    // as it does when drawn alone. Every alpha over a background of other colours, in spans
+    // that leave a few pixels over after whole groups.
+    constexpr int width = 253;
+    constexpr int height = 8;
+    std::vector<std::uint32_t> picture, background;
+    std::uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (int i = 0; i < width * height; ++i) {
+        picture.push_back(std::uint32_t(i % 256) << 24 | (next() & 0xFFFFFF));
+        background.push_back(0xFF000000 | next());
+    }
+    // Colours the back buffer keeps exactly, at alpha 0 and 255.
+    background[0] = exactTexel(3, 40, 17);
+    picture[0] = exactTexel(31, 0, 9, 0);
+    picture[1] = exactTexel(20, 10, 5, 255);
+    background[1] = exactTexel(9, 9, 9);
+    for (const D3DCOLOR tint : {D3DCOLOR(0xFFFFFFFF), D3DCOLOR(0xB3FFFFFF)}) {
+        SCOPED_TRACE(tint == 0xFFFFFFFF ? "untinted" : "faded");
+        D3dCanvas whole(width, height);
+        D3dCanvas single(width, height);
+        for (D3dCanvas* canvas : {&whole, &single}) {
+            canvas->device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+            canvas->device->SetTexture(0, canvas->texture(width, height, background));
+            canvas->draw(rectangle(0, 0, width, height, 0xFFFFFFFF));
+            canvas->device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+            canvas->device->SetTexture(0, canvas->texture(width, height, picture));
+        }
+        whole.draw(rectangle(0, 0, width, height, tint));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                single.draw(rectangle(float(x), float(y), 1, 1, tint, float(x) / width,
+                                      float(y) / height, float(x + 1) / width,
+                                      float(y + 1) / height));
+        const Image expected = single.capture();
+        const Image actual = whole.capture();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(actual.at(x, y), expected.at(x, y)) << "at " << x << ", " << y;
+        // Alpha 0 leaves the background; alpha 255 untinted shows the picture.
+        EXPECT_EQ(actual.at(0, 0), rgbOf(background[0]));
+        EXPECT_EQ(actual.at(1, 0), tint == 0xFFFFFFFF ? rgbOf(picture[1]) : expected.at(1, 0));
+    }
+}
+
 TEST(D3d9RasterTest, TheScissorRectangleLimitsDrawingWhileTheTestIsOn) {
     D3dCanvas canvas(10, 10);
     const RECT box{2, 3, 6, 7};

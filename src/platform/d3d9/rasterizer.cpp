@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace d3d9 {
 namespace {
 
@@ -161,23 +165,150 @@ int factor(BlendFactor f, int alpha) {
     return 0;
 }
 
-// Where the colour before blending comes from: the texel alone, the texel or nothing times
-// one colour, or the texel or nothing times the interpolated colour.
-enum class Colour { texel, flat, gouraud };
+// Three colour channels in the 16-bit lanes of one word (blue, green, red from the bottom), so
+// that one multiplication scales all three and one rounding rounds them.
+using Lanes = std::uint64_t;
+constexpr Lanes laneBytes = 0x000000FF00FF00FFull;
+constexpr Lanes laneHalves = 0x0000008000800080ull;
+constexpr Lanes laneNinthBits = 0x0000000100010001ull;
+
+constexpr Lanes toLanes(int r, int g, int b) {
+    return Lanes(b) | Lanes(g) << 16 | Lanes(r) << 32;
+}
+
+// The colour bytes of an ARGB texel.
+inline Lanes texelLanes(std::uint32_t texel) {
+    const Lanes t = texel;
+    return (t & 0xFF) | (t & 0xFF00) << 8 | (t & 0xFF0000) << 16;
+}
+
+// div255 of each lane, for lanes up to 255 * 255: no carry reaches the next lane.
+inline Lanes div255Lanes(Lanes n) {
+    n += laneHalves;
+    return ((n + ((n >> 8) & laneBytes)) >> 8) & laneBytes;
+}
+
+// mul255 of each lane by one factor 0..255.
+inline Lanes scaleLanes(Lanes lanes, int f) {
+    return div255Lanes(lanes * Lanes(f));
+}
+
+inline int redLane(Lanes c) {
+    return int(c >> 32 & 0xFF);
+}
+inline int greenLane(Lanes c) {
+    return int(c >> 16 & 0xFF);
+}
+inline int blueLane(Lanes c) {
+    return int(c & 0xFF);
+}
+
+inline std::uint16_t packLanes(Lanes c) {
+    return packRgb565(redLane(c), greenLane(c), blueLane(c));
+}
+
+inline Lanes lanes565(std::uint16_t p) {
+    return toLanes(red565(p), green565(p), blue565(p));
+}
+
+// Where the colour before blending comes from: the texel alone, the texel with its alpha
+// times one alpha (a white tint), the texel or nothing times one colour, or the texel or
+// nothing times the interpolated colour.
+enum class Colour { texel, fade, flat, gouraud };
 // How texels are found: no texture; a span whose texels all lie inside the picture; a span
 // that needs wrapping or clamping.
 enum class Sampling { none, inside, addressed };
 
+#if defined(__SSE2__)
+// Eight pixels side by side, one 16-bit lane each.
+using Eight = __m128i;
+
+// div255 of each lane, for lanes up to 255 * 255: (x + (x >> 8)) >> 8 is (x * 257) >> 16.
+inline Eight div255Eight(Eight n) {
+    return _mm_mulhi_epu16(_mm_add_epi16(n, _mm_set1_epi16(128)), _mm_set1_epi16(257));
+}
+
+// The nearest 5-bit (levels 31) or 6-bit (63) value of each 8-bit lane, as the tables give it.
+inline Eight quantiseEight(Eight c, int levels) {
+    const Eight m =
+        _mm_add_epi16(_mm_mullo_epi16(c, _mm_set1_epi16(short(levels))), _mm_set1_epi16(128));
+    return _mm_mulhi_epu16(m, _mm_set1_epi16(257));
+}
+
+inline Eight expandEight(Eight value, int up, int down) {
+    return _mm_or_si128(_mm_slli_epi16(value, up), _mm_srli_epi16(value, down));
+}
+
+// The commonest span of all, eight pixels at a time: a picture inside its texture, untinted
+// or faded by one alpha, alpha blended. Lane by lane the same arithmetic as one pixel at a
+// time; a pixel of alpha 0 comes out as it was because expanding and quantising round-trip.
+// Returns how many pixels it filled, a multiple of eight.
+template <bool Fade>
+int blendTexelsByEight(std::uint16_t* out, int count, Step& u, Step& v, const SpanSetup& s) {
+    const Eight byteMask = _mm_set1_epi32(0xFF);
+    const Eight fade = _mm_set1_epi16(short(s.a));
+    const Eight full = _mm_set1_epi16(255);
+    alignas(16) std::uint32_t texels[8];
+    int done = 0;
+    for (; done + 8 <= count; done += 8) {
+        for (std::uint32_t& texel : texels) {
+            texel = s.texels[wholePart(v) * s.textureWidth + wholePart(u)];
+            u += s.step[4];
+            v += s.step[5];
+        }
+        const Eight low = _mm_load_si128(reinterpret_cast<const Eight*>(texels));
+        const Eight high = _mm_load_si128(reinterpret_cast<const Eight*>(texels + 4));
+        auto channel = [&](int shift) {
+            return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(low, shift), byteMask),
+                                   _mm_and_si128(_mm_srli_epi32(high, shift), byteMask));
+        };
+        const Eight sb = channel(0), sg = channel(8), sr = channel(16);
+        Eight sa = channel(24);
+        if (Fade)
+            sa = div255Eight(_mm_mullo_epi16(sa, fade));
+        const Eight rest = _mm_sub_epi16(full, sa);
+
+        std::uint16_t* const at = out + done;
+        const Eight dst = _mm_loadu_si128(reinterpret_cast<const Eight*>(at));
+        const Eight dr = expandEight(_mm_srli_epi16(dst, 11), 3, 2);
+        const Eight dg =
+            expandEight(_mm_and_si128(_mm_srli_epi16(dst, 5), _mm_set1_epi16(63)), 2, 4);
+        const Eight db = expandEight(_mm_and_si128(dst, _mm_set1_epi16(31)), 3, 2);
+        auto blend = [&](Eight source, Eight destination) {
+            return _mm_add_epi16(div255Eight(_mm_mullo_epi16(source, sa)),
+                                 div255Eight(_mm_mullo_epi16(destination, rest)));
+        };
+        const Eight packed =
+            _mm_or_si128(_mm_or_si128(_mm_slli_epi16(quantiseEight(blend(sr, dr), 31), 11),
+                                      _mm_slli_epi16(quantiseEight(blend(sg, dg), 63), 5)),
+                         quantiseEight(blend(sb, db), 31));
+        _mm_storeu_si128(reinterpret_cast<Eight*>(at), packed);
+    }
+    return done;
+}
+#endif
+
 template <Colour C, Sampling S, Blend Mode>
 void fillSpan(std::uint16_t* out, int count, const Attributes& start, const SpanSetup& s) {
     Step r = start[0], g = start[1], b = start[2], a = start[3], u = start[4], v = start[5];
+#if defined(__SSE2__)
+    if constexpr (S == Sampling::inside && (C == Colour::texel || C == Colour::fade) &&
+                  Mode == Blend::alpha) {
+        const int done = blendTexelsByEight<C == Colour::fade>(out, count, u, v, s);
+        out += done;
+        count -= done;
+    }
+#endif
+    const Lanes flat = toLanes(s.r, s.g, s.b);
     for (std::uint16_t* const end = out + count; out != end; ++out) {
-        int sr = s.r, sg = s.g, sb = s.b, sa = s.a;
+        Lanes colour = flat;
+        int cr = s.r, cg = s.g, cb = s.b, sa = s.a;
         if constexpr (C == Colour::gouraud) {
-            sr = channel(r);
-            sg = channel(g);
-            sb = channel(b);
+            cr = channel(r);
+            cg = channel(g);
+            cb = channel(b);
             sa = channel(a);
+            colour = toLanes(cr, cg, cb);
             r += s.step[0];
             g += s.step[1];
             b += s.step[2];
@@ -190,19 +321,20 @@ void fillSpan(std::uint16_t* out, int count, const Attributes& start, const Span
             u += s.step[4];
             v += s.step[5];
             if constexpr (C == Colour::texel) {
-                sr = (texel >> 16) & 0xFF;
-                sg = (texel >> 8) & 0xFF;
-                sb = texel & 0xFF;
-                sa = texel >> 24;
+                colour = texelLanes(texel);
+                sa = int(texel >> 24);
+            } else if constexpr (C == Colour::fade) {
+                colour = texelLanes(texel);
+                sa = mul255(sa, int(texel >> 24));
             } else {
-                sr = mul255(sr, (texel >> 16) & 0xFF);
-                sg = mul255(sg, (texel >> 8) & 0xFF);
-                sb = mul255(sb, texel & 0xFF);
-                sa = mul255(sa, texel >> 24);
+                colour = div255Lanes(Lanes(cr * int((texel >> 16) & 0xFF)) << 32 |
+                                     Lanes(cg * int((texel >> 8) & 0xFF)) << 16 |
+                                     Lanes(cb * int(texel & 0xFF)));
+                sa = mul255(sa, int(texel >> 24));
             }
         }
         if constexpr (Mode == Blend::replace) {
-            *out = packRgb565(sr, sg, sb);
+            *out = packLanes(colour);
         } else {
             if constexpr (Mode != Blend::general) {
                 if (sa == 0)
@@ -210,27 +342,25 @@ void fillSpan(std::uint16_t* out, int count, const Attributes& start, const Span
             }
             if constexpr (Mode == Blend::alpha) {
                 if (sa == 255) {
-                    *out = packRgb565(sr, sg, sb);
+                    *out = packLanes(colour);
                     continue;
                 }
             }
-            const std::uint16_t dst = *out;
-            const int dr = red565(dst), dg = green565(dst), db = blue565(dst);
+            const Lanes dst = lanes565(*out);
             if constexpr (Mode == Blend::alpha) {
                 // Never above 255: each term is at most its share of 255.
-                const int rest = 255 - sa;
-                *out =
-                    packRgb565(mul255(sr, sa) + mul255(dr, rest), mul255(sg, sa) + mul255(dg, rest),
-                               mul255(sb, sa) + mul255(db, rest));
+                *out = packLanes(scaleLanes(colour, sa) + scaleLanes(dst, 255 - sa));
             } else if constexpr (Mode == Blend::add) {
-                *out = packRgb565(std::min(255, mul255(sr, sa) + dr),
-                                  std::min(255, mul255(sg, sa) + dg),
-                                  std::min(255, mul255(sb, sa) + db));
+                // Sums up to 510: a ninth bit marks the lanes to saturate.
+                const Lanes sum = scaleLanes(colour, sa) + dst;
+                const Lanes over = (sum >> 8) & laneNinthBits;
+                *out = packLanes((sum | over * 0xFF) & laneBytes);
             } else {
                 const int fs = factor(s.source, sa), fd = factor(s.destination, sa);
-                *out = packRgb565(std::min(255, div255(sr * fs + dr * fd)),
-                                  std::min(255, div255(sg * fs + dg * fd)),
-                                  std::min(255, div255(sb * fs + db * fd)));
+                *out =
+                    packRgb565(std::min(255, div255(redLane(colour) * fs + redLane(dst) * fd)),
+                               std::min(255, div255(greenLane(colour) * fs + greenLane(dst) * fd)),
+                               std::min(255, div255(blueLane(colour) * fs + blueLane(dst) * fd)));
             }
         }
     }
@@ -256,6 +386,8 @@ template <Sampling S> SpanFunction spanFor(Colour colour, Blend mode) {
     switch (colour) {
     case Colour::texel:
         return spanFor<Colour::texel, S>(mode);
+    case Colour::fade:
+        return spanFor<Colour::fade, S>(mode);
     case Colour::flat:
         return spanFor<Colour::flat, S>(mode);
     case Colour::gouraud:
@@ -267,7 +399,8 @@ template <Sampling S> SpanFunction spanFor(Colour colour, Blend mode) {
 SpanFunction spanFor(Colour colour, Sampling sampling, Blend mode) {
     switch (sampling) {
     case Sampling::none:
-        return spanFor<Sampling::none>(colour == Colour::texel ? Colour::flat : colour, mode);
+        return spanFor<Sampling::none>(
+            colour == Colour::texel || colour == Colour::fade ? Colour::flat : colour, mode);
     case Sampling::inside:
         return spanFor<Sampling::inside>(colour, mode);
     case Sampling::addressed:
@@ -348,7 +481,11 @@ void fillTriangle(const ColorBuffer& buffer, const RasterState& state,
             gouraud = gouraud || values[i][k] != values[0][k];
     const bool white =
         values[0][0] == 255 && values[0][1] == 255 && values[0][2] == 255 && values[0][3] == 255;
-    const Colour colour = gouraud ? Colour::gouraud : white ? Colour::texel : Colour::flat;
+    const bool whiteTint = values[0][0] == 255 && values[0][1] == 255 && values[0][2] == 255;
+    const Colour colour = gouraud     ? Colour::gouraud
+                          : white     ? Colour::texel
+                          : whiteTint ? Colour::fade
+                                      : Colour::flat;
     setup.r = int(values[0][0]);
     setup.g = int(values[0][1]);
     setup.b = int(values[0][2]);
