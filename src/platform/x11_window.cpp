@@ -3,9 +3,24 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
+
 namespace platform {
 
 namespace {
+
+// Windows of other programs may vanish while the tree is walked; asking about one then is an
+// error that Xlib's own handler answers by ending the program. Errors on the connection of
+// the walk are ignored (the call reports failure and the window is skipped); errors on any
+// other connection go to the handler that was there before.
+std::atomic<Display*> walking{nullptr};
+XErrorHandler previousHandler = nullptr;
+
+int skipVanishedWindows(Display* display, XErrorEvent* event) {
+    if (display == walking.load())
+        return 0;
+    return previousHandler ? previousHandler(display, event) : 0;
+}
 
 bool titled(Display* display, Window window, const std::string& title, bool viewable) {
     XWindowAttributes attributes;
@@ -46,6 +61,8 @@ bool shownWindowSize(const std::string& title, int& width, int& height) {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
+    walking = display;
+    previousHandler = XSetErrorHandler(skipVanishedWindows);
     // A driver may leave a window of the same title unmapped beside the one it shows.
     Window window = findTitled(display, DefaultRootWindow(display), title, true, 2);
     if (!window)
@@ -59,6 +76,10 @@ bool shownWindowSize(const std::string& title, int& width, int& height) {
             found = true;
         }
     }
+    // Every error of the walk arrives before the handler goes back.
+    XSync(display, False);
+    XSetErrorHandler(previousHandler);
+    walking = nullptr;
     XCloseDisplay(display);
     return found;
 }
