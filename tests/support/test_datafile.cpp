@@ -78,6 +78,21 @@ DatafileObject sampleObject(const std::string& name, const std::string& sound, i
     return sample;
 }
 
+DatafileObject pictureObject(const std::string& name, int w, int h, int r, int g, int b, int a,
+                             const std::string& time) {
+    std::string body;
+    // A negative depth: 32 bits with an alpha byte after red, green and blue.
+    bigEndian16(body, std::uint16_t(-32));
+    bigEndian16(body, std::uint16_t(w));
+    bigEndian16(body, std::uint16_t(h));
+    for (int i = 0; i < w * h; ++i)
+        body += {char(r), char(g), char(b), char(a)};
+    DatafileObject picture{name, "BMP ", body, {}, {}};
+    if (!time.empty())
+        picture.properties.emplace_back("TIME", time);
+    return picture;
+}
+
 std::string tinyModule(const std::string& title) {
     const std::size_t orders = 2;
     const std::size_t rows = 32;

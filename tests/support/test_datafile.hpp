@@ -19,6 +19,9 @@ DatafileObject datafileFolder(const std::string& name, std::vector<DatafileObjec
 // An 8-bit mono sample of silence, with its "SOND" name when given.
 DatafileObject sampleObject(const std::string& name, const std::string& sound,
                             int frequency = 22050, int length = 64);
+// A 32-bit picture with alpha, w by h pixels of one colour, with "TIME" when given.
+DatafileObject pictureObject(const std::string& name, int w, int h, int r, int g, int b,
+                             int a = 255, const std::string& time = std::string());
 // An Impulse Tracker module of one empty 32-row pattern at top speed: about 0.3 s long.
 DatafileObject moduleObject(const std::string& name, const std::string& title);
 std::string tinyModule(const std::string& title);
