@@ -19,16 +19,8 @@
 
 namespace {
 
-DatafileObject textObject(const std::string& name, const std::string& text) {
-    return DatafileObject{name, "DATA", text, {}, {}};
-}
-
 DatafileObject preloadList(const std::string& text) {
     return datafileFolder("PRELOAD", {textObject("LIST", text)});
-}
-
-DatafileObject font(std::vector<DatafileObject> glyphs) {
-    return datafileFolder("fonts", {datafileFolder("font1", std::move(glyphs))});
 }
 
 class LoadingTest : public ::testing::Test {
@@ -142,9 +134,10 @@ TEST_F(LoadingTest, AnUnreadableDatafileIsNotReportedAsLoaded) {
 
 TEST_F(LoadingTest, PassesTakeOnePictureEachAndEndWithTheLastGlyph) {
     // Four font objects, one of them with an unusable name, and more pictures than passes.
-    writeData({preloadList("pics/a/0\npics/b/0\npics/a/0\npics/b/0\npics/a/0\npics/b/0\n"
-                           "single/pic/0\n"),
-               font({pictureObject("65", 8, 16, 255, 255, 255), pictureObject("A", 8, 16, 0, 0, 0),
+    writeData(
+        {preloadList("pics/a/0\npics/b/0\npics/a/0\npics/b/0\npics/a/0\npics/b/0\n"
+                     "single/pic/0\n"),
+         fontFolder({pictureObject("65", 8, 16, 255, 255, 255), pictureObject("A", 8, 16, 0, 0, 0),
                      pictureObject("66", 8, 16, 255, 255, 255),
                      pictureObject("67", 8, 16, 255, 255, 255)})});
     LogCapture log(gameLog);
@@ -196,7 +189,7 @@ TEST(LoadingPictureTest, WordsKeepTheirComponentsAndDirect3DExchangesRedAndBlue)
 }
 
 TEST_F(LoadingTest, AStartNeedsTheFirstPageAndTheFont) {
-    const auto glyphs = font({pictureObject("65", 8, 16, 255, 255, 255)});
+    const auto glyphs = fontFolder({pictureObject("65", 8, 16, 255, 255, 255)});
     const struct {
         std::vector<DatafileObject> objects;
         const char* failure;
