@@ -29,6 +29,8 @@ public:
         const auto all = lines();
         return std::find(all.begin(), all.end(), line) != all.end();
     }
+    // Everything written, stamps and line ends included.
+    std::string raw() const { return out.str(); }
     int count(const std::string& line) const {
         const auto all = lines();
         return int(std::count(all.begin(), all.end(), line));

@@ -7,8 +7,8 @@
 #include "media/bitmap.hpp"
 #include "media/color.hpp"
 #include "support/screen_pixels.hpp"
-#include "support/temp_folder.hpp"
 #include "support/test_datafile.hpp"
+#include "support/window_fixture.hpp"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -26,17 +26,8 @@ DatafileObject buttonFrame(const std::string& state, int r, int g, int b) {
 
 enum class Shown { none, inactive, hover, active };
 
-class CornerCloseButtonTest : public ::testing::Test {
+class CornerCloseButtonTest : public WindowFixture<> {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(allegro_init(), 0) << allegro_error;
-        saved = settings;
-        settings.fullscreen = false;
-    }
-    void TearDown() override {
-        conf.reset();
-        settings = saved;
-    }
     void start(bool withPictures, int windowFlags = 2) {
         std::vector<DatafileObject> objects;
         if (withPictures)
@@ -59,10 +50,6 @@ protected:
         const int pixel = getpixel(frame->allegroBitmap(), 0, 0);
         return getr(pixel) ? Shown::inactive : getg(pixel) ? Shown::hover : Shown::active;
     }
-
-    TempFolder folder;
-    Settings saved;
-    std::unique_ptr<Conf> conf;
 };
 
 constexpr int overX = 640 - buttonW + 1;

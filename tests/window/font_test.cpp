@@ -8,8 +8,8 @@
 #include "media/text_printer.hpp"
 #include "support/log_capture.hpp"
 #include "support/screen_pixels.hpp"
-#include "support/temp_folder.hpp"
 #include "support/test_datafile.hpp"
+#include "support/window_fixture.hpp"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -25,17 +25,8 @@ DatafileObject glyph(int code, int w, int h, const Rgb& c = {255, 255, 255}) {
 const Rgb black{0, 0, 0};
 const Color white(1.0f, 1.0f, 1.0f, 1.0f);
 
-class FontTest : public ::testing::Test {
+class FontTest : public WindowFixture<> {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(allegro_init(), 0) << allegro_error;
-        saved = settings;
-        settings.fullscreen = false;
-    }
-    void TearDown() override {
-        conf.reset();
-        settings = saved;
-    }
     // A software window whose loading screen loaded these glyphs into the default font.
     void start(std::vector<DatafileObject> glyphs) {
         useAsGameData(folder / "data.dat", {fontFolder(std::move(glyphs))});
@@ -50,10 +41,6 @@ protected:
                 return x;
         return -1;
     }
-
-    TempFolder folder;
-    Settings saved;
-    std::unique_ptr<Conf> conf;
 };
 
 TEST_F(FontTest, MetricsComeFromTheGlyphs) {

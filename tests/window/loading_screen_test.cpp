@@ -11,8 +11,8 @@
 #include "support/log_capture.hpp"
 #include "support/manual_clock.hpp"
 #include "support/screen_pixels.hpp"
-#include "support/temp_folder.hpp"
 #include "support/test_datafile.hpp"
+#include "support/window_fixture.hpp"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -25,18 +25,7 @@
 
 namespace {
 
-class LoadingScreenTest : public ::testing::TestWithParam<DriverKind> {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(allegro_init(), 0) << allegro_error;
-        saved = settings;
-        settings.fullscreen = false;
-    }
-    void TearDown() override { settings = saved; }
-
-    TempFolder folder;
-    Settings saved;
-};
+using LoadingScreenTest = WindowFixture<::testing::TestWithParam<DriverKind>>;
 
 TEST_P(LoadingScreenTest, ThePlatformObjectComesUpWithTheDataFontAndSounds) {
     useAsGameData(
@@ -48,7 +37,7 @@ TEST_P(LoadingScreenTest, ThePlatformObjectComesUpWithTheDataFontAndSounds) {
          datafileFolder("pics", {datafileFolder("a", {pictureObject("0", 4, 4, 0, 0, 255)})}),
          datafileFolder("sfx", {sampleObject("0", "test::one")})});
     LogCapture log(gameLog);
-    Conf conf(1, GetParam());
+    conf = std::make_unique<Conf>(1, GetParam());
 
     EXPECT_EQ(defaultFont()->glyphCount(), 3);
     EXPECT_EQ(soundEffects.count("test::one"), 1u);

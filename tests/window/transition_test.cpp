@@ -7,8 +7,8 @@
 #include "media/font.hpp"
 #include "support/manual_clock.hpp"
 #include "support/screen_pixels.hpp"
-#include "support/temp_folder.hpp"
 #include "support/test_datafile.hpp"
+#include "support/window_fixture.hpp"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -19,12 +19,10 @@ namespace {
 
 const Color white(1.0f, 1.0f, 1.0f, 1.0f);
 
-class TransitionDrawTest : public ::testing::Test {
+class TransitionDrawTest : public WindowFixture<> {
 protected:
     void SetUp() override {
-        ASSERT_EQ(allegro_init(), 0) << allegro_error;
-        saved = settings;
-        settings.fullscreen = false;
+        WindowFixture::SetUp();
         // Glyph x is 8 by 4; the picture 4 by 4, both white.
         useAsGameData(
             folder / "data.dat",
@@ -32,10 +30,6 @@ protected:
              datafileFolder("pics",
                             {datafileFolder("w", {pictureObject("0", 4, 4, 255, 255, 255)})})});
         conf = std::make_unique<Conf>(1, DRIVER_SOFTWARE);
-    }
-    void TearDown() override {
-        conf.reset();
-        settings = saved;
     }
     // Each letter's offset from the line: the first lit row of its column, less the line.
     std::vector<int> offsets(transition::WaveyLetters& letters) {
@@ -53,10 +47,6 @@ protected:
         conf->present();
         return found;
     }
-
-    TempFolder folder;
-    Settings saved;
-    std::unique_ptr<Conf> conf;
 };
 
 TEST_F(TransitionDrawTest, TheWaveReachesTheLettersFromTheLastOne) {

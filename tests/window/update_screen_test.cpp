@@ -5,9 +5,8 @@
 #include "core/settings.hpp"
 #include "media/data_file.hpp"
 #include "media/font.hpp"
-#include "platform/files.hpp"
 #include "support/screen_pixels.hpp"
-#include "support/temp_folder.hpp"
+#include "support/window_fixture.hpp"
 
 #include <allegro.h>
 #include <arpa/inet.h>
@@ -69,27 +68,18 @@ private:
     std::thread thread;
 };
 
-class UpdateScreenTest : public ::testing::Test {
+class UpdateScreenTest : public WindowFixture<> {
 protected:
     void SetUp() override {
         // The game's font comes with the datafile this program carries.
-        static std::string path = platform::executablePath();
-        static char* arguments[] = {path.data(), nullptr};
-        __crt0_argc = 1;
-        __crt0_argv = arguments;
-        ASSERT_EQ(allegro_init(), 0) << allegro_error;
-        saved = settings;
-        settings.fullscreen = false;
+        findOwnProgram();
+        WindowFixture::SetUp();
         gameData.setFileName("#");
         conf = std::make_unique<Conf>(1, DRIVER_SOFTWARE);
         ASSERT_GT(defaultFont()->glyphCount(), 0);
         options.host = "127.0.0.1";
         options.fileName = folder / "update.exe";
         options.answerWaitSeconds = 10;
-    }
-    void TearDown() override {
-        conf.reset();
-        settings = saved;
     }
     // The lit columns of the rows y0..y1 of the frame left in the buffer: first and last x.
     static std::pair<int, int> litColumns(int y0, int y1) {
@@ -103,10 +93,7 @@ protected:
         return {first, last};
     }
 
-    TempFolder folder;
-    Settings saved;
     UpdateOptions options;
-    std::unique_ptr<Conf> conf;
 };
 
 TEST_F(UpdateScreenTest, TheCheckScreenCentresItsTextOnTheScreen) {
