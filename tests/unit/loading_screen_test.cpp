@@ -159,6 +159,14 @@ TEST_F(LoadingTest, PassesTakeOnePictureEachAndEndWithTheLastGlyph) {
     EXPECT_TRUE(log.has("Font loader warning \"A\" skipped due to being invalid glyph number."));
 }
 
+TEST_F(LoadingTest, EndingTheLoadingEarlyWaitsForTheLoader) {
+    // As when a pass throws: the queue and the lock go only after the loader is through.
+    writeData({preloadList("pics/a/0\npics/b/0\n")});
+    { DataLoading loading; }
+    EXPECT_NE(musicTrack, nullptr) << "the loader's last step";
+    EXPECT_EQ(soundEffects.size(), 2u);
+}
+
 TEST(LoadingFadeTest, RisesOver800MsThenFallsAgain) {
     LoadingFade fade(1000);
     const struct {
