@@ -8,12 +8,14 @@
 #include "core/settings.hpp"
 #include "media/bitmap.hpp"
 #include "media/data_file.hpp"
+#include "media/font.hpp"
 #include "media/screen_buffer.hpp"
+#include "media/sound.hpp"
+#include "platform/allegro_gl.hpp"
 #include "platform/clock.hpp"
 #include "platform/d3d9/d3d9.hpp"
 
 #include <allegro.h>
-#include <alleggl.h>
 #include <aldumb.h>
 
 Conf* currentConf = nullptr;
@@ -136,8 +138,9 @@ void Conf::release() {
             platform::rest(0);
         musicThread.reset();
     }
-    // Ball sprites, sound effects, the music track and the default font free here too once
-    // they exist.
+    // The ball sprites are freed here too once they exist.
+    shutdownSound();
+    clearDefaultFont();
     packfile_password(nullptr);
     releaseTextureCaches();
     gameData.unloadAll();

@@ -36,6 +36,8 @@ public:
 
     DriverKind driverKind() const { return kind; }
     DriverData* rendererData() const { return driverData.get(); }
+    // The corner quit button of a full screen, which the menus draw; null in a window.
+    CornerCloseButton* cornerCloseButton() const { return quitButton.get(); }
 
     void beginFrame();
     void clearFrame();

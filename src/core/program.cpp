@@ -5,6 +5,7 @@
 #include "core/feedback.hpp"
 #include "core/frame_loop.hpp"
 #include "core/input.hpp"
+#include "core/loading_screen.hpp"
 #include "core/log_channel.hpp"
 #include "core/profile.hpp"
 #include "core/settings.hpp"
@@ -153,6 +154,8 @@ void constructPlatformAndPlay(Run& run) {
     if (guarded)
         settings.fullscreen = fullscreen;
     ++run.setupStage;
+    // Missing data does not come back on a second try: reported at once.
+    checkGameData();
 
     settings.save();
     gameLog << "Applying user's settings.\n";

@@ -5,6 +5,7 @@
 #include "core/conf.hpp"
 #include "core/log_channel.hpp"
 #include "core/update_signature.hpp"
+#include "media/text_printer.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 
@@ -35,11 +36,8 @@ void drawUpdateScreen(const std::string& text, int x, int y, bool centred) {
         return;
     currentConf->beginFrame();
     currentConf->clearFrame();
-    // TEXT GOES HERE: the game cannot print text yet, so the screen stays blank until then.
-    (void)text;
-    (void)x;
-    (void)y;
-    (void)centred;
+    TextPrinter printer(x, y, Color(1.0f, 1.0f, 1.0f, 1.0f), centred ? 1 : 0);
+    printer << text;
     currentConf->present();
 }
 

@@ -1,15 +1,28 @@
 #include "gui/gui_manager.hpp"
 
 #include "core/conf.hpp"
+#include "core/corner_close_button.hpp"
+#include "media/color.hpp"
+#include "media/sound.hpp"
+#include "media/text_printer.hpp"
 
-GuiManager::GuiManager() = default;
+GuiManager::GuiManager() {
+    playMusic("main_menu", 1.0f);
+}
 
 GuiManager::~GuiManager() = default;
 
 void GuiManager::draw() {
+    const Color white(1.0f, 1.0f, 1.0f, 1.0f);
     currentConf->beginFrame();
     currentConf->clearFrame();
+    TextPrinter title(320, 232, white, 1);
+    title << "Quorbel";
+    if (CornerCloseButton* quit = currentConf->cornerCloseButton())
+        quit->draw(white);
     currentConf->present();
 }
 
-int GuiManager::logic(StateRunner&) { return 0; }
+int GuiManager::logic(StateRunner&) {
+    return 0;
+}

@@ -1,4 +1,5 @@
-// The menu state. Stand-in until the page system lands: an empty screen until the window closes.
+// The menu state. Stand-in until the page system lands: the game's name until the window
+// closes, with the menu music.
 #pragma once
 
 #include "core/frame_loop.hpp"

@@ -1,6 +1,10 @@
 #include "support/test_datafile.hpp"
 
+#include "build_settings.hpp"
+#include "media/data_file.hpp"
 #include "support/temp_folder.hpp"
+
+#include <allegro.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -78,6 +82,29 @@ DatafileObject sampleObject(const std::string& name, const std::string& sound, i
     return sample;
 }
 
+DatafileObject pictureObject(const std::string& name, int w, int h, int r, int g, int b, int a,
+                             const std::string& time) {
+    std::string body;
+    // A negative depth: 32 bits with an alpha byte after red, green and blue.
+    bigEndian16(body, std::uint16_t(-32));
+    bigEndian16(body, std::uint16_t(w));
+    bigEndian16(body, std::uint16_t(h));
+    for (int i = 0; i < w * h; ++i)
+        body += {char(r), char(g), char(b), char(a)};
+    DatafileObject picture{name, "BMP ", body, {}, {}};
+    if (!time.empty())
+        picture.properties.emplace_back("TIME", time);
+    return picture;
+}
+
+DatafileObject textObject(const std::string& name, const std::string& text) {
+    return DatafileObject{name, "DATA", text, {}, {}};
+}
+
+DatafileObject fontFolder(std::vector<DatafileObject> glyphs) {
+    return datafileFolder("fonts", {datafileFolder("font1", std::move(glyphs))});
+}
+
 std::string tinyModule(const std::string& title) {
     const std::size_t orders = 2;
     const std::size_t rows = 32;
@@ -118,4 +145,22 @@ void writeDatafile(const std::string& path, const std::vector<DatafileObject>& o
     std::string file = "slh.ALL.";
     file += objectsBytes(objects);
     writeFile(path, file);
+}
+
+void writeDatafile(const std::string& path, const std::vector<DatafileObject>& objects,
+                   const std::string& password) {
+    // Allegro writes the file's magic number and encrypts everything after it.
+    packfile_password(password.c_str());
+    PACKFILE* file = pack_fopen(path.c_str(), F_WRITE_NOPACK);
+    if (file) {
+        const std::string body = "ALL." + objectsBytes(objects);
+        pack_fwrite(body.data(), long(body.size()), file);
+        pack_fclose(file);
+    }
+    packfile_password(nullptr);
+}
+
+void useAsGameData(const std::string& path, const std::vector<DatafileObject>& objects) {
+    writeDatafile(path, objects, buildSettings::datafilePassword);
+    gameData.setFileName(path);
 }

@@ -19,8 +19,20 @@ DatafileObject datafileFolder(const std::string& name, std::vector<DatafileObjec
 // An 8-bit mono sample of silence, with its "SOND" name when given.
 DatafileObject sampleObject(const std::string& name, const std::string& sound,
                             int frequency = 22050, int length = 64);
+// A 32-bit picture with alpha, w by h pixels of one colour, with "TIME" when given.
+DatafileObject pictureObject(const std::string& name, int w, int h, int r, int g, int b,
+                             int a = 255, const std::string& time = std::string());
+DatafileObject textObject(const std::string& name, const std::string& text);
+// The folder "fonts/font1" holding the glyph objects.
+DatafileObject fontFolder(std::vector<DatafileObject> glyphs);
 // An Impulse Tracker module of one empty 32-row pattern at top speed: about 0.3 s long.
 DatafileObject moduleObject(const std::string& name, const std::string& title);
 std::string tinyModule(const std::string& title);
 
 void writeDatafile(const std::string& path, const std::vector<DatafileObject>& objects);
+// The same, read only with the password, as the game's own datafile. Needs Allegro; leaves no
+// password set.
+void writeDatafile(const std::string& path, const std::vector<DatafileObject>& objects,
+                   const std::string& password);
+// Writes the objects as the game's datafile, with its password, and points gameData at it.
+void useAsGameData(const std::string& path, const std::vector<DatafileObject>& objects);

@@ -2,6 +2,7 @@
 #include "core/settings.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/folder_listing.hpp"
+#include "support/log_capture.hpp"
 #include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -31,24 +32,6 @@ const char defaultLines[] = "mute=0\n"
                             "shouldCacheBigStuff=1\n"
                             "guid=1234\n"
                             "yieldCPU=1\n";
-
-// Copies what a log channel writes, without the time prefix of each line.
-class LogCapture {
-public:
-    explicit LogCapture(LogChannel& channel) : channel(channel) { channel.addStream(&out); }
-    ~LogCapture() { channel.removeStream(&out); }
-    std::vector<std::string> lines() const {
-        std::vector<std::string> bodies;
-        std::istringstream in(out.str());
-        for (std::string line; std::getline(in, line);)
-            bodies.push_back(line.substr(line.find("): ") + 3));
-        return bodies;
-    }
-
-private:
-    LogChannel& channel;
-    std::ostringstream out;
-};
 
 TEST(SettingsTest, AFreshRecordIsSavedAsTheTwentyDefaultLines) {
     TempFolder folder;

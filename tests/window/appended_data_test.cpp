@@ -1,7 +1,7 @@
 // This program carries the test datafile appended by exedat, as the game carries its own.
 #include "build_settings.hpp"
 #include "media/data_file.hpp"
-#include "platform/files.hpp"
+#include "support/window_fixture.hpp"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -11,11 +11,7 @@ namespace {
 class AppendedDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Allegro finds the program's own file, and so "#", through these.
-        static std::string path = platform::executablePath();
-        static char* arguments[] = {path.data(), nullptr};
-        __crt0_argc = 1;
-        __crt0_argv = arguments;
+        findOwnProgram();
         ASSERT_EQ(allegro_init(), 0) << allegro_error;
         set_color_conversion(COLORCONV_NONE);
     }

@@ -3,6 +3,7 @@
 #include "core/settings.hpp"
 #include "media/screen_buffer.hpp"
 #include "platform/x11_window.hpp"
+#include "support/log_capture.hpp"
 #include "support/screen_pixels.hpp"
 
 #include <allegro.h>
@@ -11,31 +12,6 @@
 #include <sstream>
 
 namespace {
-
-// Log lines without their time stamps, one text per stamped line.
-class LogCapture {
-public:
-    explicit LogCapture(LogChannel& channel) : channel(channel) { channel.addStream(&text); }
-    ~LogCapture() { channel.removeStream(&text); }
-    std::vector<std::string> lines() const {
-        std::vector<std::string> bodies;
-        std::istringstream in(text.str());
-        for (std::string line; std::getline(in, line);) {
-            const auto start = line.find("): ");
-            bodies.push_back(start == std::string::npos ? line : line.substr(start + 3));
-        }
-        return bodies;
-    }
-    bool has(const std::string& line) const {
-        const auto all = lines();
-        return std::find(all.begin(), all.end(), line) != all.end();
-    }
-    std::string raw() const { return text.str(); }
-
-private:
-    LogChannel& channel;
-    std::ostringstream text;
-};
 
 class ConfTest : public ::testing::TestWithParam<DriverKind> {
 protected:
