@@ -1,6 +1,7 @@
 // Fill rate of the software Direct3D device: alpha-blended 32 x 32 sprites, a full-screen
 // quad and the present, next to Allegro drawing the same sprites the way the software
 // renderer does.
+#include "media/draw_d3d.hpp"
 #include "platform/d3d9/d3d9.hpp"
 
 #include <allegro.h>
@@ -56,16 +57,7 @@ public:
         parameters.Windowed = 1;
         d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
                           D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device);
-        device->SetFVF(d3d9::pretransformedFvf);
-        device->CreateVertexBuffer(112, 0, d3d9::pretransformedFvf, D3DPOOL_MANAGED, &buffer,
-                                   nullptr);
-        device->SetStreamSource(0, buffer, 0, 28);
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-        device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-        device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+        buffer = prepareDrawingDevice(device);
         ball = makeTexture(spriteSide, spriteSide, ballTexel);
         background = makeTexture(1024, 512, [](int x, int y) {
             return D3DCOLOR_ARGB(200, x & 0xFF, y & 0xFF, (x + y) & 0xFF);

@@ -4,6 +4,7 @@
 
 #include "core/log_channel.hpp"
 #include "core/settings.hpp"
+#include "media/draw_d3d.hpp"
 #include "platform/d3d9/d3d9.hpp"
 #include "platform/x11_window.hpp"
 
@@ -88,25 +89,7 @@ void Conf::initDirect3D(Conf& conf, int windowFlags) {
 
     setupDisplaySwitching();
 
-    // The device starts with Direct3D's own defaults: blending off, wrapping, the texture's
-    // own alpha. Every draw expects these instead.
-    IDirect3DDevice9* device = info.device;
-    constexpr DWORD fvf = d3d9::pretransformedFvf;
-    constexpr UINT vertexSize = sizeof(d3d9::PretransformedVertex);
-    device->ShowCursor(0);
-    device->SetVertexShader(nullptr);
-    device->SetFVF(fvf);
-    if (FAILED(device->CreateVertexBuffer(4 * vertexSize, 0, fvf, D3DPOOL_MANAGED,
-                                          &info.vertexBuffer, nullptr)))
-        info.vertexBuffer = nullptr;
-    device->SetStreamSource(0, info.vertexBuffer, 0, vertexSize);
-    device->SetRenderState(D3DRS_LIGHTING, 0);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    info.vertexBuffer = prepareDrawingDevice(info.device);
 
     gameLog << "D3D Renderer loaded successfully.\n";
 }

@@ -228,3 +228,24 @@ void clearClipRectD3d() {
     if (const Conf::D3D_INFO* d3d = currentDirect3D())
         d3d->device->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
 }
+
+IDirect3DVertexBuffer9* prepareDrawingDevice(IDirect3DDevice9* device) {
+    constexpr DWORD fvf = d3d9::pretransformedFvf;
+    constexpr UINT vertexSize = sizeof(PretransformedVertex);
+    device->ShowCursor(0);
+    device->SetVertexShader(nullptr);
+    device->SetFVF(fvf);
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    if (FAILED(
+            device->CreateVertexBuffer(4 * vertexSize, 0, fvf, D3DPOOL_MANAGED, &buffer, nullptr)))
+        buffer = nullptr;
+    device->SetStreamSource(0, buffer, 0, vertexSize);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    return buffer;
+}

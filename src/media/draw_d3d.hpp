@@ -5,6 +5,13 @@
 #include "media/color.hpp"
 
 class Bitmap;
+class IDirect3DDevice9;
+class IDirect3DVertexBuffer9;
+
+// Puts a new device in the state every draw expects (a device starts with Direct3D's own
+// defaults: blending off, wrapping, the texture's own alpha) and makes the shared four-vertex
+// buffer bound to stream 0. Returns the buffer, or null when it could not be made.
+IDirect3DVertexBuffer9* prepareDrawingDevice(IDirect3DDevice9* device);
 
 void drawSpriteD3d(const Bitmap* bmp, int x, int y, const Color& c, bool opaque);
 void drawSpriteD3d(const Bitmap* bmp, double x, double y, const Color& c, bool opaque);

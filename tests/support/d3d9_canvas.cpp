@@ -1,5 +1,7 @@
 #include "support/d3d9_canvas.hpp"
 
+#include "media/draw_d3d.hpp"
+
 #include <allegro.h>
 #include <gtest/gtest.h>
 
@@ -34,20 +36,8 @@ D3dCanvas::D3dCanvas(int width, int height) : width(width), height(height) {
     if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
                                  D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device)))
         throw std::runtime_error("no device");
-    const DWORD fvf = d3d9::pretransformedFvf;
-    device->ShowCursor(0);
-    device->SetVertexShader(nullptr);
-    device->SetFVF(fvf);
-    device->CreateVertexBuffer(4 * sizeof(d3d9::PretransformedVertex), 0, fvf, D3DPOOL_MANAGED,
-                               &vertices, nullptr);
-    device->SetStreamSource(0, vertices, 0, sizeof(d3d9::PretransformedVertex));
-    device->SetRenderState(D3DRS_LIGHTING, 0);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    // The state the game's drawing expects.
+    vertices = prepareDrawingDevice(device);
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(255, 0, 0, 0), 1.0f,
                   0);
     device->BeginScene();
