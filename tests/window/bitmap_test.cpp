@@ -10,6 +10,7 @@
 #include "support/temp_folder.hpp"
 #include "support/picture_datafile.hpp"
 #include "support/screen_pixels.hpp"
+#include "support/window_fixture.hpp"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -20,19 +21,16 @@
 
 namespace {
 
-class BitmapTest : public ::testing::TestWithParam<DriverKind> {
+class BitmapTest : public WindowFixture<::testing::TestWithParam<DriverKind>> {
 protected:
     void SetUp() override {
-        ASSERT_EQ(allegro_init(), 0) << allegro_error;
-        saved = settings;
-        settings.fullscreen = false;
+        WindowFixture::SetUp();
         conf = std::make_unique<Conf>(1, GetParam());
     }
     void TearDown() override {
         for (BITMAP* picture : pictures)
             destroy_bitmap(picture);
-        conf.reset();
-        settings = saved;
+        WindowFixture::TearDown();
     }
     BITMAP* picture(int w, int h) {
         pictures.push_back(create_bitmap_ex(32, w, h));
@@ -59,8 +57,6 @@ protected:
         return textured() ? textureCache.size() : softwareTextureCache.size();
     }
 
-    Settings saved;
-    std::unique_ptr<Conf> conf;
     std::vector<BITMAP*> pictures;
 };
 

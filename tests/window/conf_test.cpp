@@ -5,6 +5,7 @@
 #include "platform/x11_window.hpp"
 #include "support/log_capture.hpp"
 #include "support/screen_pixels.hpp"
+#include "support/window_fixture.hpp"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -13,18 +14,12 @@
 
 namespace {
 
-class ConfTest : public ::testing::TestWithParam<DriverKind> {
+class ConfTest : public WindowFixture<::testing::TestWithParam<DriverKind>> {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(allegro_init(), 0) << allegro_error;
-        saved = settings;
-        settings.fullscreen = false;
-    }
     void TearDown() override {
-        settings = saved;
+        WindowFixture::TearDown();
         closeButtonPressed = false;
     }
-    Settings saved;
 };
 
 TEST_P(ConfTest, OnlyOneInstanceAtATime) {

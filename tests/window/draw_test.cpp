@@ -4,6 +4,7 @@
 #include "media/draw.hpp"
 #include "support/screen_pixels.hpp"
 #include "support/temp_folder.hpp"
+#include "support/window_fixture.hpp"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -41,12 +42,10 @@ Pixel halves(int x, int, int w) {
     return x < w / 2 ? Pixel{255, 0, 0, 255} : Pixel{0, 255, 0, 255};
 }
 
-class DrawTest : public ::testing::TestWithParam<DriverKind> {
+class DrawTest : public WindowFixture<::testing::TestWithParam<DriverKind>> {
 protected:
     void SetUp() override {
-        ASSERT_EQ(allegro_init(), 0) << allegro_error;
-        saved = settings;
-        settings.fullscreen = false;
+        WindowFixture::SetUp();
         conf = std::make_unique<Conf>(1, GetParam());
         conf->beginFrame();
         conf->clearFrame();
@@ -57,8 +56,7 @@ protected:
         bitmaps.clear();
         for (BITMAP* picture : pictures)
             destroy_bitmap(picture);
-        conf.reset();
-        settings = saved;
+        WindowFixture::TearDown();
     }
     Bitmap* bitmap(int w, int h, const std::function<Pixel(int, int)>& paint) {
         pictures.push_back(makePicture(w, h, paint));
@@ -78,8 +76,6 @@ protected:
     // Direct3D's back buffer keeps 5 bits of red and blue.
     int tolerance() const { return d3d() ? 6 : 3; }
 
-    Settings saved;
-    std::unique_ptr<Conf> conf;
     std::vector<BITMAP*> pictures;
     std::vector<std::unique_ptr<Bitmap>> bitmaps;
 };
