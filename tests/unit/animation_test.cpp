@@ -2,7 +2,7 @@
 #include "media/data_file.hpp"
 #include "support/fake_clock.hpp"
 #include "support/temp_folder.hpp"
-#include "support/picture_datafile.hpp"
+#include "support/test_datafile.hpp"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -18,10 +18,11 @@ protected:
 
     // An animation "a_" with one frame per duration ("" for no TIME property).
     std::unique_ptr<Animation> build(const std::vector<std::string>& times) {
-        std::vector<TestPicture> pictures;
+        std::vector<DatafileObject> pictures;
         for (std::size_t i = 0; i < times.size(); ++i)
-            pictures.push_back({"a_" + std::to_string(i), 4, 4, 255, 255, 255, 255, times[i]});
-        EXPECT_TRUE(makeTestDatafile(folder / "anim.dat", pictures));
+            pictures.push_back(
+                pictureObject("a_" + std::to_string(i), 4, 4, 255, 255, 255, 255, times[i]));
+        writeDatafile(folder / "anim.dat", pictures);
         file = std::make_unique<DataFile>(folder / "anim.dat");
         EXPECT_TRUE(file->load());
         return std::make_unique<Animation>("a_", *file, true);
@@ -33,10 +34,9 @@ protected:
 };
 
 TEST_F(AnimationTest, LoadsFramesUpToTheFirstGap) {
-    std::vector<TestPicture> pictures = {{"a_0", 4, 4, 0, 0, 0, 255, "10"},
-                                         {"a_1", 4, 4, 0, 0, 0, 255, ""},
-                                         {"a_3", 4, 4, 0, 0, 0, 255, "30"}};
-    ASSERT_TRUE(makeTestDatafile(folder / "gap.dat", pictures));
+    writeDatafile(folder / "gap.dat", {pictureObject("a_0", 4, 4, 0, 0, 0, 255, "10"),
+                                       pictureObject("a_1", 4, 4, 0, 0, 0, 255),
+                                       pictureObject("a_3", 4, 4, 0, 0, 0, 255, "30")});
     DataFile gap(folder / "gap.dat");
     ASSERT_TRUE(gap.load());
     Animation a("a_", gap, false);

@@ -8,7 +8,7 @@
 #include "platform/d3d9/d3d9.hpp"
 #include "support/fake_clock.hpp"
 #include "support/temp_folder.hpp"
-#include "support/picture_datafile.hpp"
+#include "support/test_datafile.hpp"
 #include "support/screen_pixels.hpp"
 #include "support/window_fixture.hpp"
 
@@ -178,8 +178,8 @@ TEST_P(BitmapTest, UnloadingAPictureForgetsTheTexturesFoundByIt) {
 TEST_P(BitmapTest, AnimationsFromSingleObjectsKeepTheirTimingWhenCached) {
     TempFolder folder;
     const std::string path = folder / "bg.dat";
-    ASSERT_TRUE(makeTestDatafile(
-        path, {{"anim_0", 8, 8, 255, 0, 0, 255, "100"}, {"anim_1", 8, 8, 0, 255, 0, 255, "50"}}));
+    writeDatafile(path, {pictureObject("anim_0", 8, 8, 255, 0, 0, 255, "100"),
+                         pictureObject("anim_1", 8, 8, 0, 255, 0, 255, "50")});
     DataFile file(path);
     const Animation first("anim_", file, false);
     ASSERT_EQ(first.frameCount(), 2u);
