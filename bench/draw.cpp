@@ -2,7 +2,7 @@
 // each renderer, printed as frames per second and as the ratio between the two; the
 // Direct3D renderer, which has no library beneath it, is compared with the software one.
 // Run under a display: xvfb-run -a -s "-screen 0 1024x768x24" build/bench/bench_draw
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 #include "core/settings.hpp"
 #include "media/bitmap.hpp"
 #include "media/draw.hpp"

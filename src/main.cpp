@@ -1,4 +1,4 @@
-#include "core/program.hpp"
+#include "app/program.hpp"
 
 #include <allegro.h>
 

@@ -1,7 +1,7 @@
 #include "core/frame_loop.hpp"
 
 #include "core/clock.hpp"
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 #include "core/log_channel.hpp"
 #include "core/settings.hpp"
 #include "platform/clock.hpp"

@@ -2,7 +2,7 @@
 // the profile's feedback record.
 #include "core/profile.hpp"
 
-#include "core/feedback.hpp"
+#include "core/feedback_text.hpp"
 #include "core/text_number.hpp"
 
 #include <sstream>

@@ -1,7 +1,7 @@
 #include "gui/gui_manager.hpp"
 
-#include "core/conf.hpp"
-#include "core/corner_close_button.hpp"
+#include "app/conf.hpp"
+#include "media/corner_close_button.hpp"
 #include "media/color.hpp"
 #include "media/sound.hpp"
 #include "media/text_printer.hpp"

@@ -1,7 +1,7 @@
 #include "media/animation.hpp"
 
 #include "core/clock.hpp"
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 #include "core/log_channel.hpp"
 #include "media/data_file.hpp"
 #include "media/draw.hpp"

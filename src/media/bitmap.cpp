@@ -1,6 +1,6 @@
 #include "media/bitmap.hpp"
 
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 #include "core/log_channel.hpp"
 #include "core/settings.hpp"
 #include "media/color.hpp"

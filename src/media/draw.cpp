@@ -1,6 +1,6 @@
 #include "media/draw.hpp"
 
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 #include "media/draw_d3d.hpp"
 #include "media/draw_gl.hpp"
 #include "media/draw_soft.hpp"

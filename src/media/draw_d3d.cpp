@@ -1,6 +1,6 @@
 #include "media/draw_d3d.hpp"
 
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 #include "media/bitmap.hpp"
 #include "platform/d3d9/d3d9.hpp"
 

@@ -3,7 +3,7 @@
 // the call on so that the frame is still drawn.
 #pragma once
 
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 #include "platform/d3d9/d3d9.hpp"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "support/screen_pixels.hpp"
 
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 #include "media/screen_buffer.hpp"
 #include "platform/d3d9/d3d9.hpp"
 

@@ -1,7 +1,7 @@
 // Reading back what the renderer in use drew, before the frame is presented.
 #pragma once
 
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 
 #include <ostream>
 

@@ -2,7 +2,7 @@
 // put back, a window rather than a full screen. The platform object goes first at the end.
 #pragma once
 
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 #include "core/settings.hpp"
 #include "platform/files.hpp"
 #include "support/temp_folder.hpp"

@@ -1,4 +1,4 @@
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 #include "core/frame_loop.hpp"
 #include "core/log_channel.hpp"
 #include "core/settings.hpp"

@@ -1,6 +1,6 @@
 // The loading screen's built-in pictures: a disc on a clear ground, and a word.
 
-#include "core/loading_pictures.hpp"
+#include "app/loading_pictures.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The loader thread, the loading screen's passes and fade, its pictures, and the data check.
-#include "core/loading_screen.hpp"
+#include "app/loading_screen.hpp"
 
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 #include "core/settings.hpp"
 #include "media/data_file.hpp"
 #include "media/font.hpp"

@@ -1,4 +1,4 @@
-#include "core/music_thread.hpp"
+#include "app/music_thread.hpp"
 
 #include "core/clock.hpp"
 #include "media/data_file.hpp"

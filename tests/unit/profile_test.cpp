@@ -1,5 +1,5 @@
 #include "build_settings.hpp"
-#include "core/feedback.hpp"
+#include "core/feedback_text.hpp"
 #include "core/profile.hpp"
 #include "core/settings.hpp"
 #include "support/file_size_limit.hpp"

@@ -1,4 +1,4 @@
-#include "core/feedback.hpp"
+#include "core/feedback_text.hpp"
 #include "core/profile.hpp"
 #include "core/settings.hpp"
 

@@ -1,7 +1,7 @@
-#include "core/update_client.hpp"
+#include "app/update_client.hpp"
 
 #include "core/clock.hpp"
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 #include "core/log_channel.hpp"
 #include "support/fake_clock.hpp"
 #include "support/temp_folder.hpp"

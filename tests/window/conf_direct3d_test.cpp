@@ -1,5 +1,5 @@
 // The platform object on the Direct3D renderer: the device it sets up and its frames.
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 #include "core/settings.hpp"
 #include "media/bitmap.hpp"
 #include "media/draw.hpp"

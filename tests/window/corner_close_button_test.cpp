@@ -1,8 +1,8 @@
 // The corner quit button: which frame it shows and when a click counts, through the platform
 // object that polls it.
-#include "core/corner_close_button.hpp"
+#include "media/corner_close_button.hpp"
 
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 #include "core/settings.hpp"
 #include "media/bitmap.hpp"
 #include "media/color.hpp"

@@ -1,5 +1,5 @@
 // What each drawing operation asks of the Direct3D device, and what lands in its back buffer.
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 #include "core/settings.hpp"
 #include "media/bitmap.hpp"
 #include "media/draw.hpp"

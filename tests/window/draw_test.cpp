@@ -1,4 +1,4 @@
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 #include "core/settings.hpp"
 #include "media/bitmap.hpp"
 #include "media/draw.hpp"

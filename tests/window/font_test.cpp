@@ -1,7 +1,7 @@
 // The bitmap font and the text printer, drawn by the software renderer and read back.
 #include "media/font.hpp"
 
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 #include "core/settings.hpp"
 #include "media/color.hpp"
 #include "media/data_file.hpp"

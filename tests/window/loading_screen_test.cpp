@@ -1,8 +1,8 @@
 // The platform object's start-up behind the loading screen, and its music thread's end.
-#include "core/loading_screen.hpp"
+#include "app/loading_screen.hpp"
 
-#include "core/conf.hpp"
-#include "core/loading_pictures.hpp"
+#include "app/conf.hpp"
+#include "app/loading_pictures.hpp"
 #include "core/settings.hpp"
 #include "media/bitmap.hpp"
 #include "media/data_file.hpp"

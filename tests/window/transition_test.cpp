@@ -1,7 +1,7 @@
 // The transitions as drawn: waving letters and a fading picture, on a fake clock.
 #include "media/transition.hpp"
 
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 #include "core/settings.hpp"
 #include "media/data_file.hpp"
 #include "media/font.hpp"

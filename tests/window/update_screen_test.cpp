@@ -1,7 +1,7 @@
 // The update check's two screens print their texts with the game's font.
-#include "core/update_client.hpp"
+#include "app/update_client.hpp"
 
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 #include "core/settings.hpp"
 #include "media/data_file.hpp"
 #include "media/font.hpp"

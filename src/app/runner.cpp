@@ -1,4 +1,4 @@
-#include "core/runner.hpp"
+#include "app/runner.hpp"
 
 #include "core/log_channel.hpp"
 #include "platform/process.hpp"

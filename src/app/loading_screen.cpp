@@ -1,8 +1,8 @@
-#include "core/loading_screen.hpp"
+#include "app/loading_screen.hpp"
 
 #include "core/clock.hpp"
-#include "core/conf.hpp"
-#include "core/loading_pictures.hpp"
+#include "app/conf.hpp"
+#include "app/loading_pictures.hpp"
 #include "core/log_channel.hpp"
 #include "core/settings.hpp"
 #include "media/bitmap.hpp"

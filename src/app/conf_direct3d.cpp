@@ -1,6 +1,6 @@
 // The Direct3D renderer: an Allegro mode for the window, then the Direct3D device that
 // presents into it, with the fixed state every Direct3D draw expects.
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 
 #include "core/log_channel.hpp"
 #include "core/settings.hpp"

@@ -1,4 +1,4 @@
-#include "core/socket.hpp"
+#include "platform/socket.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,14 +1,10 @@
-// The feedback text collected during a run and handed to the "Feedback" program at exit.
+// Hands the feedback text collected during a run to the "Feedback" program at exit.
 #pragma once
 
-#include "core/runner.hpp"
+#include "app/runner.hpp"
+#include "core/feedback_text.hpp"
 
 #include <string>
-
-extern std::string feedbackText;
-
-void addComputerGuidRecord();
-void addGameTimeRecord();
 
 // Starts "Feedback" from this program's own folder and writes the whole text and a zero byte
 // to its standard input; the program is not waited for.

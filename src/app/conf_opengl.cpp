@@ -1,5 +1,5 @@
 // The OpenGL renderer through AllegroGL: mode, fallback to a window, and the fixed GL state.
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 
 #include "core/log_channel.hpp"
 #include "core/settings.hpp"

@@ -1,7 +1,7 @@
 // Asks the update server for a newer build and downloads it, signature checked, into a file.
 #pragma once
 
-#include "core/socket.hpp"
+#include "platform/socket.hpp"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/corner_close_button.hpp"
+#include "media/corner_close_button.hpp"
 
 #include "media/animation.hpp"
 #include "media/bitmap.hpp"

@@ -1,27 +1,7 @@
-#include "core/feedback.hpp"
+#include "app/feedback.hpp"
 
-#include "core/clock.hpp"
 #include "core/log_channel.hpp"
-#include "core/settings.hpp"
 #include "platform/files.hpp"
-
-std::string feedbackText;
-
-namespace {
-
-void addRecord(const std::string& label, const std::string& value) {
-    feedbackText += "\"" + label + "\"{\"" + value + "\"}\n";
-}
-
-} // namespace
-
-void addComputerGuidRecord() {
-    addRecord("Computer GUID", std::to_string(settings.guid));
-}
-
-void addGameTimeRecord() {
-    addRecord("Game Time", std::to_string(frameClock.elapsedSeconds()));
-}
 
 void handOffFeedback() {
     // Only the program beside the game, never one found through the current folder or PATH.

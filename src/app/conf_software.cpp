@@ -1,5 +1,5 @@
 // The software renderer: Allegro's own bitmaps, buffered by the screen buffer.
-#include "core/conf.hpp"
+#include "app/conf.hpp"
 
 #include "core/log_channel.hpp"
 #include "core/settings.hpp"
