@@ -141,7 +141,8 @@ bool FileReplacement::commit(int permissions) {
     const bool closed = close(fd) == 0;
     fd = -1;
     if (!flushed || !closed) {
-        errno = flushed ? errno : error;
+        if (!flushed)
+            errno = error;
         discardFile(temporary);
         return false;
     }

@@ -25,6 +25,7 @@ public:
 
     // False when the temporary could not be created, or after commit or discard.
     bool isOpen() const { return fd >= 0; }
+    // Where the content goes until commit; empty when the temporary could not be created.
     const std::string& temporaryPath() const { return temporary; }
 
     // Appends to the temporary. After a failed write commit refuses.
