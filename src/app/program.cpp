@@ -15,23 +15,19 @@
 #include "gui/gui_manager.hpp"
 #include "media/data_file.hpp"
 #include "platform/clock.hpp"
+#include "platform/file_replace.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 
 #include <allegro.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
 #include <iostream>
 #include <optional>
-#include <vector>
 
 namespace {
 
@@ -73,69 +69,9 @@ void createProfilesFolder() {
     std::string folder = profilesFolder;
     while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
         folder.pop_back();
-    if (!folder.empty() && !platform::pathExists(folder))
-        platform::createFolders(folder);
-}
-
-bool copyFile(const std::string& source, const std::string& target, std::string& error) {
-    const int input = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (input < 0) {
-        error = "cannot read " + source + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat info;
-    fstat(input, &info);
-    std::string temporary = target + ".XXXXXX";
-    const int output = mkostemp(temporary.data(), O_CLOEXEC);
-    if (output < 0) {
-        error = "cannot create a file beside " + target + ": " + std::strerror(errno);
-        close(input);
-        return false;
-    }
-    std::vector<char> buffer(2048);
-    bool good = true;
-    for (;;) {
-        const ssize_t got = read(input, buffer.data(), buffer.size());
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            error = "cannot read " + source + ": " + std::strerror(errno);
-            good = false;
-            break;
-        }
-        for (ssize_t written = 0; written < got;) {
-            const ssize_t put = write(output, buffer.data() + written, std::size_t(got - written));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0) {
-                error = "cannot write " + temporary + ": " + std::strerror(errno);
-                good = false;
-                break;
-            }
-            written += put;
-        }
-        if (!good)
-            break;
-    }
-    close(input);
-    if (good && fchmod(output, info.st_mode & 07777) != 0) {
-        error = "cannot make " + temporary + " executable: " + std::strerror(errno);
-        good = false;
-    }
-    if (close(output) != 0 && good) {
-        error = "cannot write " + temporary + ": " + std::strerror(errno);
-        good = false;
-    }
-    // Renaming over the target works even while the old program still runs from it.
-    if (good && std::rename(temporary.c_str(), target.c_str()) != 0) {
-        error = "cannot replace " + target + ": " + std::strerror(errno);
-        good = false;
-    }
-    if (!good)
-        unlink(temporary.c_str());
-    return good;
+    if (!folder.empty() && !platform::pathExists(folder) && !platform::createFolders(folder))
+        errorLog << "Warning, unable to create the profiles folder " << folder << ": "
+                 << std::strerror(errno) << "\n";
 }
 
 // The set-up chosen by the settings; the start-up guard forces a window while it is armed.
@@ -170,8 +106,7 @@ void constructPlatformAndPlay(Run& run) {
 
     if (update > 0) {
         const std::string self = platform::executablePath();
-        if (!platform::startDetached(platform::currentFolder() + "update.exe",
-                                     {"--replace", self}))
+        if (!platform::startDetached(platform::currentFolder() + "update.exe", {"--replace", self}))
             errorLog << "Warning, unable to start update.exe: " << std::strerror(errno) << "\n";
         gameLog << "Running update program and bailing.\n";
         return;
@@ -256,7 +191,8 @@ void handleFailure(Run& run, const char* text) {
 void eraseAfterExit(const std::string& path) {
     waitForOldProgram();
     gameLog << "Deleting " << path << "\n";
-    unlink(path.c_str());
+    if (!platform::removeFile(path))
+        errorLog << "Warning, unable to delete " << path << ": " << std::strerror(errno) << "\n";
     gameLog << "Alright, we're done with that, lets play the game.\n";
 }
 
@@ -265,7 +201,7 @@ int replaceProgram(const std::string& target) {
     gameLog << "Done waiting, copying self over...\n";
     const std::string self = platform::executablePath();
     std::string error;
-    if (!copyFile(self, target, error)) {
+    if (!platform::copyFileOver(self, target, error)) {
         errorLog << "Warning, unable to replace the game: " << error << "\n";
         return 1;
     }

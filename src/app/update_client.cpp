@@ -7,16 +7,14 @@
 #include "core/update_signature.hpp"
 #include "media/text_printer.hpp"
 #include "platform/clock.hpp"
+#include "platform/file_replace.hpp"
 #include "platform/files.hpp"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -99,7 +97,8 @@ private:
 
     net::Socket& socket;
     const UpdateOptions& options;
-    int file = -1;
+    // The build goes to a temporary beside the file and replaces it only once verified.
+    std::optional<platform::FileReplacement> file;
     // The last bytes received, which may turn out to be the trailer.
     std::string held;
     updateSignature::Verifier verifier;
@@ -113,8 +112,9 @@ private:
 
 int Download::run() {
     socket.sendAll(request, sizeof request);
-    file = open(options.fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (file < 0)
+    // Readable by the player alone until the signature is checked.
+    file.emplace(options.fileName, 0600);
+    if (!file->isOpen())
         fail("unable to create " + options.fileName + ": " + std::strerror(errno));
     startedAt = lastHeardAt = frameClock.elapsedMilliseconds();
 
@@ -228,32 +228,23 @@ bool Download::store(const char* data, std::size_t length) {
 
 bool Download::writeOut(const char* data, std::size_t length) {
     verifier.add(data, length);
-    while (length > 0) {
-        const ssize_t put = write(file, data, length);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            fail("unable to write " + options.fileName + ": " + std::strerror(errno));
-            return false;
-        }
-        data += put;
-        length -= std::size_t(put);
-        written += std::uint64_t(put);
+    if (!file->write(data, length)) {
+        fail("unable to write " + options.fileName + ": " + std::strerror(errno));
+        return false;
     }
+    written += std::uint64_t(length);
     return true;
 }
 
 bool Download::finish() {
     if (!verifier.verify(held, options.publicKey, failure))
         return false;
-    const int closing = file;
-    file = -1;
-    // The hand-over runs the file, so it must be executable; a close that fails may have
-    // lost data.
-    if (fchmod(closing, 0755) != 0 || close(closing) != 0) {
+    // The hand-over runs the file, so it must be executable.
+    if (!file->commit(0755)) {
         fail("unable to write " + options.fileName + ": " + std::strerror(errno));
         return false;
     }
+    file.reset();
     return true;
 }
 
@@ -262,12 +253,17 @@ void Download::fail(const std::string& reason) {
         failure = reason;
 }
 
+// A download that does not end in a verified build leaves no file of that name, not even
+// one from an earlier try.
 void Download::discard() {
-    if (file < 0)
+    if (!file)
         return;
-    close(file);
-    file = -1;
-    unlink(options.fileName.c_str());
+    file->discard();
+    const bool created = !file->temporaryPath().empty();
+    file.reset();
+    if (created && !platform::removeFile(options.fileName) && errno != ENOENT)
+        errorLog << "Warning, unable to delete " << options.fileName << ": " << std::strerror(errno)
+                 << "\n";
 }
 
 void Download::drawProgress() {

@@ -3,14 +3,13 @@
 
 #include "core/log_channel.hpp"
 #include "media/data_file.hpp"
-
-#include <allegro.h>
+#include "platform/file_replace.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -39,19 +38,13 @@ void writeRecords(std::ostream& out, const Circle* cells) {
     }
 }
 
-// Writes beside `path` and renames over it, so a failed save leaves the old file whole.
+// A failed save leaves the old file whole, and no half-written level beside it that the
+// editor's list of maps would show.
 bool replaceFile(const std::string& path, const std::function<void(std::ostream&)>& write) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) {
-            write(out);
-            out.close();
-        }
-        if (out && std::rename(temporary.c_str(), path.c_str()) == 0)
-            return true;
-    }
-    std::remove(temporary.c_str());
+    std::ostringstream out;
+    write(out);
+    if (platform::replaceFileContent(path, out.str()))
+        return true;
     errorLog << "Warning, could not save level \"" << path << "\".\n";
     return false;
 }
@@ -61,12 +54,10 @@ bool replaceFile(const std::string& path, const std::function<void(std::ostream&
 void CirclesBase::loadLevelFromDataFile(const std::string& name, DataFile& data) {
     rotation = 0.0f;
     reset();
-    std::string lookup = name;
-    DATAFILE* object = nullptr;
-    const void* bytes = data.get(lookup, &object);
-    if (!bytes || !object)
+    const std::optional<std::string_view> bytes = data.bytes(name);
+    if (!bytes)
         return;
-    std::istringstream in(std::string(static_cast<const char*>(bytes), std::size_t(object->size)));
+    std::istringstream in{std::string(*bytes)};
     readLevel(in);
 }
 

@@ -3,10 +3,10 @@
 #include "core/text_number.hpp"
 #include "media/data_file.hpp"
 
-#include <allegro.h>
-
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -67,12 +67,10 @@ void readLevelSettings(LevelSettings& out, std::istream& in) {
 }
 
 void readLevelSettingsFromDataFile(LevelSettings& out, const std::string& name, DataFile& data) {
-    std::string lookup = name;
-    DATAFILE* object = nullptr;
-    const void* bytes = data.get(lookup, &object);
-    if (!bytes || !object)
+    const std::optional<std::string_view> bytes = data.bytes(name);
+    if (!bytes)
         return;
-    std::istringstream in(std::string(static_cast<const char*>(bytes), object->size));
+    std::istringstream in{std::string(*bytes)};
     std::string versionLine;
     std::getline(in, versionLine);
     readLevelSettings(out, in);

@@ -82,6 +82,15 @@ void* DataFile::get(std::string& name, DATAFILE** object) {
     return loaded->dat;
 }
 
+std::optional<std::string_view> DataFile::bytes(const std::string& name) {
+    std::string lookup = name;
+    DATAFILE* object = nullptr;
+    const void* dat = get(lookup, &object);
+    if (!dat || !object)
+        return std::nullopt;
+    return std::string_view(static_cast<const char*>(dat), std::size_t(object->size));
+}
+
 bool DataFile::singlesFileIsSafe() {
     // Walked again only when the file changes, not for every object read from it.
     const std::string key = fileName_ + '\n' + std::to_string(file_size_ex(fileName_.c_str())) +

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 struct DATAFILE;
@@ -15,12 +17,15 @@ public:
     DataFile& operator=(const DataFile&) = delete;
 
     // Loads the whole file with the packfile password in force; true on success.
-    bool load();
+    [[nodiscard]] bool load();
     // Looks the name up in the whole file only; null when absent.
     void* find(const std::string& name, DATAFILE** object = nullptr) const;
     // Looks the name up in the whole file, then among single objects, then loads it by
     // itself. Lower-cases `name` in place when the whole file lacks it.
     void* get(std::string& name, DATAFILE** object = nullptr);
+    // The bytes of the object get finds under that name, valid until it is unloaded; nothing
+    // when it is absent.
+    std::optional<std::string_view> bytes(const std::string& name);
     // Unloads a single object by its data pointer; anything else is ignored.
     void unload(void* dat);
     void unloadAll();

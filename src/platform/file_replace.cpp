@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <random>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -14,6 +16,15 @@ namespace {
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Closes fd and removes the file, keeping the errno of the failure that led here.
+void dropFile(int fd, const std::string& file) {
+    const int error = errno;
+    if (fd >= 0)
+        close(fd);
+    unlink(file.c_str());
+    errno = error;
 }
 
 bool syncPath(const std::string& path, int flags) {
@@ -27,10 +38,9 @@ bool syncPath(const std::string& path, int flags) {
     return synced;
 }
 
-bool writeAll(int fd, const std::string& text) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t put = write(fd, text.data() + written, text.size() - written);
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t put = ::write(fd, data, size);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {
@@ -38,42 +48,47 @@ bool writeAll(int fd, const std::string& text) {
                 errno = EIO;
             return false;
         }
-        written += std::size_t(put);
+        data += put;
+        size -= std::size_t(put);
     }
     return true;
 }
 
-} // namespace
-
-std::string reserveFileBeside(const std::string& path) {
+// Creates the hidden temporary beside path, open for writing; -1 on failure. No byte goes in
+// before its permissions are final, so nobody can open it wider than it ends up.
+int createBeside(const std::string& path, int permissions, std::string& temporary) {
     const std::string folder = folderOf(path);
     const std::string stem = folder + "." + path.substr(folder.size()) + ".";
-    // The new file gets what rewriting the old one in place would keep: its permissions,
-    // or for a new file the usual ones under the player's umask.
     struct stat old;
-    const bool replacing = stat(path.c_str(), &old) == 0;
+    const bool replacing = permissions == keepPermissions && stat(path.c_str(), &old) == 0;
+    const bool fixedMode = permissions != keepPermissions || replacing;
+    const mode_t mode = replacing ? old.st_mode & 07777 : mode_t(permissions);
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temporary = stem;
+        temporary = stem;
         for (int i = 0; i < 6; ++i)
             temporary += letters[random() % (sizeof letters - 1)];
-        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                            fixedMode ? 0600 : 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            return std::string();
+            break;
         }
-        if (replacing)
-            fchmod(fd, old.st_mode & 07777);
-        close(fd);
-        return temporary;
+        if (fixedMode && fchmod(fd, mode) != 0) {
+            dropFile(fd, temporary);
+            break;
+        }
+        return fd;
     }
-    return std::string();
+    temporary.clear();
+    return -1;
 }
 
-bool commitFileOver(const std::string& temporary, const std::string& path) {
-    if (!syncPath(temporary, O_RDONLY) || std::rename(temporary.c_str(), path.c_str()) != 0) {
+// Renames the finished, flushed temporary over path; on failure the temporary is removed.
+bool renameOver(const std::string& temporary, const std::string& path) {
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         discardFile(temporary);
         return false;
     }
@@ -86,33 +101,122 @@ bool commitFileOver(const std::string& temporary, const std::string& path) {
     return true;
 }
 
-void discardFile(const std::string& temporary) {
+} // namespace
+
+FileReplacement::FileReplacement(const std::string& path, int permissions) : path(path) {
+    fd = createBeside(path, permissions, temporary);
+}
+
+FileReplacement::~FileReplacement() {
+    discard();
+}
+
+bool FileReplacement::write(const void* data, std::size_t size) {
+    if (fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    if (writeError == 0 && !writeAll(fd, static_cast<const char*>(data), size))
+        writeError = errno;
+    if (writeError == 0)
+        return true;
+    errno = writeError;
+    return false;
+}
+
+bool FileReplacement::commit(int permissions) {
+    if (fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    if (writeError != 0) {
+        errno = writeError;
+        discard();
+        return false;
+    }
+    // A close that fails may have lost data the flush did not catch.
+    const bool flushed =
+        (permissions == keepPermissions || fchmod(fd, mode_t(permissions)) == 0) && fsync(fd) == 0;
     const int error = errno;
-    unlink(temporary.c_str());
-    errno = error;
+    const bool closed = close(fd) == 0;
+    fd = -1;
+    if (!flushed || !closed) {
+        if (!flushed)
+            errno = error;
+        discardFile(temporary);
+        return false;
+    }
+    return renameOver(temporary, path);
+}
+
+void FileReplacement::discard() {
+    if (fd < 0)
+        return;
+    dropFile(fd, temporary);
+    fd = -1;
+}
+
+std::string reserveFileBeside(const std::string& path) {
+    std::string temporary;
+    const int fd = createBeside(path, keepPermissions, temporary);
+    if (fd < 0)
+        return std::string();
+    if (close(fd) != 0) {
+        dropFile(-1, temporary);
+        return std::string();
+    }
+    return temporary;
+}
+
+bool commitFileOver(const std::string& temporary, const std::string& path) {
+    if (!syncPath(temporary, O_RDONLY)) {
+        discardFile(temporary);
+        return false;
+    }
+    return renameOver(temporary, path);
+}
+
+void discardFile(const std::string& temporary) {
+    dropFile(-1, temporary);
 }
 
 bool replaceFileContent(const std::string& path, const std::string& text) {
-    const std::string temporary = reserveFileBeside(path);
-    if (temporary.empty())
+    FileReplacement replacement(path);
+    return replacement.isOpen() && replacement.write(text.data(), text.size()) &&
+           replacement.commit();
+}
+
+bool copyFileOver(const std::string& source, const std::string& target, std::string& error) {
+    const auto failed = [&error](const std::string& what) {
+        error = what + ": " + std::strerror(errno);
         return false;
-    const int fd = open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
-        discardFile(temporary);
+    };
+    const int input = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (input < 0)
+        return failed("cannot read " + source);
+    struct stat info;
+    if (fstat(input, &info) != 0) {
+        failed("cannot read " + source);
+        close(input);
         return false;
     }
-    bool good = writeAll(fd, text);
-    int error = errno;
-    if (close(fd) != 0 && good) {
-        good = false;
-        error = errno;
+    FileReplacement copy(target, 0600);
+    bool good = copy.isOpen() || failed("cannot create a file beside " + target);
+    std::vector<char> buffer(64 * 1024);
+    while (good) {
+        const ssize_t got = read(input, buffer.data(), buffer.size());
+        if (got == 0)
+            break;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            good = failed("cannot read " + source);
+        else if (!copy.write(buffer.data(), std::size_t(got)))
+            good = failed("cannot write " + copy.temporaryPath());
     }
-    if (!good) {
-        errno = error;
-        discardFile(temporary);
-        return false;
-    }
-    return commitFileOver(temporary, path);
+    close(input);
+    // Renaming over the target works even while the old program still runs from it.
+    return good && (copy.commit(int(info.st_mode & 07777)) || failed("cannot replace " + target));
 }
 
 } // namespace platform

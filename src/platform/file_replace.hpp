@@ -2,22 +2,67 @@
 // file beside it, which is flushed to disk and then renamed over the old one.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
 
-// Creates an empty hidden file in the folder of path ("." + its name + a unique suffix) for
-// its new content and returns that file's path; empty on failure (errno tells why).
-std::string reserveFileBeside(const std::string& path);
+// The permissions of the file being replaced, or for a new file the usual ones under the
+// player's umask: what rewriting the file in place would have kept.
+constexpr int keepPermissions = -1;
+
+// New content for a file, written piece by piece into a hidden temporary beside it ("." + its
+// name + a unique suffix) and put in place by commit. Until then the file keeps its old
+// content; a replacement dropped without commit removes its temporary. Every failure leaves
+// errno telling why.
+class FileReplacement {
+public:
+    // Creates the temporary with these permission bits, or keepPermissions.
+    explicit FileReplacement(const std::string& path, int permissions = keepPermissions);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // False when the temporary could not be created, or after commit or discard.
+    bool isOpen() const { return fd >= 0; }
+    // Where the content goes until commit; empty when the temporary could not be created.
+    const std::string& temporaryPath() const { return temporary; }
+
+    // Appends to the temporary. After a failed write commit refuses.
+    [[nodiscard]] bool write(const void* data, std::size_t size);
+    // Gives the temporary these permission bits (unless keepPermissions), flushes it to disk,
+    // closes it and renames it over the file. On failure the temporary is removed and the
+    // file keeps its old content.
+    [[nodiscard]] bool commit(int permissions = keepPermissions);
+    // Removes the temporary; the file keeps its old content. Keeps errno.
+    void discard();
+
+private:
+    std::string path;
+    std::string temporary;
+    int fd = -1;
+    // The errno of the first failed write, 0 while all went well.
+    int writeError = 0;
+};
+
+// For writers that open the file by name themselves: creates an empty temporary as
+// FileReplacement does and returns its path; empty on failure.
+[[nodiscard]] std::string reserveFileBeside(const std::string& path);
 
 // Flushes the finished temporary to disk and renames it over path. On failure the temporary
-// is removed and path keeps its old content. errno tells why it failed.
-bool commitFileOver(const std::string& temporary, const std::string& path);
+// is removed and path keeps its old content.
+[[nodiscard]] bool commitFileOver(const std::string& temporary, const std::string& path);
 
 // Removes a temporary that will not be committed, keeping errno.
 void discardFile(const std::string& temporary);
 
-// Replaces the whole content of path with text; false (errno set) leaves the old file.
-bool replaceFileContent(const std::string& path, const std::string& text);
+// Replaces the whole content of path with text; false leaves the old file.
+[[nodiscard]] bool replaceFileContent(const std::string& path, const std::string& text);
+
+// Replaces target with a copy of source and source's permissions, so a copied program stays
+// runnable; the copy is readable by its owner only until it is whole. False with the reason
+// in error.
+[[nodiscard]] bool copyFileOver(const std::string& source, const std::string& target,
+                                std::string& error);
 
 } // namespace platform

@@ -60,6 +60,10 @@ bool pathExists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
+bool removeFile(const std::string& path) {
+    return unlink(path.c_str()) == 0;
+}
+
 std::string executablePath() {
     std::vector<char> buffer(4096);
     const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);

@@ -10,10 +10,13 @@ namespace platform {
 std::string perUserFolder();
 
 // Creates the folder and its parents; true when it exists afterwards.
-bool createFolders(const std::string& path);
+[[nodiscard]] bool createFolders(const std::string& path);
 
 // True when a file or folder of that name exists.
 bool pathExists(const std::string& path);
+
+// Deletes a file; false (errno set) when it could not.
+[[nodiscard]] bool removeFile(const std::string& path);
 
 // The running program's own file, as an absolute path; empty when it cannot be found.
 std::string executablePath();

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 // The test datafiles: QUORBEL_TEST_DATAFILE (with the game's password) holds "hello",
 // "shared", "a/b/c/leaf", "pics/dot/0" and "/1", "sfx/0" and the font; "bg.dat" beside this
@@ -150,6 +152,19 @@ TEST_F(DataFileTest, TheWholeFileWinsOverSinglesAndSinglesFillWhatItLacks) {
     EXPECT_EQ(record->type, DAT_BITMAP);
     EXPECT_EQ(objectProperty(record, "TIME"), "25");
     EXPECT_EQ(data.find("single/pic/0"), nullptr);
+}
+
+// The byte view finds what get finds, in the whole file or singly, without a DATAFILE record.
+TEST_F(DataFileTest, BytesOfAnObjectAreFoundAsGetFindsIt) {
+    DataFile data(QUORBEL_TEST_DATAFILE);
+    loadWhole(data);
+    data.setFileName(bgDataFilePath());
+    EXPECT_EQ(data.bytes("shared"), std::optional<std::string_view>("whole\n"));
+    const std::string name = "Single/NOTE";
+    EXPECT_EQ(data.bytes(name), std::optional<std::string_view>("loaded by itself\n"));
+    EXPECT_EQ(name, "Single/NOTE") << "the caller's name is left as it was";
+    EXPECT_EQ(data.bytes("no/such/object"), std::nullopt);
+    data.unloadAll();
 }
 
 TEST_F(DataFileTest, AMissingObjectIsNullWithANullRecord) {

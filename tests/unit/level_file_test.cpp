@@ -4,6 +4,8 @@
 #include "media/data_file.hpp"
 #include "support/board_helpers.hpp"
 #include "support/fake_clock.hpp"
+#include "support/file_size_limit.hpp"
+#include "support/folder_listing.hpp"
 #include "support/temp_folder.hpp"
 
 #include <allegro.h>
@@ -214,6 +216,8 @@ TEST_F(LevelFileTest, SavedLevelsLoadBackWhole) {
     const auto saved = pieces();
     ASSERT_TRUE(board.saveLevel(path));
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    // The editor lists every "map*" file: nothing but the level may be left beside it.
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"map1"});
 
     Circles loaded;
     std::istringstream in(readFile(path));
@@ -270,11 +274,21 @@ TEST_F(LevelFileTest, AFailedSaveKeepsWhatWasThereAndSaysSo) {
     // A folder in the way cannot be replaced by the file.
     std::filesystem::create_directory(folder / "map2");
     EXPECT_FALSE(board.saveLevel(folder / "map2"));
+    // A full disk part way through leaves the old level whole.
+    writeFile(folder / "map3", "v1\n");
+    {
+        FileSizeLimit diskFull(10);
+        EXPECT_FALSE(board.saveLevel(folder / "map3"));
+    }
     errorLog.removeStream(&errors);
     EXPECT_TRUE(std::filesystem::is_directory(folder / "map2"));
     EXPECT_FALSE(std::filesystem::exists(folder / "map2.tmp"));
     EXPECT_NE(errors.str().find("Warning, "), std::string::npos);
     EXPECT_NE(errors.str().find("map2"), std::string::npos);
+    EXPECT_NE(errors.str().find("map3"), std::string::npos);
+    EXPECT_EQ(readFile(folder / "map3"), "v1\n");
+    // No temporary is left beside them for the editor's list of maps to show.
+    EXPECT_EQ(folderEntries(folder.path()), (std::vector<std::string>{"map2", "map3"}));
 }
 
 // Levels live in the game's datafile: one built here with Allegro's own tool.

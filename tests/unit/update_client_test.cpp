@@ -4,6 +4,7 @@
 #include "app/conf.hpp"
 #include "core/log_channel.hpp"
 #include "support/fake_clock.hpp"
+#include "support/folder_listing.hpp"
 #include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,8 @@ std::string joined(const std::vector<std::string>& pieces) {
 }
 
 const std::string expectedRequest = "\x01"s + "0" + std::string(9, '\0');
+// What the test folder holds when no build is in it.
+const std::vector<std::string> logsOnly{"errors.txt", "log.txt"};
 
 struct KeyPair {
     KeyPair() {
@@ -376,6 +379,7 @@ TEST_F(UpdateClientTest, ABadDownloadIsDeletedAndCountsAsNoUpdate) {
 
         EXPECT_EQ(check(server), 0);
         EXPECT_FALSE(updateExists());
+        EXPECT_EQ(folderEntries(folder.path()), logsOnly) << "a temporary was left behind";
         EXPECT_NE(log().substr(logSize).find("Download took "), std::string::npos);
         const std::string said = errors().substr(errorsSize);
         EXPECT_NE(said.find("Warning, the update download failed (" + c.reason + ")"),
@@ -476,6 +480,7 @@ TEST_F(UpdateClientTest, QuittingDuringTheDownloadEndsItWithoutAnUpdate) {
 
         EXPECT_EQ(check(server), -1);
         EXPECT_FALSE(updateExists());
+        EXPECT_EQ(folderEntries(folder.path()), logsOnly) << "a temporary was left behind";
     }
     EXPECT_TRUE(logHas("Download took "));
 }
