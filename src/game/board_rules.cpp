@@ -1,10 +1,11 @@
 // What a shot does to the board, the loss at ring 13 and the colour of the player's next ball.
 #include "game/board.hpp"
+
+#include "core/game_random.hpp"
 #include "game/game_sound.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -191,9 +192,10 @@ int Circles::chooseByCounts(bool allowBonus, bool allowPit, bool favourRare) {
     }
     if (total == 0)
         return CENTER;
-    if (settings.chanceOfFruit != 0 && allowBonus && std::rand() % settings.chanceOfFruit == 0)
-        return BANANAS + std::rand() % 7;
-    if (settings.chanceOfPit != 0 && allowPit && std::rand() % settings.chanceOfPit == 0)
+    RandomStream& random = gameRandom().play;
+    if (settings.chanceOfFruit != 0 && allowBonus && random.rand() % settings.chanceOfFruit == 0)
+        return BANANAS + random.rand() % 7;
+    if (settings.chanceOfPit != 0 && allowPit && random.rand() % settings.chanceOfPit == 0)
         return PIT;
 
     if (favourRare) {
@@ -208,7 +210,7 @@ int Circles::chooseByCounts(bool allowBonus, bool allowPit, bool favourRare) {
             total += weight;
         }
     }
-    const int pick = std::rand() % total;
+    const int pick = random.rand() % total;
     int sum = 0;
     for (const auto& [color, count] : colorCounts) {
         sum += count;

@@ -1,5 +1,7 @@
 // The opponent in the centre hole: where it throws, what it throws and when.
 #include "game/board.hpp"
+
+#include "core/game_random.hpp"
 #include "game/game_sound.hpp"
 
 #include <algorithm>
@@ -16,13 +18,14 @@ constexpr int strongestAiLevel = 3;
 } // namespace
 
 int CirclesBase::chooseSpawnType(bool allowBonus, bool allowPit) {
-    if (settings.chanceOfFruit != 0 && allowBonus && std::rand() % settings.chanceOfFruit == 0)
-        return BANANAS + std::rand() % 7;
-    if (settings.chanceOfPit != 0 && allowPit && std::rand() % settings.chanceOfPit == 0)
+    RandomStream& random = gameRandom().play;
+    if (settings.chanceOfFruit != 0 && allowBonus && random.rand() % settings.chanceOfFruit == 0)
+        return BANANAS + random.rand() % 7;
+    if (settings.chanceOfPit != 0 && allowPit && random.rand() % settings.chanceOfPit == 0)
         return PIT;
     if (colors.empty())
         return BLACK;
-    return colors[std::size_t(std::rand()) % colors.size()];
+    return colors[std::size_t(random.rand()) % colors.size()];
 }
 
 void CirclesBase::collectSpawnCandidates(std::vector<SpawnCandidate>& out) const {
@@ -49,12 +52,12 @@ void CirclesBase::collectSpawnCandidates(std::vector<SpawnCandidate>& out) const
 
 GridPoint CirclesBase::findSpawnPlace() {
     if (!hasColorBall())
-        return cells()[1 + std::rand() % 6].gridPoint();
+        return cells()[1 + gameRandom().play.rand() % 6].gridPoint();
     std::vector<SpawnCandidate> places;
     collectSpawnCandidates(places);
     if (places.empty())
         return {0, 0};
-    const SpawnCandidate& chosen = places[std::size_t(std::rand()) % places.size()];
+    const SpawnCandidate& chosen = places[std::size_t(gameRandom().play.rand()) % places.size()];
     return {chosen.x, chosen.y};
 }
 
@@ -84,7 +87,8 @@ void Circles::reproduce() {
             const int position = 0;
             weight = offenseFlag ? position : 11 - position;
             weight *= std::min(level, strongestAiLevel);
-            if (weight > bestWeight || (weight == bestWeight && std::rand() % 2 == 1)) {
+            if (weight > bestWeight ||
+                (weight == bestWeight && gameRandom().play.rand() % 2 == 1)) {
                 favoured = &entry;
                 bestWeight = weight;
             }
@@ -105,7 +109,7 @@ void Circles::reproduce() {
     if (total <= 0)
         return;
 
-    const std::int64_t pick = std::rand() % total;
+    const std::int64_t pick = gameRandom().play.rand() % total;
     std::int64_t sum = 0;
     const SpawnCandidate* chosen = &spawnCandidates.back();
     for (const SpawnCandidate& entry : spawnCandidates) {
@@ -127,7 +131,7 @@ void Circles::reproduce() {
     const long long low = settings.reproductionTimeMin;
     const long long span = std::llabs((long long)settings.reproductionTimeMax - low);
     startReproductionTimer(span == 0 ? (long long)settings.reproductionTimeMax
-                                     : low + std::rand() % span);
+                                     : low + gameRandom().play.rand() % span);
 }
 
 std::string aiLevelName(const Circles& board) {
