@@ -14,13 +14,22 @@ namespace {
 constexpr int favouredFactor = 101;
 // Above this the level behaves as this one, and its weights are scaled no further.
 constexpr int strongestAiLevel = 3;
+// A defending opponent weighs a place this, less its position.
+constexpr int defenceWeight = 11;
+// The cells around the centre that, once all taken, turn the opponent from defence to attack.
+constexpr int lastWallCell = 19;
+// How long a thrown piece flies to its place.
+constexpr std::uint32_t throwMs = 400;
+// The cells of the first ring, around the centre.
+constexpr int firstRingStart = CirclesBase::firstCellOfRing(1);
+constexpr int firstRingSize = CirclesBase::directionCount;
 
 } // namespace
 
 int CirclesBase::chooseSpawnType(bool allowBonus, bool allowPit) {
     RandomStream& random = gameRandom().play;
     if (settings.chanceOfFruit != 0 && allowBonus && random.rand() % settings.chanceOfFruit == 0)
-        return BANANAS + random.rand() % 7;
+        return BANANAS + random.rand() % bonusTypeCount;
     if (settings.chanceOfPit != 0 && allowPit && random.rand() % settings.chanceOfPit == 0)
         return PIT;
     if (colors.empty())
@@ -52,7 +61,7 @@ void CirclesBase::collectSpawnCandidates(std::vector<SpawnCandidate>& out) const
 
 GridPoint CirclesBase::findSpawnPlace() {
     if (!hasColorBall())
-        return cells()[1 + gameRandom().play.rand() % 6].gridPoint();
+        return cells()[firstRingStart + gameRandom().play.rand() % firstRingSize].gridPoint();
     std::vector<SpawnCandidate> places;
     collectSpawnCandidates(places);
     if (places.empty())
@@ -69,7 +78,7 @@ void Circles::reproduce() {
     offenseFlag = true;
     if (level >= 2) {
         // Defend while there is a gap around the centre; attack once it is walled in.
-        for (int i = 0; i <= 19; ++i) {
+        for (int i = 0; i <= lastWallCell; ++i) {
             if (cells()[i].type == NO_BALL)
                 offenseFlag = false;
         }
@@ -85,7 +94,7 @@ void Circles::reproduce() {
             // Where a place lies does not change its weight: every place weighs the same, and
             // the favoured one is settled by coin flips.
             const int position = 0;
-            weight = offenseFlag ? position : 11 - position;
+            weight = offenseFlag ? position : defenceWeight - position;
             weight *= std::min(level, strongestAiLevel);
             if (weight > bestWeight ||
                 (weight == bestWeight && gameRandom().play.rand() % 2 == 1)) {
@@ -98,9 +107,9 @@ void Circles::reproduce() {
     }
     if (total == 0) {
         spawnCandidates.clear();
-        for (int i = 1; i <= 6; ++i)
+        for (int i = firstRingStart; i < firstRingStart + firstRingSize; ++i)
             spawnCandidates.push_back({cells()[i].gridX, cells()[i].gridY, 1});
-        total = 6;
+        total = firstRingSize;
     }
     if (favoured) {
         total += std::int64_t(favouredFactor - 1) * favoured->weight;
@@ -124,8 +133,9 @@ void Circles::reproduce() {
     if (!cell)
         return;
     const int type = chooseSpawnType(true, true);
-    boardEffects.addEmitter(type == PIT ? 14 : 15, cell->gridX + 16, cell->gridY + 16);
-    cell->startChange(400, type);
+    boardEffects.addEmitter(type == PIT ? effect::thrownPit : effect::thrownPiece,
+                            cell->gridX + Circle::size / 2, cell->gridY + Circle::size / 2);
+    cell->startChange(throwMs, type);
     playGameSound("gameplay::mousethrow");
 
     const long long low = settings.reproductionTimeMin;
