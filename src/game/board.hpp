@@ -195,9 +195,9 @@ public:
     void loadLevel(std::istream& in);
     void writeLevel(std::ostream& out) const;
     // Writes beside the file and renames over it; false, with a warning logged, when it cannot.
-    bool saveLevel(const std::string& path) const;
-    bool saveLevelV2(const std::string& path) const;
-    bool saveLevelV1(const std::string& path) const;
+    [[nodiscard]] bool saveLevel(const std::string& path) const;
+    [[nodiscard]] bool saveLevelV2(const std::string& path) const;
+    [[nodiscard]] bool saveLevelV1(const std::string& path) const;
     void readCellsV1(std::istream& in);
     void readCellsV2(std::istream& in);
     void readCellsV3(std::istream& in);
