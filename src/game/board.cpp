@@ -21,7 +21,7 @@ constexpr GridPoint centrePoint{320, 45};
 constexpr std::uint32_t pitArrivalMs = 2000;
 // Squared search radii of the nearest-cell queries, and the box a piece must lie in to touch.
 constexpr long long nearLimit = 1280;
-constexpr long long emptyLimit = 6400;
+constexpr long long wideLimit = 6400;
 constexpr long long pieceLimit = 1600;
 constexpr int pieceReach = 32;
 // The lane test turns the board through these many steps of 1/19 turn, looking for a gap
@@ -274,7 +274,7 @@ Circle* CirclesBase::cellNear(int x, int y) {
 }
 
 Circle* CirclesBase::nearestEmptyCell(int x, int y) {
-    return nearestCell(cells(), cellCount, x, y, emptyLimit,
+    return nearestCell(cells(), cellCount, x, y, wideLimit,
                        [](const Circle& cell) { return cell.type == NO_BALL; });
 }
 
@@ -287,7 +287,7 @@ Circle* CirclesBase::nearestPiece(const Circle& ball) {
 }
 
 Circle* CirclesBase::nearestOccupied(int x, int y) {
-    return nearestCell(cells(), cellCount, x, y, emptyLimit,
+    return nearestCell(cells(), cellCount, x, y, wideLimit,
                        [](const Circle& cell) { return cell.type != NO_BALL; });
 }
 
