@@ -16,8 +16,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -38,6 +40,16 @@ struct Glyph {
 struct Fail : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// FreeType's handles, let go of on every way out; the face goes before its library.
+struct LibraryRelease {
+    void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+};
+struct FaceRelease {
+    void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+using LibraryHandle = std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryRelease>;
+using FaceHandle = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceRelease>;
 
 Glyph renderGlyph(FT_Face face, int code, char character, bool bold) {
     const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(static_cast<unsigned char>(character)));
@@ -169,18 +181,20 @@ int run(int argc, char** argv) {
     const std::string fontFile = argv[1], folder = argv[2], output = argv[3];
     const int maxHeight = std::stoi(argv[4]);
 
-    FT_Library library;
-    if (FT_Init_FreeType(&library) != 0)
+    FT_Library rawLibrary = nullptr;
+    if (FT_Init_FreeType(&rawLibrary) != 0)
         throw Fail("cannot start FreeType");
-    FT_Face face;
-    if (FT_New_Face(library, fontFile.c_str(), 0, &face) != 0)
+    const LibraryHandle library(rawLibrary);
+    FT_Face rawFace = nullptr;
+    if (FT_New_Face(library.get(), fontFile.c_str(), 0, &rawFace) != 0)
         throw Fail("cannot read the font " + fontFile);
+    const FaceHandle face(rawFace);
 
     std::vector<Glyph> glyphs;
     int ascent = 0, descent = 0;
     for (int pixels = 4 * maxHeight; pixels > 0; --pixels) {
-        FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels));
-        glyphs = renderAll(face);
+        FT_Set_Pixel_Sizes(face.get(), 0, FT_UInt(pixels));
+        glyphs = renderAll(face.get());
         verticalExtent(glyphs, ascent, descent);
         if (ascent + descent <= maxHeight)
             break;
@@ -214,8 +228,6 @@ int run(int argc, char** argv) {
     list << manifest;
     if (!list)
         throw Fail("cannot write " + output + "/manifest");
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
     return 0;
 }
 

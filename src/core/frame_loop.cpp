@@ -72,7 +72,7 @@ void runState(StateRunner& runner, GuiState& state) {
                 state.setFps(int(fps));
             }
             logicMillis += tickMillis;
-            if (state.logic(runner) == 1)
+            if (state.logic(runner) == LogicResult::endLoop)
                 quit = true;
             if (Conf::quitRequested()) {
                 gameLog << "Quitting from X close button click\n";

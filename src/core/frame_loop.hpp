@@ -4,14 +4,17 @@
 
 class StateRunner;
 
+// What a state's tick asks of the loop that runs it.
+enum class LogicResult : int { keepRunning = 0, endLoop = 1 };
+
 // A screen that runs for a while: the menus, a level in play, the level editor.
 class GuiState {
 public:
     virtual ~GuiState() = default;
     // Draws one whole frame, beginning and presenting it itself.
     virtual void draw() {}
-    // Runs one 20 ms tick; 1 ends the loop that runs the state.
-    virtual int logic(StateRunner& runner) = 0;
+    // Runs one 20 ms tick.
+    virtual LogicResult logic(StateRunner& runner) = 0;
     virtual int result() { return 0; }
     virtual void setFps(int fps) { (void)fps; }
 };

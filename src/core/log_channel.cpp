@@ -5,7 +5,9 @@
 
 namespace {
 
-LogChannel& consoleChannel(std::ostream* stream) { return *new LogChannel(stream); }
+LogChannel& consoleChannel(std::ostream* stream) {
+    return *new LogChannel(stream);
+}
 
 } // namespace
 
@@ -23,9 +25,13 @@ std::string logLinePrefix(std::time_t when) {
 
 LogChannel::LogChannel() = default;
 
-LogChannel::LogChannel(const std::string& path) { addFile(path); }
+LogChannel::LogChannel(const std::string& path) {
+    addFile(path);
+}
 
-LogChannel::LogChannel(std::ostream* stream) { addStream(stream); }
+LogChannel::LogChannel(std::ostream* stream) {
+    addStream(stream);
+}
 
 bool LogChannel::addFile(const std::string& path) {
     ScopedLock lock(mutex);
@@ -60,28 +66,29 @@ void LogChannel::removeStream(std::ostream* stream) {
     }
 }
 
-template <typename T> void LogChannel::writeAll(const T& value) {
+void LogChannel::write(const std::string& text) {
+    if (text.empty())
+        return;
+    ScopedLock lock(mutex);
+    const std::string prefix = logLinePrefix(std::time(nullptr));
+    std::string stamped;
+    stamped.reserve(text.size() + prefix.size());
+    for (const char character : text) {
+        if (!lineStarted) {
+            stamped += prefix;
+            lineStarted = true;
+        }
+        stamped += character;
+        if (character == '\n')
+            lineStarted = false;
+    }
+    // Flushed at once so the log is complete up to the moment the program dies.
     for (std::ostream* stream : streams) {
-        *stream << value;
+        *stream << stamped;
         stream->flush();
     }
     for (File& file : files) {
-        *file.stream << value;
+        *file.stream << stamped;
         file.stream->flush();
-    }
-}
-
-void LogChannel::write(const std::string& text) {
-    ScopedLock lock(mutex);
-    const std::string prefix = logLinePrefix(std::time(nullptr));
-    // Flushed per character so the log is complete up to the moment the program dies.
-    for (const char character : text) {
-        if (!lineStarted) {
-            writeAll(prefix);
-            lineStarted = true;
-        }
-        writeAll(character);
-        if (character == '\n')
-            lineStarted = false;
     }
 }

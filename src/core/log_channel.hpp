@@ -1,4 +1,5 @@
-// The game's two logs: every line stamped with the local time, every write locked and flushed.
+// The game's two logs: every line stamped with the local time; each statement is written
+// whole, under one lock, and flushed.
 #pragma once
 
 #include "platform/threads.hpp"
@@ -27,14 +28,11 @@ public:
     void addStream(std::ostream* stream);
     void removeStream(std::ostream* stream);
 
-    // One locked write: formats the value as a stream would and starts a stamped line
-    // wherever the text begins one.
-    template <typename T> LogChannel& operator<<(const T& value) {
-        std::ostringstream text;
-        text << value;
-        write(text.str());
-        return *this;
-    }
+    class Line;
+
+    // Starts a statement: `log << a << b << "\n"` gathers its text in a temporary that writes
+    // it once, at the end of the full expression, so threads never split a statement.
+    template <typename T> Line operator<<(const T& value);
 
 private:
     struct File {
@@ -42,14 +40,40 @@ private:
         std::string name;
     };
 
+    // One locked write; starts a stamped line wherever the text begins one.
     void write(const std::string& text);
-    template <typename T> void writeAll(const T& value);
 
     Mutex mutex;
     std::list<File> files;
     std::vector<std::ostream*> streams;
     bool lineStarted = false;
 };
+
+// The text of one statement, each value formatted as a fresh stream would.
+class LogChannel::Line {
+public:
+    template <typename T> Line(LogChannel& channel, const T& value) : channel(channel) {
+        *this << value;
+    }
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
+    ~Line() { channel.write(text); }
+
+    template <typename T> Line& operator<<(const T& value) {
+        std::ostringstream formatted;
+        formatted << value;
+        text += formatted.str();
+        return *this;
+    }
+
+private:
+    LogChannel& channel;
+    std::string text;
+};
+
+template <typename T> LogChannel::Line LogChannel::operator<<(const T& value) {
+    return Line(*this, value);
+}
 
 // Progress goes to gameLog ("log.txt"), failures and warnings to errorLog ("errors.txt").
 // Never destroyed, so the destructors of other globals may still log.

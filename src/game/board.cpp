@@ -15,6 +15,22 @@ constexpr int latticeReach = 21;
 constexpr int latticeSide = 2 * latticeReach + 1;
 constexpr int columnStep = 27;
 constexpr int rowStep = 32;
+// The centre cell's grid point.
+constexpr GridPoint centrePoint{320, 45};
+// A pit shows only once it has landed, so it takes this long to arrive.
+constexpr std::uint32_t pitArrivalMs = 2000;
+// Squared search radii of the nearest-cell queries, and the box a piece must lie in to touch.
+constexpr long long nearLimit = 1280;
+constexpr long long wideLimit = 6400;
+constexpr long long pieceLimit = 1600;
+constexpr int pieceReach = 32;
+// The lane test turns the board through these many steps of 1/19 turn, looking for a gap
+// this many pixels either side of the centre.
+constexpr int laneTurns = 18;
+constexpr float laneTurnStep = 0.05263158f;
+constexpr int laneHalfWidth = 14;
+// A lane answer is reused for this many further calls.
+constexpr int laneReuse = 9;
 
 long long squaredDistance(int x1, int y1, int x2, int y2) {
     const long long dx = (long long)x1 - x2;
@@ -57,7 +73,7 @@ void Circle::reset() {
     popTimer.stop();
     changeTimer.stop();
     changing = false;
-    mode = 0;
+    mode = stillMode;
     falling = false;
     nextType = type;
     previousType = type;
@@ -77,9 +93,8 @@ void Circle::startPop(std::uint32_t ms, std::uint8_t newMode) {
 }
 
 void Circle::startChange(std::uint32_t ms, int newType) {
-    // A pit shows only once it has landed, so it takes longer to arrive.
     if (newType == PIT)
-        ms = 2000;
+        ms = pitArrivalMs;
     changeTimer.start(ms);
     duration = ms;
     changing = true;
@@ -88,7 +103,7 @@ void Circle::startChange(std::uint32_t ms, int newType) {
 
 void Circle::startFall(std::uint32_t ms, int fallingType) {
     popTimer.start(ms);
-    mode = 2;
+    mode = shrinkMode;
     duration = ms;
     falling = true;
     previousType = fallingType;
@@ -202,14 +217,14 @@ void CirclesBase::buildGrid() {
     Circle& centre = cellArray[0];
     centre.type = CENTER;
     centre.reset();
-    centre.gridX = 320;
-    centre.gridY = 45;
-    lattice[std::size_t(latticeIndex(320, 45))] = 0;
+    centre.gridX = centrePoint.x;
+    centre.gridY = centrePoint.y;
+    lattice[std::size_t(latticeIndex(centrePoint.x, centrePoint.y))] = 0;
     for (int d = 0; d < directionCount; ++d)
-        place(d + 1, {320 + directions[d].x, 45 + directions[d].y});
+        place(d + 1, {centrePoint.x + directions[d].x, centrePoint.y + directions[d].y});
 
     // Grow breadth first, so that the cells come out ring by ring.
-    int next = 7;
+    int next = firstCellOfRing(2);
     for (int j = 1; next < cellCount; ++j) {
         for (int d = 0; d < directionCount && next < cellCount; ++d) {
             const GridPoint p{cellArray[std::size_t(j)].gridX + directions[d].x,
@@ -255,23 +270,24 @@ Circle* CirclesBase::cellAt(int x, int y) {
 }
 
 Circle* CirclesBase::cellNear(int x, int y) {
-    return nearestCell(cells(), cellCount, x, y, 1280, [](const Circle&) { return true; });
+    return nearestCell(cells(), cellCount, x, y, nearLimit, [](const Circle&) { return true; });
 }
 
 Circle* CirclesBase::nearestEmptyCell(int x, int y) {
-    return nearestCell(cells(), cellCount, x, y, 6400,
+    return nearestCell(cells(), cellCount, x, y, wideLimit,
                        [](const Circle& cell) { return cell.type == NO_BALL; });
 }
 
 Circle* CirclesBase::nearestPiece(const Circle& ball) {
-    return nearestCell(cells(), cellCount, ball.gridX, ball.gridY, 1600, [&](const Circle& cell) {
-        return cell.type >= 0 && std::llabs((long long)cell.gridX - ball.gridX) <= 32 &&
-               std::llabs((long long)cell.gridY - ball.gridY) <= 32;
-    });
+    return nearestCell(
+        cells(), cellCount, ball.gridX, ball.gridY, pieceLimit, [&](const Circle& cell) {
+            return cell.type >= 0 && std::llabs((long long)cell.gridX - ball.gridX) <= pieceReach &&
+                   std::llabs((long long)cell.gridY - ball.gridY) <= pieceReach;
+        });
 }
 
 Circle* CirclesBase::nearestOccupied(int x, int y) {
-    return nearestCell(cells(), cellCount, x, y, 6400,
+    return nearestCell(cells(), cellCount, x, y, wideLimit,
                        [](const Circle& cell) { return cell.type != NO_BALL; });
 }
 
@@ -295,7 +311,7 @@ bool CirclesBase::hasColor(int color) const {
 }
 
 bool CirclesBase::firstRingEmpty() const {
-    for (int i = 1; i <= 6; ++i) {
+    for (int i = firstCellOfRing(1); i < firstCellOfRing(2); ++i) {
         if (cellArray[std::size_t(i)].type != NO_BALL)
             return false;
     }
@@ -303,21 +319,21 @@ bool CirclesBase::firstRingEmpty() const {
 }
 
 int CirclesBase::occupiedWidth() const {
-    int widest = 32;
+    int widest = Circle::size;
     for (const Circle& cell : cellArray) {
         if (cell.type > 0)
             widest = std::max(widest, std::abs(cell.gridX - cellArray[0].gridX));
     }
-    return 2 * widest + 16;
+    return 2 * widest + Circle::size / 2;
 }
 
 int CirclesBase::occupiedHeight() const {
-    int tallest = 32;
+    int tallest = Circle::size;
     for (const Circle& cell : cellArray) {
         if (cell.type != NO_BALL)
             tallest = std::max(tallest, std::abs(cell.gridY - cellArray[0].gridY));
     }
-    return 2 * tallest + 16;
+    return 2 * tallest + Circle::size / 2;
 }
 
 void CirclesBase::computePolar(Circle& cell) const {
@@ -328,7 +344,8 @@ void CirclesBase::computePolar(Circle& cell) const {
 }
 
 GridPoint CirclesBase::boardToScreenScaled(GridPoint p, float factor) const {
-    const GridPoint turn{cellArray[0].gridX, cellArray[0].gridY + 16};
+    // The board turns about the middle of the centre cell.
+    const GridPoint turn{cellArray[0].gridX, cellArray[0].gridY + Circle::size / 2};
     if (p == turn)
         return turn;
     const double dx = double(p.x) - turn.x;
@@ -369,21 +386,21 @@ void Circles::startIntro(std::uint32_t ms) {
 }
 
 bool Circles::centerReachable() {
-    if (laneCounter >= 1 && laneCounter <= 9) {
+    if (laneCounter >= 1 && laneCounter <= laneReuse) {
         ++laneCounter;
         return true;
     }
-    if (laneCounter >= -9 && laneCounter <= -1) {
+    if (laneCounter >= -laneReuse && laneCounter <= -1) {
         --laneCounter;
         return false;
     }
     const float kept = rotation;
     const Circle& centre = cells()[0];
-    const int left = centre.gridX - 14;
-    const int right = centre.gridX + 14;
-    const int top = centre.gridY + 16;
-    for (int k = 1; k <= 18; ++k) {
-        rotation = float(k) * 0.05263158f;
+    const int left = centre.gridX - laneHalfWidth;
+    const int right = centre.gridX + laneHalfWidth;
+    const int top = centre.gridY + Circle::size / 2;
+    for (int k = 1; k <= laneTurns; ++k) {
+        rotation = float(k) * laneTurnStep;
         bool free = true;
         for (int i = 1; i < cellCount && free; ++i) {
             const Circle& cell = cells()[i];

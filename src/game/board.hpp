@@ -42,6 +42,8 @@ enum BallType : int {
     MOUSE_HOLE
 };
 constexpr int NO_BALL = -1;
+// The bonuses run from BANANAS to STRAWBERRY.
+constexpr int bonusTypeCount = STRAWBERRY - BANANAS + 1;
 
 // A colour, a pit or a bonus: what a level file may put in a cell.
 bool isPlaceableType(int type);
@@ -55,6 +57,12 @@ struct GridPoint {
 class Circle {
 public:
     static constexpr int unplaced = 99999;
+    // Values of `mode`: how the old piece leaves the cell.
+    static constexpr std::uint8_t stillMode = 0;
+    static constexpr std::uint8_t popMode = 1;
+    static constexpr std::uint8_t shrinkMode = 2; // pop and shrink, or fall
+    // Grid points are the top middle of a cell's sprite, this many pixels square.
+    static constexpr int size = 32;
 
     Circle();
 
@@ -66,7 +74,7 @@ public:
     void startChange(std::uint32_t ms, int newType);
     // A ball sinks into this cell, which keeps its own type.
     void startFall(std::uint32_t ms, int fallingType);
-    bool isAnimating() const { return changing || mode != 0; }
+    bool isAnimating() const { return changing || mode != stillMode; }
     bool ownsMouseHole() const;
 
     // Where the cell lands for a board drawn turned by `rotation` about (cx, cy); a piece in
@@ -85,7 +93,7 @@ public:
     bool changing = false;
     stopwatch popTimer;
     std::uint32_t duration = 0;
-    std::uint8_t mode = 0; // 0 none, 1 pop, 2 pop and shrink, or fall
+    std::uint8_t mode = stillMode;
     bool falling = false;
     int previousType = NO_BALL;
     stopwatch changeTimer;
@@ -139,6 +147,8 @@ class CirclesBase {
 public:
     static constexpr int cellCount = 1261;
     static constexpr int directionCount = 6;
+    // Cells are numbered ring by ring: ring r (from 1) holds 6r cells.
+    static constexpr int firstCellOfRing(int ring) { return 1 + 3 * ring * (ring - 1); }
     // Grid offsets of the six neighbours, in direction order d0..d5.
     static const std::array<GridPoint, directionCount> directions;
 
@@ -185,9 +195,9 @@ public:
     void loadLevel(std::istream& in);
     void writeLevel(std::ostream& out) const;
     // Writes beside the file and renames over it; false, with a warning logged, when it cannot.
-    bool saveLevel(const std::string& path) const;
-    bool saveLevelV2(const std::string& path) const;
-    bool saveLevelV1(const std::string& path) const;
+    [[nodiscard]] bool saveLevel(const std::string& path) const;
+    [[nodiscard]] bool saveLevelV2(const std::string& path) const;
+    [[nodiscard]] bool saveLevelV1(const std::string& path) const;
     void readCellsV1(std::istream& in);
     void readCellsV2(std::istream& in);
     void readCellsV3(std::istream& in);

@@ -1,14 +1,33 @@
 // What a shot does to the board, the loss at ring 13 and the colour of the player's next ball.
 #include "game/board.hpp"
+
+#include "core/game_random.hpp"
 #include "game/game_sound.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
 constexpr double twoPi = 6.283185307179586;
+
+// Squared distances from a ball to the nearest piece: within the first it touches, within the
+// second a pit or the centre catches it.
+constexpr long long touchDistance = 677;
+constexpr long long catchDistance = 400;
+// How long pieces take to leave: a ball sinking into a pit or the centre, a popped group, and
+// pieces that drop, are collected or go at the end of a level.
+constexpr std::uint32_t fallMs = 600;
+constexpr std::uint32_t popMs = 400;
+constexpr std::uint32_t dropMs = 1800;
+// Each colour weighs this for its first ball when rare colours are favoured, halved per
+// further ball down to the floor.
+constexpr int rareWeight = 69;
+constexpr int rareWeightFloor = 4;
+// Rings past the centre where pieces put the player in danger, in more danger, and lose.
+constexpr int dangerRing = 6;
+constexpr int highDangerRing = 8;
+constexpr int overflowRing = 13;
 
 bool isColor(int type) {
     return type >= BLACK && type <= YELLOW;
@@ -24,7 +43,7 @@ long long squaredDistance(const Circle& a, const Circle& b) {
 }
 
 void startCellEffect(ParticleSystem& system, int type, const Circle& cell) {
-    system.addEmitter(type, cell.gridX + 16, cell.gridY + 16);
+    system.addEmitter(type, cell.gridX + Circle::size / 2, cell.gridY + Circle::size / 2);
 }
 
 } // namespace
@@ -32,19 +51,19 @@ void startCellEffect(ParticleSystem& system, int type, const Circle& cell) {
 bool CirclesBase::touchesBall(const Circle& ball) {
     const Circle* nearest = nearestPiece(ball);
     return nearest && nearest->type != CENTER && nearest->type != PIT &&
-           squaredDistance(*nearest, ball) < 677;
+           squaredDistance(*nearest, ball) < touchDistance;
 }
 
 bool Circles::catchBall(Circle& ball, bool* centreReached, Circle** caughtIn) {
     Circle* nearest = nearestPiece(ball);
-    if (!nearest || squaredDistance(*nearest, ball) > 400)
+    if (!nearest || squaredDistance(*nearest, ball) > catchDistance)
         return false;
     if (caughtIn)
         *caughtIn = nearest;
     if (nearest->type == PIT) {
         ball.gridX = nearest->gridX;
         ball.gridY = nearest->gridY;
-        nearest->startFall(600, ball.type);
+        nearest->startFall(fallMs, ball.type);
         playGameSound("gameplay::fall");
         return true;
     }
@@ -53,7 +72,7 @@ bool Circles::catchBall(Circle& ball, bool* centreReached, Circle** caughtIn) {
             *centreReached = true;
         ball.gridX = nearest->gridX;
         ball.gridY = nearest->gridY;
-        nearest->startFall(600, ball.type);
+        nearest->startFall(fallMs, ball.type);
         return true;
     }
     return false;
@@ -69,7 +88,7 @@ int Circles::attachBall(Circle& ball, bool* nearCentre) {
         groupSize = int(findGroup(*empty).size());
     }
     if (nearCentre)
-        *nearCentre = empty && indexOf(*empty) < 7;
+        *nearCentre = empty && indexOf(*empty) < firstCellOfRing(2);
     return groupSize;
 }
 
@@ -114,10 +133,10 @@ int Circles::popGroup(const Circle& ball) {
 
 int Circles::popGroupCells() {
     for (Circle* cell : groupSet) {
-        cell->startPop(400, 1);
-        startCellEffect(boardEffects, 3, *cell);
+        cell->startPop(popMs, Circle::popMode);
+        startCellEffect(boardEffects, effect::ballPopped, *cell);
     }
-    boardEffects.addEmitter(99, 0, 0);
+    boardEffects.addEmitter(effect::groupPopped, 0, 0);
     return int(groupSet.size());
 }
 
@@ -131,8 +150,8 @@ void Circles::blast(Circle& bonus) {
         if (cell.type == CENTER)
             continue;
         cell.changing = false;
-        cell.startPop(400, 1);
-        startCellEffect(boardEffects, 3, cell);
+        cell.startPop(popMs, Circle::popMode);
+        startCellEffect(boardEffects, effect::ballPopped, cell);
     }
 }
 
@@ -159,7 +178,7 @@ int Circles::collectBonuses(const Circle& landed) {
         playGameSound("gameplay::good");
         result = cell.type;
         cell.changing = false;
-        cell.startPop(1800, 2);
+        cell.startPop(dropMs, Circle::shrinkMode);
         collectBonuses(cell);
         blast(cell);
     }
@@ -191,24 +210,25 @@ int Circles::chooseByCounts(bool allowBonus, bool allowPit, bool favourRare) {
     }
     if (total == 0)
         return CENTER;
-    if (settings.chanceOfFruit != 0 && allowBonus && std::rand() % settings.chanceOfFruit == 0)
-        return BANANAS + std::rand() % 7;
-    if (settings.chanceOfPit != 0 && allowPit && std::rand() % settings.chanceOfPit == 0)
+    RandomStream& random = gameRandom().play;
+    if (settings.chanceOfFruit != 0 && allowBonus && random.rand() % settings.chanceOfFruit == 0)
+        return BANANAS + random.rand() % bonusTypeCount;
+    if (settings.chanceOfPit != 0 && allowPit && random.rand() % settings.chanceOfPit == 0)
         return PIT;
 
     if (favourRare) {
-        // Each colour weighs 69 for its first ball, halved (rounding up) per further ball
-        // while above 4: colours with few balls come up more often.
+        // Halved rounding up, while above the floor: colours with few balls come up more
+        // often.
         total = 0;
         for (auto& [color, count] : colorCounts) {
-            int weight = 69;
-            for (int n = 1; n < count && weight > 4; ++n)
+            int weight = rareWeight;
+            for (int n = 1; n < count && weight > rareWeightFloor; ++n)
                 weight = (weight + 1) / 2;
             count = weight;
             total += weight;
         }
     }
-    const int pick = std::rand() % total;
+    const int pick = random.rand() % total;
     int sum = 0;
     for (const auto& [color, count] : colorCounts) {
         sum += count;
@@ -228,16 +248,16 @@ int Circles::chooseRareType(bool allowBonus, bool allowPit) {
 
 bool Circles::checkOverflow() {
     dangerLevel = 0;
-    for (int i = 91; i < cellCount; ++i) {
+    for (int i = firstCellOfRing(dangerRing); i < cellCount; ++i) {
         const Circle& cell = cells()[i];
         // Pits, bonuses and empty cells never count against the player.
         if (cell.type < 0 || cell.type > SELECTED)
             continue;
-        if (i > 168)
+        if (i >= firstCellOfRing(highDangerRing))
             dangerLevel = 2;
         else
             dangerLevel = 1;
-        if (i > 468) {
+        if (i >= firstCellOfRing(overflowRing)) {
             const Circle& centre = cells()[0];
             targetTurn = float(
                 std::atan2(double(centre.gridX) - cell.gridX, double(cell.gridY) - centre.gridY) /
@@ -253,8 +273,8 @@ void Circles::popAll() {
     for (int i = 1; i < cellCount; ++i) {
         Circle& cell = cells()[i];
         if (cell.type > 0) {
-            cell.startPop(1800, 2);
-            startCellEffect(boardEffects, 9, cell);
+            cell.startPop(dropMs, Circle::shrinkMode);
+            startCellEffect(boardEffects, effect::levelEndPop, cell);
         }
     }
 }
@@ -306,8 +326,8 @@ int Circles::dropUnconnected() {
             unconnected.insert(&cells()[i]);
     }
     for (Circle* cell : unconnected) {
-        cell->startPop(1800, 2);
-        startCellEffect(boardEffects, 9, *cell);
+        cell->startPop(dropMs, Circle::shrinkMode);
+        startCellEffect(boardEffects, effect::levelEndPop, *cell);
     }
     return int(unconnected.size());
 }

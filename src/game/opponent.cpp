@@ -1,5 +1,7 @@
 // The opponent in the centre hole: where it throws, what it throws and when.
 #include "game/board.hpp"
+
+#include "core/game_random.hpp"
 #include "game/game_sound.hpp"
 
 #include <algorithm>
@@ -12,17 +14,27 @@ namespace {
 constexpr int favouredFactor = 101;
 // Above this the level behaves as this one, and its weights are scaled no further.
 constexpr int strongestAiLevel = 3;
+// A defending opponent weighs a place this, less its position.
+constexpr int defenceWeight = 11;
+// The cells around the centre that, once all taken, turn the opponent from defence to attack.
+constexpr int lastWallCell = 19;
+// How long a thrown piece flies to its place.
+constexpr std::uint32_t throwMs = 400;
+// The cells of the first ring, around the centre.
+constexpr int firstRingStart = CirclesBase::firstCellOfRing(1);
+constexpr int firstRingSize = CirclesBase::directionCount;
 
 } // namespace
 
 int CirclesBase::chooseSpawnType(bool allowBonus, bool allowPit) {
-    if (settings.chanceOfFruit != 0 && allowBonus && std::rand() % settings.chanceOfFruit == 0)
-        return BANANAS + std::rand() % 7;
-    if (settings.chanceOfPit != 0 && allowPit && std::rand() % settings.chanceOfPit == 0)
+    RandomStream& random = gameRandom().play;
+    if (settings.chanceOfFruit != 0 && allowBonus && random.rand() % settings.chanceOfFruit == 0)
+        return BANANAS + random.rand() % bonusTypeCount;
+    if (settings.chanceOfPit != 0 && allowPit && random.rand() % settings.chanceOfPit == 0)
         return PIT;
     if (colors.empty())
         return BLACK;
-    return colors[std::size_t(std::rand()) % colors.size()];
+    return colors[std::size_t(random.rand()) % colors.size()];
 }
 
 void CirclesBase::collectSpawnCandidates(std::vector<SpawnCandidate>& out) const {
@@ -49,12 +61,12 @@ void CirclesBase::collectSpawnCandidates(std::vector<SpawnCandidate>& out) const
 
 GridPoint CirclesBase::findSpawnPlace() {
     if (!hasColorBall())
-        return cells()[1 + std::rand() % 6].gridPoint();
+        return cells()[firstRingStart + gameRandom().play.rand() % firstRingSize].gridPoint();
     std::vector<SpawnCandidate> places;
     collectSpawnCandidates(places);
     if (places.empty())
         return {0, 0};
-    const SpawnCandidate& chosen = places[std::size_t(std::rand()) % places.size()];
+    const SpawnCandidate& chosen = places[std::size_t(gameRandom().play.rand()) % places.size()];
     return {chosen.x, chosen.y};
 }
 
@@ -66,7 +78,7 @@ void Circles::reproduce() {
     offenseFlag = true;
     if (level >= 2) {
         // Defend while there is a gap around the centre; attack once it is walled in.
-        for (int i = 0; i <= 19; ++i) {
+        for (int i = 0; i <= lastWallCell; ++i) {
             if (cells()[i].type == NO_BALL)
                 offenseFlag = false;
         }
@@ -82,9 +94,10 @@ void Circles::reproduce() {
             // Where a place lies does not change its weight: every place weighs the same, and
             // the favoured one is settled by coin flips.
             const int position = 0;
-            weight = offenseFlag ? position : 11 - position;
+            weight = offenseFlag ? position : defenceWeight - position;
             weight *= std::min(level, strongestAiLevel);
-            if (weight > bestWeight || (weight == bestWeight && std::rand() % 2 == 1)) {
+            if (weight > bestWeight ||
+                (weight == bestWeight && gameRandom().play.rand() % 2 == 1)) {
                 favoured = &entry;
                 bestWeight = weight;
             }
@@ -94,9 +107,9 @@ void Circles::reproduce() {
     }
     if (total == 0) {
         spawnCandidates.clear();
-        for (int i = 1; i <= 6; ++i)
+        for (int i = firstRingStart; i < firstRingStart + firstRingSize; ++i)
             spawnCandidates.push_back({cells()[i].gridX, cells()[i].gridY, 1});
-        total = 6;
+        total = firstRingSize;
     }
     if (favoured) {
         total += std::int64_t(favouredFactor - 1) * favoured->weight;
@@ -105,7 +118,7 @@ void Circles::reproduce() {
     if (total <= 0)
         return;
 
-    const std::int64_t pick = std::rand() % total;
+    const std::int64_t pick = gameRandom().play.rand() % total;
     std::int64_t sum = 0;
     const SpawnCandidate* chosen = &spawnCandidates.back();
     for (const SpawnCandidate& entry : spawnCandidates) {
@@ -120,14 +133,15 @@ void Circles::reproduce() {
     if (!cell)
         return;
     const int type = chooseSpawnType(true, true);
-    boardEffects.addEmitter(type == PIT ? 14 : 15, cell->gridX + 16, cell->gridY + 16);
-    cell->startChange(400, type);
+    boardEffects.addEmitter(type == PIT ? effect::thrownPit : effect::thrownPiece,
+                            cell->gridX + Circle::size / 2, cell->gridY + Circle::size / 2);
+    cell->startChange(throwMs, type);
     playGameSound("gameplay::mousethrow");
 
     const long long low = settings.reproductionTimeMin;
     const long long span = std::llabs((long long)settings.reproductionTimeMax - low);
     startReproductionTimer(span == 0 ? (long long)settings.reproductionTimeMax
-                                     : low + std::rand() % span);
+                                     : low + gameRandom().play.rand() % span);
 }
 
 std::string aiLevelName(const Circles& board) {

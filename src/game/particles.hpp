@@ -5,6 +5,15 @@
 #include <list>
 #include <memory>
 
+// Effect types of the catalogue that play starts.
+namespace effect {
+constexpr int ballPopped = 3;   // each ball of a popped group, or popped beside a bonus
+constexpr int levelEndPop = 9;  // a piece popped at the end of a level, or dropped loose
+constexpr int thrownPit = 14;   // the opponent throws a pit
+constexpr int thrownPiece = 15; // the opponent throws anything else
+constexpr int groupPopped = 99; // once per popped group: its sound
+} // namespace effect
+
 // One running effect: a catalogue type at a screen position its owner may move.
 struct ParticleEmitter {
     ParticleEmitter(int type, int x, int y) : x(x), y(y), type(type) {}

@@ -23,6 +23,6 @@ void GuiManager::draw() {
     currentConf->present();
 }
 
-int GuiManager::logic(StateRunner&) {
-    return 0;
+LogicResult GuiManager::logic(StateRunner&) {
+    return LogicResult::keepRunning;
 }

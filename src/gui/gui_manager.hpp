@@ -10,7 +10,7 @@ public:
     ~GuiManager() override;
 
     void draw() override;
-    int logic(StateRunner& runner) override;
+    LogicResult logic(StateRunner& runner) override;
     void setFps(int fps) override { this->fps = fps; }
 
 private:

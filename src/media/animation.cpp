@@ -1,6 +1,7 @@
 #include "media/animation.hpp"
 
 #include "core/clock.hpp"
+#include "core/game_random.hpp"
 #include "app/conf.hpp"
 #include "core/log_channel.hpp"
 #include "media/data_file.hpp"
@@ -89,7 +90,7 @@ void Animation::restartWithRandomDelay(PlayMode m) {
     restart(m);
     const std::uint32_t total = totalDuration();
     if (total > 0)
-        start += std::uint32_t(std::rand()) % total;
+        start += std::uint32_t(gameRandom().looks.rand()) % total;
 }
 
 void Animation::pause() {

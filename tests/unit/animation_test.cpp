@@ -1,3 +1,4 @@
+#include "core/game_random.hpp"
 #include "media/animation.hpp"
 #include "media/data_file.hpp"
 #include "support/fake_clock.hpp"
@@ -133,10 +134,10 @@ TEST_F(AnimationTest, ZeroLengthFramesNeverHoldTheAnimationUp) {
 
 TEST_F(AnimationTest, ARandomDelayHoldsTheFirstFrameWithinOneCycle) {
     auto a = build({"100", "100"});
-    std::srand(7);
-    const std::uint32_t delay = std::uint32_t(std::rand()) % 200;
+    gameRandom().looks.seed(7);
+    const std::uint32_t delay = std::uint32_t(gameRandom().looks.rand()) % 200;
     ASSERT_GT(delay, 0u);
-    std::srand(7);
+    gameRandom().looks.seed(7);
     a->restartWithRandomDelay(PLAY_LOOP);
     clock.advance(100 + delay);
     EXPECT_EQ(a->step(), 0u);

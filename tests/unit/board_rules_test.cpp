@@ -1,3 +1,4 @@
+#include "core/game_random.hpp"
 #include "game/board.hpp"
 #include "support/board_helpers.hpp"
 #include "support/fake_clock.hpp"
@@ -5,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -249,7 +249,7 @@ TEST_F(BoardRulesTest, TheNextBallFollowsTheColourCounts) {
 
     place(board, {{1, BLACK}, {2, RED}, {3, RED}, {4, RED}, {5, PIT}, {6, GRAPES}});
     EXPECT_EQ(board.countColors(), 2);
-    std::srand(7);
+    gameRandom().play.seed(7);
     std::map<int, int> drawn;
     for (int i = 0; i < 4000; ++i)
         ++drawn[board.chooseWeightedType(false, false)];

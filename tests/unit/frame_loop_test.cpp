@@ -12,6 +12,9 @@
 
 namespace {
 
+constexpr LogicResult keepRunning = LogicResult::keepRunning;
+constexpr LogicResult endLoop = LogicResult::endLoop;
+
 // A state whose draws move the fake clock and whose ticks follow a script.
 class ScriptedState : public GuiState {
 public:
@@ -22,16 +25,16 @@ public:
         if (onDraw)
             onDraw(draws);
     }
-    int logic(StateRunner& runner) override {
+    LogicResult logic(StateRunner& runner) override {
         ++ticks;
         tickDraws.push_back(draws);
-        return onTick ? onTick(ticks, runner) : 0;
+        return onTick ? onTick(ticks, runner) : keepRunning;
     }
     void setFps(int fps) override { reports.push_back({ticks + 1, fps}); }
 
     FakeClock& clock;
     std::function<void(int)> onDraw;
-    std::function<int(int, StateRunner&)> onTick;
+    std::function<LogicResult(int, StateRunner&)> onTick;
     int draws = 0;
     int ticks = 0;
     std::vector<int> tickDraws;               // how many draws had happened at each tick
@@ -64,7 +67,7 @@ TEST_F(FrameLoopTest, RunsATickOnlyWhenMoreThanTwentyMillisecondsAreDue) {
     ScriptedState state(clock);
     const std::vector<std::uint32_t> steps{20, 1, 19, 1};
     state.onDraw = [&](int draw) { clock.advance(steps[std::size_t(draw - 1)]); };
-    state.onTick = [](int tick, StateRunner&) { return tick == 2 ? 1 : 0; };
+    state.onTick = [](int tick, StateRunner&) { return tick == 2 ? endLoop : keepRunning; };
     run(state);
     // 20 ms due runs nothing; 21 runs one tick and leaves 1 ms due, so 19 more wait again.
     EXPECT_EQ(state.tickDraws, (std::vector<int>{2, 4}));
@@ -73,7 +76,8 @@ TEST_F(FrameLoopTest, RunsATickOnlyWhenMoreThanTwentyMillisecondsAreDue) {
 
 TEST_F(FrameLoopTest, OnlyALogicResultOfOneEndsTheLoop) {
     ScriptedState state(clock);
-    const std::vector<int> results{0, 2, -1, 1};
+    // endLoop is 1; other values, named or not, go on.
+    const std::vector<LogicResult> results{keepRunning, LogicResult(2), LogicResult(-1), endLoop};
     state.onDraw = [&](int) { clock.advance(21); };
     state.onTick = [&](int tick, StateRunner&) { return results[std::size_t(tick - 1)]; };
     run(state);
@@ -89,7 +93,7 @@ TEST_F(FrameLoopTest, AveragesFramesPerSecondAndReportsOnTheFirstAndEveryFifthTi
     // running integer mean; afterwards every pass takes 21 ms (sample 47).
     const std::vector<std::uint32_t> steps{4, 5, 16};
     state.onDraw = [&](int draw) { clock.advance(draw <= 3 ? steps[std::size_t(draw - 1)] : 21); };
-    state.onTick = [](int tick, StateRunner&) { return tick == 12 ? 1 : 0; };
+    state.onTick = [](int tick, StateRunner&) { return tick == 12 ? endLoop : keepRunning; };
     run(state);
     ASSERT_EQ(state.reports.size(), 3u);
     EXPECT_EQ(state.reports[0], std::make_pair(1, 170));
@@ -102,7 +106,7 @@ TEST_F(FrameLoopTest, WithoutAveragingReportsTheLastSampleOnEveryTick) {
     ScriptedState state(clock);
     const std::vector<std::uint32_t> steps{25, 40, 50};
     state.onDraw = [&](int draw) { clock.advance(steps[std::size_t(draw - 1)]); };
-    state.onTick = [](int tick, StateRunner&) { return tick == 5 ? 1 : 0; };
+    state.onTick = [](int tick, StateRunner&) { return tick == 5 ? endLoop : keepRunning; };
     run(state);
     const std::vector<std::pair<int, int>> expected{{1, 40}, {2, 25}, {3, 25}, {4, 20}, {5, 20}};
     EXPECT_EQ(state.reports, expected);
@@ -113,7 +117,7 @@ TEST_F(FrameLoopTest, AveragesVeryCheapFramesWithoutOverflow) {
     ScriptedState state(clock);
     // 25000 passes of one microsecond each: a 32-bit running mean would overflow.
     state.onDraw = [&](int) { clock.advanceMicros(1); };
-    state.onTick = [](int, StateRunner&) { return 1; };
+    state.onTick = [](int, StateRunner&) { return endLoop; };
     run(state);
     ASSERT_EQ(state.reports.size(), 1u);
     EXPECT_EQ(state.reports[0].second, 1000000);
@@ -124,7 +128,7 @@ TEST_F(FrameLoopTest, APassWithoutMeasurableTimeChangesNothing) {
     ScriptedState state(clock);
     // Only the millisecond reading moves: no pass is measured, and the mean stays 0.
     state.onDraw = [&](int) { clock.millis += 21; };
-    state.onTick = [](int, StateRunner&) { return 1; };
+    state.onTick = [](int, StateRunner&) { return endLoop; };
     run(state);
     ASSERT_EQ(state.reports.size(), 1u);
     EXPECT_EQ(state.reports[0].second, 0);
@@ -134,7 +138,7 @@ TEST_F(FrameLoopTest, TimerResetAfterANestedLoopSkipsTheMissedTicks) {
     ScriptedState outer(clock);
     ScriptedState inner(clock);
     inner.onDraw = [&](int) { clock.advance(1000); };
-    inner.onTick = [](int, StateRunner&) { return 1; };
+    inner.onTick = [](int, StateRunner&) { return endLoop; };
     outer.onDraw = [&](int) { clock.advance(21); };
     outer.onTick = [&](int tick, StateRunner& runner) {
         if (tick == 1) {
@@ -143,7 +147,7 @@ TEST_F(FrameLoopTest, TimerResetAfterANestedLoopSkipsTheMissedTicks) {
             runState(nested, inner);
             runner.requestTimerReset();
         }
-        return tick == 2 ? 1 : 0;
+        return tick == 2 ? endLoop : keepRunning;
     };
     run(outer);
     // Without the reset the second tick would catch up in the same pass as the first.
@@ -158,7 +162,7 @@ TEST_F(FrameLoopTest, ClosingTheWindowEndsNestedAndOuterLoops) {
     inner.onTick = [](int tick, StateRunner&) {
         if (tick == 3)
             onCloseButton();
-        return 0;
+        return keepRunning;
     };
     outer.onDraw = [&](int) { clock.advance(21); };
     outer.onTick = [&](int, StateRunner& runner) {
@@ -166,7 +170,7 @@ TEST_F(FrameLoopTest, ClosingTheWindowEndsNestedAndOuterLoops) {
         nested.clear();
         runState(nested, inner);
         runner.requestTimerReset();
-        return 0;
+        return keepRunning;
     };
     run(outer);
     EXPECT_EQ(inner.ticks, 3);
@@ -186,7 +190,7 @@ TEST_F(FrameLoopTest, RestsTheProcessorAsYieldCpuSays) {
         clock.rests.clear();
         ScriptedState state(clock);
         state.onDraw = [&](int) { clock.advance(21); };
-        state.onTick = [](int, StateRunner&) { return 1; };
+        state.onTick = [](int, StateRunner&) { return endLoop; };
         run(state);
         EXPECT_EQ(clock.rests, rests) << "yieldCPU " << yield;
     }
@@ -195,7 +199,7 @@ TEST_F(FrameLoopTest, RestsTheProcessorAsYieldCpuSays) {
 TEST_F(FrameLoopTest, CatchesUpAtMostFiftyTicksAndThenDropsTheBacklog) {
     ScriptedState state(clock);
     state.onDraw = [&](int draw) { clock.advance(draw == 1 ? 10000 : 21); };
-    state.onTick = [](int tick, StateRunner&) { return tick == 51 ? 1 : 0; };
+    state.onTick = [](int tick, StateRunner&) { return tick == 51 ? endLoop : keepRunning; };
     run(state);
     EXPECT_EQ(state.tickDraws.front(), 1);
     EXPECT_EQ(state.tickDraws[49], 1);

@@ -118,4 +118,39 @@ TEST(LogChannelTest, WritesFromTwoThreadsNeverMixWithinOneValue) {
     }
 }
 
+TEST(LogChannelTest, AStatementOfManyValuesReachesTheLogAsOneWholeLine) {
+    std::ostringstream out;
+    LogChannel channel(&out);
+    // Each line is built from many small values, so threads that lock per value interleave.
+    auto writer = [&](char letter) {
+        for (int i = 0; i < 200; ++i) {
+            channel << letter << letter << letter << letter << letter << letter << letter << letter
+                    << letter << letter << i % 10 << "\n";
+        }
+    };
+    std::thread first(writer, 'a');
+    std::thread second(writer, 'b');
+    first.join();
+    second.join();
+    const auto lines = linesOf(out.str());
+    ASSERT_EQ(lines.size(), 400u);
+    const std::regex whole("(a{10}|b{10})\\d");
+    for (const auto& line : lines)
+        EXPECT_TRUE(std::regex_match(body(line), whole)) << line;
+}
+
+TEST(LogChannelTest, OneStatementWithSeveralLinesStampsEachLine) {
+    std::ostringstream out;
+    LogChannel channel(&out);
+    channel << "one\n"
+            << 2 << "\n"
+            << "three";
+    channel << " goes on\n";
+    const auto lines = linesOf(out.str());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(body(lines[0]), "one");
+    EXPECT_EQ(body(lines[1]), "2");
+    EXPECT_EQ(body(lines[2]), "three goes on");
+}
+
 } // namespace

@@ -1,3 +1,4 @@
+#include "core/game_random.hpp"
 #include "game/board.hpp"
 #include "support/board_helpers.hpp"
 #include "support/fake_clock.hpp"
@@ -5,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -60,7 +60,7 @@ std::vector<std::pair<int, int>> candidates(CirclesBase& board) {
 class OpponentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::srand(11);
+        gameRandom().play.seed(11);
         board.settings.reproductionTimeMin = 100;
         board.settings.reproductionTimeMax = 100;
     }
@@ -109,10 +109,10 @@ TEST_F(OpponentTest, CandidatesAreFreePlacesBracedByASecondCell) {
     board.cells()[8].startChange(400, BLUE);
     EXPECT_EQ(candidates(board), (std::vector<std::pair<int, int>>{{293, 61}, {347, 29}}));
 
-    std::srand(5);
+    RandomStream rolls(5);
     Circles random;
     for (int i = 1; i < CirclesBase::cellCount; ++i) {
-        const int roll = std::rand() % 10;
+        const int roll = rolls.rand() % 10;
         if (roll < 3)
             random.cells()[i].setType(1 + roll * 7);
         else if (roll == 3)
@@ -248,7 +248,7 @@ TEST_F(OpponentTest, LevelOneWeighsEveryEntryAlike) {
 }
 
 TEST_F(OpponentTest, HigherLevelsFavourOnePlaceSettledByCoinFlips) {
-    // All four entries weigh alike; ties go to a later entry on an odd rand(), so the last
+    // All four entries weigh alike; ties go to a later entry on an odd draw, so the last
     // entry (3) is favoured half the time and then weighs 101 against 1 for each other.
     place(board, {{1, RED}, {2, RED}});
     for (int level : {2, 3, 4, INT_MAX}) {
