@@ -4,12 +4,14 @@
 #include "core/attribute_list.hpp"
 #include "core/text_number.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -38,20 +40,23 @@ public:
     using Reader = std::function<bool(Record&, const std::string&)>;
 
     struct Field {
-        // A member, read through fieldFromText and written as a stream writes it.
-        template <typename T>
-        Field(std::string key, T Record::*member)
+        // A member of the record or of a base class of it, read through fieldFromText and
+        // written as a stream writes it.
+        template <typename T, typename Owner>
+        Field(std::string key, T Owner::*member)
             : Field(std::move(key), member,
                     [](std::ostream& out, const T& value) { out << value; }) {}
         // A member written through format(out, value) instead.
-        template <typename T, typename Format>
-        Field(std::string key, T Record::*member, Format format)
+        template <typename T, typename Owner, typename Format>
+        Field(std::string key, T Owner::*member, Format format)
             : key(std::move(key)), write([member, format](std::ostream& out, const Record& record) {
-                  format(out, record.*member);
+                  format(out, static_cast<const Owner&>(record).*member);
               }),
               read([member](Record& record, const std::string& text) {
-                  return fieldFromText(text, record.*member);
-              }) {}
+                  return fieldFromText(text, static_cast<Owner&>(record).*member);
+              }) {
+            static_assert(std::is_base_of_v<Owner, Record>, "the member is not the record's");
+        }
         // Anything else; an empty writer or reader makes a key that is only read or only written.
         Field(std::string key, Writer write, Reader read = nullptr)
             : key(std::move(key)), write(std::move(write)), read(std::move(read)) {}
@@ -62,6 +67,25 @@ public:
     };
 
     FieldTable(std::initializer_list<Field> fields) : fields(fields) {}
+    // The fields of a base class's table, then these; one given here with a key of the
+    // base's takes that field's place.
+    template <typename Base>
+    FieldTable(const FieldTable<Base>& base, std::initializer_list<Field> own) {
+        static_assert(std::is_base_of_v<Base, Record>, "the table is not of a base class");
+        for (const auto& field : base.all())
+            fields.emplace_back(field.key, field.write ? Writer(field.write) : Writer(),
+                                field.read ? Reader(field.read) : Reader());
+        for (const Field& field : own) {
+            auto same = std::find_if(fields.begin(), fields.end(),
+                                     [&field](const Field& old) { return old.key == field.key; });
+            if (same != fields.end())
+                *same = field;
+            else
+                fields.push_back(field);
+        }
+    }
+
+    const std::vector<Field>& all() const { return fields; }
 
     // Takes every value whose key the table reads; other keys, and values that do not parse,
     // leave the record as it was.

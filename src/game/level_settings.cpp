@@ -11,19 +11,11 @@
 namespace {
 
 // A line feed or another control character would end the header early or split a line.
-std::string headerSafe(const std::string& value) {
-    std::string safe = value;
-    for (char& character : safe) {
-        const auto code = static_cast<unsigned char>(character);
-        if (code < 0x20 || code == 0x7F)
-            character = ' ';
-    }
-    return safe;
-}
-
-// Written as it is, except for bytes that would break the header.
 void writeHeaderSafe(std::ostream& out, const std::string& value) {
-    out << headerSafe(value);
+    for (const char character : value) {
+        const auto code = static_cast<unsigned char>(character);
+        out << (code < 0x20 || code == 0x7F ? ' ' : character);
+    }
 }
 
 // The header in file order.

@@ -103,6 +103,28 @@ TEST(FieldTableTest, AMapGivesEveryKeyItKnowsAndNothingElse) {
     EXPECT_EQ(knobFields.entries(knob), entries);
 }
 
+// A kind of knob describes only what it adds or writes differently.
+struct Dial : Knob {
+    int notches = 12;
+};
+
+TEST(FieldTableTest, ATableOfADerivedRecordBuildsOnItsBaseTable) {
+    const FieldTable<Dial> dialFields(
+        knobFields,
+        {{"notches", &Dial::notches},
+         {"size", &Dial::size, [](std::ostream& out, int size) { out << size << "mm"; }},
+         {"slot", nullptr}});
+    Dial dial;
+    EXPECT_EQ(dialFields.read(dial, "notches", "24"), FieldRead::taken);
+    EXPECT_EQ(dialFields.read(dial, "size", "5"), FieldRead::taken);
+    EXPECT_EQ(dialFields.read(dial, "turn", "+"), FieldRead::taken);
+    EXPECT_EQ(dialFields.read(dial, "slot", "4"), FieldRead::unknownKey);
+    std::ostringstream out;
+    dialFields.writeLines(out, dial);
+    EXPECT_EQ(out.str(), "on=1\nsize=5mm\nlevel=0.5\ncaption=[knob]\narea=25\nnotches=24\n");
+    EXPECT_EQ(dial.turns, 1);
+}
+
 // What the game wrote before comes back byte for byte after a read and a write.
 TEST(FieldTableTest, TheShippedLevelsAndSavedFilesComeBackByteForByte) {
     int levels = 0;
