@@ -83,18 +83,10 @@ void appendLittleEndian(std::string& bytes, std::uint32_t value, int count) {
 }
 
 // The ".prefs" file in file order.
-const FieldTable<Profile> prefsFields{
-    {"mute", &Profile::mute},
-    {"sfxVolume", &Profile::sfxVolume},
-    {"musicVolume", &Profile::musicVolume},
-    {"fullscreen", &Profile::fullscreen},
-    {"particleEffects", &Profile::particleEffects},
-    {"swapButtons", &Profile::swapButtons},
-    {"hideHelp", &Profile::hideHelp},
-    {"idleHelpDelay", &Profile::idleHelpDelay},
-    {"showQuickHelp", &Profile::showQuickHelp},
-    {"difficulty", &Profile::difficulty},
-};
+const FieldTable<Profile> prefsFields(sharedPreferenceFields(),
+                                      {{"idleHelpDelay", &Profile::idleHelpDelay},
+                                       {"showQuickHelp", &Profile::showQuickHelp},
+                                       {"difficulty", &Profile::difficulty}});
 
 void readPrefs(const std::string& path, Profile& profile) {
     AttributeMap values;
@@ -177,6 +169,20 @@ bool readyForHashing() {
 }
 
 } // namespace
+
+const FieldTable<Profile>& sharedPreferenceFields() {
+    // Built on first use: the page variables' table is built from it while globals are.
+    static const FieldTable<Profile> fields{
+        {"mute", &Profile::mute},
+        {"sfxVolume", &Profile::sfxVolume},
+        {"musicVolume", &Profile::musicVolume},
+        {"fullscreen", &Profile::fullscreen},
+        {"particleEffects", &Profile::particleEffects},
+        {"swapButtons", &Profile::swapButtons},
+        {"hideHelp", &Profile::hideHelp},
+    };
+    return fields;
+}
 
 Profile::Profile() {
     setDefaults();

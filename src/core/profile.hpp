@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+template <typename Record> class FieldTable;
+
 struct LevelRecord {
     std::int32_t highscore = 0;
     // Bit n-1 set: star n earned (n from 1 to 5). The upper bits are kept as they are.
@@ -82,6 +84,9 @@ public:
     bool showQuickHelp = true;
     std::map<std::uint16_t, LevelRecord> levels;
 };
+
+// The preferences that the ".prefs" file and the page variables both name: mute to hideHelp.
+const FieldTable<Profile>& sharedPreferenceFields();
 
 // Whether the file opens with the profile-file password and begins with the signature.
 bool profileFileHasSignature(const std::string& path);

@@ -15,41 +15,36 @@ const std::string prefix = "profile::";
 
 using ProfileFields = FieldTable<Profile>;
 
-// Written as text; the page cannot set it.
+// Written as text; the pages cannot set it.
 template <typename Value> ProfileFields::Field shown(std::string key, Value value) {
     return {std::move(key),
             [value](std::ostream& out, const Profile& profile) { out << value(profile); }};
 }
 
-// The page variables after "profile::". Only these are set by the pages: the rest are shown.
-const ProfileFields variableFields{
-    {"mute", &Profile::mute},
-    {"sfxVolume", &Profile::sfxVolume},
-    {"musicVolume", &Profile::musicVolume},
-    {"fullscreen", &Profile::fullscreen},
-    {"particleEffects", &Profile::particleEffects},
-    {"swapButtons", &Profile::swapButtons},
-    {"hideHelp", &Profile::hideHelp},
-    {"name", &Profile::name},
-    // Known, but the login password is never shown.
-    {"password", [](std::ostream&, const Profile&) {},
-     [](Profile& profile, const std::string& offered) { return profile.setPassword(offered); }},
-    // Only taking the password away is left to the pages.
-    {"hasPassword",
-     [](std::ostream& out, const Profile& profile) { out << (profile.hasPassword() ? 1 : 0); },
-     [](Profile& profile, const std::string& text) {
-         if (text == "0")
-             profile.password.clear();
-         return true;
-     }},
-    shown("totalStars", [](const Profile& profile) { return profile.totalStars(); }),
-    shown("totalScore", [](const Profile& profile) { return profile.totalScore(); }),
-    shown("spendableStars",
-          [](const Profile& profile) { return profile.totalStars() - profile.spentStars; }),
-    {"spentStars", &Profile::spentStars},
-    {"difficulty", &Profile::difficulty},
-    shown("showQuickHelp", [](const Profile& profile) { return profile.showQuickHelp; }),
-};
+// The page variables after "profile::": the shared preferences, then these.
+const ProfileFields variableFields(
+    sharedPreferenceFields(),
+    {
+        {"name", &Profile::name},
+        // Known, but the login password is never shown.
+        {"password", [](std::ostream&, const Profile&) {},
+         [](Profile& profile, const std::string& offered) { return profile.setPassword(offered); }},
+        // Only taking the password away is left to the pages.
+        {"hasPassword",
+         [](std::ostream& out, const Profile& profile) { out << (profile.hasPassword() ? 1 : 0); },
+         [](Profile& profile, const std::string& text) {
+             if (text == "0")
+                 profile.password.clear();
+             return true;
+         }},
+        shown("totalStars", [](const Profile& profile) { return profile.totalStars(); }),
+        shown("totalScore", [](const Profile& profile) { return profile.totalScore(); }),
+        shown("spendableStars",
+              [](const Profile& profile) { return profile.totalStars() - profile.spentStars; }),
+        {"spentStars", &Profile::spentStars},
+        {"difficulty", &Profile::difficulty},
+        shown("showQuickHelp", [](const Profile& profile) { return profile.showQuickHelp; }),
+    });
 
 // The profile's feedback record: these, the level records, then the closing entries.
 const ProfileFields recordFields{
