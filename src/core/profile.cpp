@@ -171,7 +171,7 @@ bool readyForHashing() {
 } // namespace
 
 const FieldTable<Profile>& sharedPreferenceFields() {
-    // Built on first use: the page variables' table is built from it while globals are.
+    // Built on first use: the tables built from it are globals of more than one file.
     static const FieldTable<Profile> fields{
         {"mute", &Profile::mute},
         {"sfxVolume", &Profile::sfxVolume},
