@@ -172,8 +172,7 @@ void exitPath(Run& run) {
     // Settings never read must not overwrite the player's file with defaults.
     if (run.settingsRead)
         settings.save();
-    delete currentProfile;
-    currentProfile = nullptr;
+    currentProfile.reset();
     freeParticleImages();
     gameLog << "Quorbel shutdown.\n";
 }

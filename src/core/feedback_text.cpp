@@ -5,18 +5,14 @@
 
 std::string feedbackText;
 
-namespace {
-
-void addRecord(const std::string& label, const std::string& value) {
-    feedbackText += "\"" + label + "\"{\"" + value + "\"}\n";
+void addFeedbackRecord(const std::string& label, const std::string& body) {
+    feedbackText += "\"" + label + "\"{" + body + "}\n";
 }
 
-} // namespace
-
 void addComputerGuidRecord() {
-    addRecord("Computer GUID", std::to_string(settings.guid));
+    addFeedbackRecord("Computer GUID", "\"" + std::to_string(settings.guid) + "\"");
 }
 
 void addGameTimeRecord() {
-    addRecord("Game Time", std::to_string(frameClock.elapsedSeconds()));
+    addFeedbackRecord("Game Time", "\"" + std::to_string(frameClock.elapsedSeconds()) + "\"");
 }

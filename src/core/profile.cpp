@@ -2,10 +2,10 @@
 
 #include "build_settings.hpp"
 #include "core/attribute_list.hpp"
+#include "core/field_table.hpp"
 #include "core/log_channel.hpp"
 #include "core/settings.hpp"
 #include "core/text_number.hpp"
-#include "media/sound.hpp"
 #include "platform/file_replace.hpp"
 #include "platform/input.hpp"
 
@@ -17,7 +17,7 @@
 #include <fstream>
 #include <sstream>
 
-Profile* currentProfile = nullptr;
+std::unique_ptr<Profile> currentProfile;
 std::string profilesFolder = "profiles/";
 
 namespace {
@@ -82,36 +82,24 @@ void appendLittleEndian(std::string& bytes, std::uint32_t value, int count) {
         bytes += char((value >> (8 * i)) & 0xff);
 }
 
+// The ".prefs" file in file order.
+const FieldTable<Profile> prefsFields(sharedPreferenceFields(),
+                                      {{"idleHelpDelay", &Profile::idleHelpDelay},
+                                       {"showQuickHelp", &Profile::showQuickHelp},
+                                       {"difficulty", &Profile::difficulty}});
+
 void readPrefs(const std::string& path, Profile& profile) {
     AttributeMap values;
     {
         std::ifstream file(path);
         readAttributeList(file, values);
     }
-    numberFromEntry(values, "mute", profile.mute);
-    numberFromEntry(values, "sfxVolume", profile.sfxVolume);
-    numberFromEntry(values, "musicVolume", profile.musicVolume);
-    numberFromEntry(values, "fullscreen", profile.fullscreen);
-    numberFromEntry(values, "particleEffects", profile.particleEffects);
-    numberFromEntry(values, "swapButtons", profile.swapButtons);
-    numberFromEntry(values, "hideHelp", profile.hideHelp);
-    numberFromEntry(values, "idleHelpDelay", profile.idleHelpDelay);
-    numberFromEntry(values, "difficulty", profile.difficulty);
-    numberFromEntry(values, "showQuickHelp", profile.showQuickHelp);
+    prefsFields.read(profile, values);
 }
 
 std::string prefsText(const Profile& profile) {
     std::ostringstream text;
-    text << "mute=" << profile.mute << "\n"
-         << "sfxVolume=" << profile.sfxVolume << "\n"
-         << "musicVolume=" << profile.musicVolume << "\n"
-         << "fullscreen=" << profile.fullscreen << "\n"
-         << "particleEffects=" << profile.particleEffects << "\n"
-         << "swapButtons=" << profile.swapButtons << "\n"
-         << "hideHelp=" << profile.hideHelp << "\n"
-         << "idleHelpDelay=" << profile.idleHelpDelay << "\n"
-         << "showQuickHelp=" << profile.showQuickHelp << "\n"
-         << "difficulty=" << profile.difficulty << "\n";
+    prefsFields.writeLines(text, profile);
     return text.str();
 }
 
@@ -182,6 +170,20 @@ bool readyForHashing() {
 
 } // namespace
 
+const FieldTable<Profile>& sharedPreferenceFields() {
+    // Built on first use: the tables built from it are globals of more than one file.
+    static const FieldTable<Profile> fields{
+        {"mute", &Profile::mute},
+        {"sfxVolume", &Profile::sfxVolume},
+        {"musicVolume", &Profile::musicVolume},
+        {"fullscreen", &Profile::fullscreen},
+        {"particleEffects", &Profile::particleEffects},
+        {"swapButtons", &Profile::swapButtons},
+        {"hideHelp", &Profile::hideHelp},
+    };
+    return fields;
+}
+
 Profile::Profile() {
     setDefaults();
 }
@@ -217,7 +219,7 @@ bool Profile::load(const std::string& path) {
     if (!readText(file, idDigitsLimit, idText))
         return false;
     // Not a number, or more than 64 bits: the id stays 0.
-    numberFromText(idText, id);
+    static_cast<void>(numberFromText(idText, id));
 
     name.clear();
     if (!readText(file, textLimit, name))
@@ -279,13 +281,7 @@ bool Profile::save(const std::string& path) {
 }
 
 void Profile::applySettings() {
-    if (mute) {
-        setSfxVolume(0);
-        setMusicMasterVolume(0);
-    } else {
-        setSfxVolume(sfxVolume);
-        setMusicMasterVolume(musicVolume);
-    }
+    applyChosenVolumes({mute, sfxVolume, musicVolume});
     if (!settings.disableQuestionaire)
         dump("Load");
 }

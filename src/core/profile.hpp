@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+
+template <typename Record> class FieldTable;
 
 struct LevelRecord {
     std::int32_t highscore = 0;
@@ -26,16 +29,16 @@ public:
     // False, without a message, when the profile file is missing, foreign or cut inside its
     // header; the fields read until then stay. A missing or damaged ".prefs" file only leaves
     // the preferences at their defaults. Does not set path.
-    bool load(const std::string& path);
+    [[nodiscard]] bool load(const std::string& path);
     // Writes the ".prefs" file, then the profile file, each replacing the old one only once
     // the new one is complete. True when the profile file was written.
-    bool save(const std::string& path);
+    [[nodiscard]] bool save(const std::string& path);
     // Hands the volumes to the sound layer; adds a "Load" feedback record when enabled.
     void applySettings();
 
     // Sets the login password (kept only as a salted hash); an empty text removes it. False,
     // with a log line, when the hash cannot be made: the old password stays.
-    bool setPassword(const std::string& offered);
+    [[nodiscard]] bool setPassword(const std::string& offered);
     // True when the profile has no login password or offered is that password.
     bool checkPassword(const std::string& offered) const;
     bool hasPassword() const { return !password.empty(); }
@@ -82,6 +85,9 @@ public:
     std::map<std::uint16_t, LevelRecord> levels;
 };
 
+// The preferences that the ".prefs" file and the page variables both name: mute to hideHelp.
+const FieldTable<Profile>& sharedPreferenceFields();
+
 // Whether the file opens with the profile-file password and begins with the signature.
 bool profileFileHasSignature(const std::string& path);
 
@@ -91,9 +97,9 @@ std::string escapeQuotes(std::string text);
 // The profile file of a player of that name: profilesFolder + the name with every blank made
 // "_". Nothing for a name that could reach outside the folder or hide there: an empty name,
 // one with "/", "\\" or a control byte, or one that begins with ".".
-std::optional<std::string> profileFilePath(const std::string& name);
+[[nodiscard]] std::optional<std::string> profileFilePath(const std::string& name);
 
 // The signed-in player, null while nobody is signed in.
-extern Profile* currentProfile;
+extern std::unique_ptr<Profile> currentProfile;
 // The folder of the profile files, ending with "/".
 extern std::string profilesFolder;

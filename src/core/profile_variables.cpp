@@ -3,18 +3,70 @@
 #include "core/profile.hpp"
 
 #include "core/feedback_text.hpp"
-#include "core/text_number.hpp"
+#include "core/field_table.hpp"
 
-#include <sstream>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
 const std::string prefix = "profile::";
 
-template <typename T> std::string asText(const T& value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
+using ProfileFields = FieldTable<Profile>;
+
+// Written as text; the pages cannot set it.
+template <typename Value> ProfileFields::Field shown(std::string key, Value value) {
+    return {std::move(key),
+            [value](std::ostream& out, const Profile& profile) { out << value(profile); }};
+}
+
+// The page variables after "profile::": the shared preferences, then these.
+const ProfileFields variableFields(
+    sharedPreferenceFields(),
+    {
+        {"name", &Profile::name},
+        // Known, but the login password is never shown.
+        {"password", [](std::ostream&, const Profile&) {},
+         [](Profile& profile, const std::string& offered) { return profile.setPassword(offered); }},
+        // Only taking the password away is left to the pages.
+        {"hasPassword",
+         [](std::ostream& out, const Profile& profile) { out << (profile.hasPassword() ? 1 : 0); },
+         [](Profile& profile, const std::string& text) {
+             if (text == "0")
+                 profile.password.clear();
+             return true;
+         }},
+        shown("totalStars", [](const Profile& profile) { return profile.totalStars(); }),
+        shown("totalScore", [](const Profile& profile) { return profile.totalScore(); }),
+        shown("spendableStars",
+              [](const Profile& profile) { return profile.totalStars() - profile.spentStars; }),
+        {"spentStars", &Profile::spentStars},
+        {"difficulty", &Profile::difficulty},
+        shown("showQuickHelp", [](const Profile& profile) { return profile.showQuickHelp; }),
+    });
+
+// The profile's feedback record: these, the level records, then the closing entries.
+const ProfileFields recordFields{
+    shown("Name", [](const Profile& profile) { return escapeQuotes(profile.name); }),
+    shown("Total Score", [](const Profile& profile) { return profile.totalScore(); }),
+    shown("Total Stars", [](const Profile& profile) { return profile.totalStars(); }),
+};
+const ProfileFields recordClosingFields{
+    {"id", &Profile::id},
+    {"Spent Stars", &Profile::spentStars},
+    {"Mute", &Profile::mute},
+    {"Sound Effects Volume", &Profile::sfxVolume},
+    {"Music Volume", &Profile::musicVolume},
+    {"Swap Buttons", &Profile::swapButtons},
+    {"Hide Help", &Profile::hideHelp},
+    {"Idle Help Delay", &Profile::idleHelpDelay},
+    {"Difficulty Setting", &Profile::difficulty},
+};
+
+// The key after "profile::"; empty, which no field has, for any other name.
+std::string variableKey(const std::string& variable) {
+    return variable.compare(0, prefix.size(), prefix) == 0 ? variable.substr(prefix.size()) : "";
 }
 
 bool starBit(int n, std::uint8_t& bit) {
@@ -27,80 +79,17 @@ bool starBit(int n, std::uint8_t& bit) {
 } // namespace
 
 std::string Profile::getVariable(const std::string& variable, bool* found) const {
+    const std::optional<std::string> text = variableFields.text(*this, variableKey(variable));
     if (found)
-        *found = true;
-    const std::string key =
-        variable.compare(0, prefix.size(), prefix) == 0 ? variable.substr(prefix.size()) : "";
-    if (key == "mute")
-        return asText(mute);
-    if (key == "sfxVolume")
-        return asText(sfxVolume);
-    if (key == "musicVolume")
-        return asText(musicVolume);
-    if (key == "fullscreen")
-        return asText(fullscreen);
-    if (key == "particleEffects")
-        return asText(particleEffects);
-    if (key == "swapButtons")
-        return asText(swapButtons);
-    if (key == "hideHelp")
-        return asText(hideHelp);
-    if (key == "name")
-        return name;
-    // Known, but the login password is never shown.
-    if (key == "password")
-        return std::string();
-    if (key == "hasPassword")
-        return hasPassword() ? "1" : "0";
-    if (key == "totalStars")
-        return asText(totalStars());
-    if (key == "totalScore")
-        return asText(totalScore());
-    if (key == "spendableStars")
-        return asText(std::uint32_t(totalStars() - spentStars));
-    if (key == "spentStars")
-        return asText(spentStars);
-    if (key == "difficulty")
-        return asText(difficulty);
-    if (key == "showQuickHelp")
-        return asText(showQuickHelp);
-    if (found)
-        *found = false;
-    return std::string();
+        *found = text.has_value();
+    return text.value_or(std::string());
 }
 
 void Profile::setVariable(const std::string& variable, const std::string& value, bool* found) {
+    // A value that does not parse keeps the field; a page has no one to tell.
+    const FieldRead result = variableFields.read(*this, variableKey(variable), value);
     if (found)
-        *found = true;
-    const std::string key =
-        variable.compare(0, prefix.size(), prefix) == 0 ? variable.substr(prefix.size()) : "";
-    if (key == "mute")
-        numberFromText(value, mute);
-    else if (key == "sfxVolume")
-        numberFromText(value, sfxVolume);
-    else if (key == "musicVolume")
-        numberFromText(value, musicVolume);
-    else if (key == "fullscreen")
-        numberFromText(value, fullscreen);
-    else if (key == "particleEffects")
-        numberFromText(value, particleEffects);
-    else if (key == "swapButtons")
-        numberFromText(value, swapButtons);
-    else if (key == "hideHelp")
-        numberFromText(value, hideHelp);
-    else if (key == "name")
-        name = value;
-    else if (key == "password")
-        setPassword(value);
-    else if (key == "hasPassword") {
-        if (value == "0")
-            password.clear();
-    } else if (key == "spentStars")
-        numberFromText(value, spentStars);
-    else if (key == "difficulty")
-        numberFromText(value, difficulty);
-    else if (found)
-        *found = false;
+        *found = result != FieldRead::unknownKey;
 }
 
 std::uint32_t Profile::totalStars() const {
@@ -168,30 +157,23 @@ bool Profile::setHighscore(std::uint16_t level, int score) {
 }
 
 void Profile::dump(const std::string& label) const {
-    std::ostringstream text;
-    const auto field = [&text](const std::string& key, const auto& value, bool comma = true) {
-        text << '"' << key << "\":\"" << value << '"' << (comma ? "," : "");
-    };
-    text << "\"Profile " << escapeQuotes(label) << "\"{";
-    field("Name", escapeQuotes(name));
-    field("Total Score", totalScore());
-    field("Total Stars", totalStars());
+    std::vector<std::pair<std::string, std::string>> entries = recordFields.entries(*this);
     for (const auto& [level, record] : levels) {
         const std::string key = "Level " + std::to_string(level);
-        field(key + " Highscore", record.highscore);
-        field(key + " Stars (bitfield)", int(record.stars));
+        entries.emplace_back(key + " Highscore", std::to_string(record.highscore));
+        entries.emplace_back(key + " Stars (bitfield)", std::to_string(record.stars));
     }
-    field("id", id);
-    field("Spent Stars", spentStars);
-    field("Mute", mute);
-    field("Sound Effects Volume", sfxVolume);
-    field("Music Volume", musicVolume);
-    field("Swap Buttons", swapButtons);
-    field("Hide Help", hideHelp);
-    field("Idle Help Delay", idleHelpDelay, false);
-    field("Difficulty Setting", difficulty, false);
-    text << "}\n";
-    feedbackText += text.str();
+    for (auto& entry : recordClosingFields.entries(*this))
+        entries.push_back(std::move(entry));
+
+    std::string body;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        // The record has always had no comma before its last entry or after it.
+        if (i > 0 && i + 1 < entries.size())
+            body += ',';
+        body += '"' + entries[i].first + "\":\"" + entries[i].second + '"';
+    }
+    addFeedbackRecord("Profile " + escapeQuotes(label), body);
 }
 
 std::string escapeQuotes(std::string text) {

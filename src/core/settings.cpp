@@ -1,9 +1,8 @@
 #include "core/settings.hpp"
 
 #include "core/attribute_list.hpp"
+#include "core/field_table.hpp"
 #include "core/log_channel.hpp"
-#include "core/text_number.hpp"
-#include "media/sound.hpp"
 #include "platform/file_replace.hpp"
 
 #include <cerrno>
@@ -15,6 +14,39 @@
 
 Settings settings;
 
+namespace {
+
+// Constant-initialised, so a sink registered while other globals are built is kept.
+VolumeSink volumeSink = nullptr;
+
+// "settings.txt" in file order.
+const FieldTable<Settings> settingsFields{
+    {"mute", &Settings::mute},
+    {"sfxVolume", &Settings::sfxVolume},
+    {"musicVolume", &Settings::musicVolume},
+    {"screenWidth", &Settings::screenWidth},
+    {"screenHeight", &Settings::screenHeight},
+    {"colorDepth", &Settings::colorDepth},
+    {"fullscreen", &Settings::fullscreen},
+    {"fpsDisplay", &Settings::fpsDisplay},
+    {"averageFps", &Settings::averageFps},
+    {"particleEffects", &Settings::particleEffects},
+    {"debugFlag1", &Settings::debugFlag1},
+    {"debugFlag2", &Settings::debugFlag2},
+    {"debugFlag3", &Settings::debugFlag3},
+    {"contentLogging", &Settings::contentLogging},
+    {"disableQuestionaire", &Settings::disableQuestionaire},
+    {"disableUpdater", &Settings::disableUpdater},
+    {"shouldCache", &Settings::shouldCache},
+    {"shouldCacheBigStuff", &Settings::shouldCacheBigStuff},
+    {"guid", &Settings::guid},
+    // The frame loop knows only these three ways of resting; memory keeps the value.
+    {"yieldCPU", &Settings::yieldCPU,
+     [](std::ostream& out, int yield) { out << (yield >= 0 && yield <= 2 ? yield : 1); }},
+};
+
+} // namespace
+
 Settings::Settings() {
     std::srand(unsigned(std::time(nullptr)));
     guid = std::rand() % 32768;
@@ -22,28 +54,7 @@ Settings::Settings() {
 
 void Settings::save() {
     std::ostringstream text;
-    text << "mute=" << mute << "\n"
-         << "sfxVolume=" << sfxVolume << "\n"
-         << "musicVolume=" << musicVolume << "\n"
-         << "screenWidth=" << screenWidth << "\n"
-         << "screenHeight=" << screenHeight << "\n"
-         << "colorDepth=" << colorDepth << "\n"
-         << "fullscreen=" << fullscreen << "\n"
-         << "fpsDisplay=" << fpsDisplay << "\n"
-         << "averageFps=" << averageFps << "\n"
-         << "particleEffects=" << particleEffects << "\n"
-         << "debugFlag1=" << debugFlag1 << "\n"
-         << "debugFlag2=" << debugFlag2 << "\n"
-         << "debugFlag3=" << debugFlag3 << "\n"
-         << "contentLogging=" << contentLogging << "\n"
-         << "disableQuestionaire=" << disableQuestionaire << "\n"
-         << "disableUpdater=" << disableUpdater << "\n"
-         << "shouldCache=" << shouldCache << "\n"
-         << "shouldCacheBigStuff=" << shouldCacheBigStuff << "\n"
-         << "guid=" << guid
-         << "\n"
-         // The frame loop knows only these three ways of resting.
-         << "yieldCPU=" << (yieldCPU >= 0 && yieldCPU <= 2 ? yieldCPU : 1) << "\n";
+    settingsFields.writeLines(text, *this);
     if (!platform::replaceFileContent(path, text.str()))
         errorLog << "Warning, unable to write settings to " << path << ": " << std::strerror(errno)
                  << "\n";
@@ -57,36 +68,20 @@ void Settings::load() {
         std::ifstream file(path);
         readAttributeList(file, values);
     }
-    numberFromEntry(values, "mute", mute);
-    numberFromEntry(values, "sfxVolume", sfxVolume);
-    numberFromEntry(values, "musicVolume", musicVolume);
-    numberFromEntry(values, "screenWidth", screenWidth);
-    numberFromEntry(values, "screenHeight", screenHeight);
-    numberFromEntry(values, "colorDepth", colorDepth);
-    numberFromEntry(values, "fullscreen", fullscreen);
-    numberFromEntry(values, "fpsDisplay", fpsDisplay);
-    numberFromEntry(values, "averageFps", averageFps);
-    numberFromEntry(values, "particleEffects", particleEffects);
-    numberFromEntry(values, "debugFlag1", debugFlag1);
-    numberFromEntry(values, "debugFlag2", debugFlag2);
-    numberFromEntry(values, "debugFlag3", debugFlag3);
-    numberFromEntry(values, "disableQuestionaire", disableQuestionaire);
-    numberFromEntry(values, "disableUpdater", disableUpdater);
-    numberFromEntry(values, "shouldCache", shouldCache);
-    numberFromEntry(values, "shouldCacheBigStuff", shouldCacheBigStuff);
-    numberFromEntry(values, "contentLogging", contentLogging);
-    numberFromEntry(values, "guid", guid);
-    numberFromEntry(values, "yieldCPU", yieldCPU);
+    settingsFields.read(*this, values);
     gameLog << "Loaded settings. " << debugFlag1 << ", " << debugFlag2 << ", " << debugFlag3
             << "\n";
 }
 
 void Settings::applyVolumes() {
-    if (mute) {
-        setMusicMasterVolume(0);
-        setSfxVolume(0);
-    } else {
-        setMusicMasterVolume(musicVolume);
-        setSfxVolume(sfxVolume);
-    }
+    applyChosenVolumes({mute, sfxVolume, musicVolume});
+}
+
+void setVolumeSink(VolumeSink sink) {
+    volumeSink = sink;
+}
+
+void applyChosenVolumes(const ChosenVolumes& volumes) {
+    if (volumeSink)
+        volumeSink(volumes);
 }

@@ -13,6 +13,7 @@ public:
     void save();
     // Reads path; every key that is missing or does not parse keeps its value.
     void load();
+    // Hands mute and the two volumes to the sound layer.
     void applyVolumes();
 
     std::string path = "settings";
@@ -39,3 +40,16 @@ public:
 };
 
 extern Settings settings;
+
+// The volumes a player chose, as the mixer takes them.
+struct ChosenVolumes {
+    bool mute = false;
+    float sfxVolume = 1.0f;
+    float musicVolume = 1.0f;
+};
+
+// The floor cannot call the mixer: the sound layer registers the one function that hands the
+// chosen volumes to it. Until then, applying them changes nothing.
+using VolumeSink = void (*)(const ChosenVolumes&);
+void setVolumeSink(VolumeSink sink);
+void applyChosenVolumes(const ChosenVolumes& volumes);

@@ -8,18 +8,11 @@
 // does (leading blanks skipped, trailing text ignored; a bool is a number that is 0 or 1).
 // The field changes only when the text parses and fits: since C++11 a failed extraction
 // would write 0, the type's limit or true into it.
-template <typename T> bool numberFromText(const std::string& text, T& field) {
+template <typename T> [[nodiscard]] bool numberFromText(const std::string& text, T& field) {
     std::istringstream in(text);
     T value{};
     if (!(in >> value))
         return false;
     field = value;
     return true;
-}
-
-// numberFromText on the value of key in a key=value map; a missing key keeps the field.
-template <typename Map, typename T>
-bool numberFromEntry(const Map& values, const std::string& key, T& field) {
-    const auto found = values.find(key);
-    return found != values.end() && numberFromText(found->second, field);
 }

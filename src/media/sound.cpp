@@ -1,6 +1,7 @@
 #include "media/sound.hpp"
 
 #include "core/log_channel.hpp"
+#include "core/settings.hpp"
 #include "media/data_file.hpp"
 #include "media/music_track.hpp"
 #include "media/sound_output.hpp"
@@ -36,6 +37,15 @@ bool startEffect(const std::string& name, const SoundParams& p, bool loop) {
                                  toAllegroLevel(255.0f * p.pan), int(1000.0f * p.pitch), loop);
     return voice >= 0;
 }
+
+// Mute silences both without touching the volumes the player chose.
+void handVolumesToMixer(const ChosenVolumes& volumes) {
+    setSfxVolume(volumes.mute ? 0.0f : volumes.sfxVolume);
+    setMusicMasterVolume(volumes.mute ? 0.0f : volumes.musicVolume);
+}
+
+// Registered as the program's globals are built, so no volume is applied before it.
+const bool volumesReachTheMixer = (setVolumeSink(handVolumesToMixer), true);
 
 } // namespace
 

@@ -87,7 +87,7 @@ TEST_F(ProfileTest, PrefsAreTenLinesFromTheSettingsAndTheDesktop) {
     Profile fresh;
     settings = Settings();
     EXPECT_FALSE(fresh.swapButtons);
-    fresh.save(path());
+    ASSERT_TRUE(fresh.save(path()));
     EXPECT_EQ(readFile(path() + ".prefs"), "mute=0\n"
                                            "sfxVolume=0.5\n"
                                            "musicVolume=1\n"
@@ -356,11 +356,11 @@ TEST_F(ProfileTest, AFailedSaveKeepsBothOldFilesAndIsRecorded) {
 TEST_F(ProfileTest, SaveAndApplySettingsAddRecordsOnlyWhenFeedbackIsOn) {
     Profile ann;
     ann.name = "Ann";
-    ann.save(path());
+    ASSERT_TRUE(ann.save(path()));
     ann.applySettings();
     EXPECT_EQ(feedbackText, "");
     settings.disableQuestionaire = false;
-    ann.save(path());
+    ASSERT_TRUE(ann.save(path()));
     ann.applySettings();
     settings = Settings();
     EXPECT_EQ(feedbackText.rfind("\"Profile Write\"{", 0), 0u);
@@ -387,7 +387,7 @@ TEST_F(ProfileTest, TheLoginPasswordIsKeptOnlyAsAHash) {
 
     // Salted: the same password hashes differently each time.
     Profile twin;
-    twin.setPassword("hunter22");
+    ASSERT_TRUE(twin.setPassword("hunter22"));
     EXPECT_NE(twin.password, ann.password);
 
     // A password field that is no hash matches nothing, not even its own text.

@@ -1,5 +1,7 @@
 #include "core/log_channel.hpp"
+#include "core/profile.hpp"
 #include "core/settings.hpp"
+#include "media/sound.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/folder_listing.hpp"
 #include "support/log_capture.hpp"
@@ -190,6 +192,26 @@ TEST(SettingsTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
     changed.path = folder / "missing/settings.txt";
     changed.save();
     EXPECT_EQ(errors.lines().size(), 2u);
+}
+
+// Settings and profiles sit below the sound layer, which must still hear what they apply.
+TEST(SettingsTest, AppliedVolumesReachTheMixerAndMuteSilencesThem) {
+    Settings chosen;
+    chosen.sfxVolume = 0.25f;
+    chosen.applyVolumes();
+    EXPECT_FLOAT_EQ(getSfxVolume(), 0.25f);
+    chosen.mute = true;
+    chosen.applyVolumes();
+    EXPECT_FLOAT_EQ(getSfxVolume(), 0.0f);
+
+    Profile player;
+    player.sfxVolume = 0.75f;
+    player.applySettings();
+    EXPECT_FLOAT_EQ(getSfxVolume(), 0.75f);
+    player.mute = true;
+    player.applySettings();
+    EXPECT_FLOAT_EQ(getSfxVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(player.sfxVolume, 0.75f);
 }
 
 } // namespace

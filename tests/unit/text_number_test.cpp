@@ -15,8 +15,11 @@ template <typename T> struct NumberCase {
 template <typename T> void check(T start, std::initializer_list<NumberCase<T>> cases) {
     for (const auto& c : cases) {
         T field = start;
-        numberFromText(c.text, field);
+        const bool parsed = numberFromText(c.text, field);
         EXPECT_EQ(field, c.expected) << '"' << c.text << '"';
+        if (!parsed) {
+            EXPECT_EQ(field, start) << '"' << c.text << '"';
+        }
     }
 }
 
