@@ -6,7 +6,7 @@
 #include "core/settings.hpp"
 #include "media/bitmap.hpp"
 #include "media/draw.hpp"
-#include "media/screen_buffer.hpp"
+#include "media/render/software/screen_buffer.hpp"
 
 #include <allegro.h>
 #include <alleggl.h>
@@ -93,16 +93,16 @@ void drawBareGl() {
     const Bitmap& glyph = *scene->glyphBitmap;
     glColor4f(1, 1, 1, 1);
     glDisable(GL_BLEND);
-    bareGlQuad(back.glName, back, 0, 0);
+    bareGlQuad(back.glTexture(), back, 0, 0);
     glEnable(GL_BLEND);
     glColor4f(1, 1, 1, 0.8f);
     for (int i = 0; i < 600; ++i)
-        bareGlQuad(ball.glName, ball, float((i * 37) % 608), float((i * 23) % 448));
+        bareGlQuad(ball.glTexture(), ball, float((i * 37) % 608), float((i * 23) % 448));
     for (int i = 0; i < 50; ++i) {
         glPushMatrix();
         glTranslatef(float((i * 53) % 600 + 16), float((i * 29) % 440 + 16), 0);
         glRotatef(i * 0.02f * 360, 0, 0, 1);
-        bareGlQuad(ball.glName, ball, -16, -16);
+        bareGlQuad(ball.glTexture(), ball, -16, -16);
         glPopMatrix();
     }
     glDisable(GL_TEXTURE_2D);
@@ -116,7 +116,7 @@ void drawBareGl() {
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 0.8f);
     for (int i = 0; i < 200; ++i)
-        bareGlQuad(glyph.glName, glyph, float((i * 8) % 632), float(20 + (i / 79) * 14));
+        bareGlQuad(glyph.glTexture(), glyph, float((i * 8) % 632), float(20 + (i / 79) * 14));
 }
 
 void drawBareSoftware() {
