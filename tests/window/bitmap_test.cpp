@@ -4,6 +4,7 @@
 #include "media/animation.hpp"
 #include "media/bitmap.hpp"
 #include "media/data_file.hpp"
+#include "media/draw.hpp"
 #include "media/render/software/screen_buffer.hpp"
 #include "platform/d3d9/d3d9.hpp"
 #include "support/fake_clock.hpp"
@@ -190,6 +191,40 @@ TEST_P(BitmapTest, AnimationsFromSingleObjectsKeepTheirTimingWhenCached) {
         EXPECT_EQ(second.frameCount(), 2u);
     }
     file.unloadAll();
+}
+
+TEST_P(BitmapTest, PicturesWhoseSourceIsGoneStillDrawAfterAResolutionChange) {
+    // Under software the picture itself is drawn, so it stays; elsewhere the source goes as
+    // an animation unloads it, and a second Bitmap finds the texture by name alone.
+    BITMAP* red = picture(8, 8);
+    clear_to_color(red, makeacol32(255, 0, 0, 255));
+    const Bitmap fromPicture(red, "");
+    std::unique_ptr<Bitmap> byName;
+    if (textured()) {
+        BITMAP* blue = picture(8, 8);
+        clear_to_color(blue, makeacol32(0, 0, 255, 255));
+        { const Bitmap named(blue, "pics/blue/0"); }
+        byName = std::make_unique<Bitmap>(nullptr, "pics/blue/0");
+        for (BITMAP* gone : {red, blue}) {
+            forgetTextureSource(gone);
+            // Scribbled over first, as freed memory may be.
+            clear_to_color(gone, makeacol32(0, 255, 0, 255));
+            destroy_bitmap(gone);
+        }
+        pictures.clear();
+    }
+
+    ASSERT_TRUE(conf->changeResolution(0, 640, 480, 32));
+    conf->beginFrame();
+    conf->clearFrame();
+    drawSprite(&fromPicture, 10, 10, Color(1, 1, 1, 1), true);
+    if (byName)
+        drawSprite(byName.get(), 30, 10, Color(1, 1, 1, 1), true);
+    EXPECT_TRUE(near(screenPixel(12, 12), {255, 0, 0})) << screenPixel(12, 12);
+    if (byName) {
+        EXPECT_TRUE(near(screenPixel(32, 12), {0, 0, 255})) << screenPixel(32, 12);
+    }
+    conf->present();
 }
 
 // The texels of a Direct3D texture, row by row.
