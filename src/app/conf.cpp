@@ -9,11 +9,8 @@
 #include "media/bitmap.hpp"
 #include "media/data_file.hpp"
 #include "media/font.hpp"
-#include "media/render/software/screen_buffer.hpp"
 #include "media/sound.hpp"
-#include "platform/allegro_gl.hpp"
 #include "platform/clock.hpp"
-#include "platform/d3d9/d3d9.hpp"
 
 #include <allegro.h>
 #include <aldumb.h>

@@ -3,10 +3,10 @@
 #include "app/conf.hpp"
 #include "media/render/direct3d/direct3d_renderer.hpp"
 #include "media/render/software/screen_buffer.hpp"
+#include "platform/allegro_gl.hpp"
 #include "platform/d3d9/d3d9.hpp"
 
 #include <allegro.h>
-#include <alleggl.h>
 
 #include <cstdlib>
 
