@@ -1,7 +1,7 @@
 // Fill rate of the software Direct3D device: alpha-blended 32 x 32 sprites, a full-screen
 // quad and the present, next to Allegro drawing the same sprites the way the software
 // renderer does.
-#include "media/draw_d3d.hpp"
+#include "media/render/direct3d/direct3d_renderer.hpp"
 #include "platform/d3d9/d3d9.hpp"
 
 #include <allegro.h>

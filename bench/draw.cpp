@@ -1,18 +1,22 @@
 // One standard scene drawn through our drawing layer and through the bare library, under
 // each renderer, printed as frames per second and as the ratio between the two; the
 // Direct3D renderer, which has no library beneath it, is compared with the software one.
-// Run under a display: xvfb-run -a -s "-screen 0 1024x768x24" build/bench/bench_draw
+// Each ratio is the median over repetitions in which the renderers take turns.
+// Run under a display: xvfb-run -a -s "-screen 0 1024x768x24" build/bench/bench_draw [reps]
 #include "app/conf.hpp"
 #include "core/settings.hpp"
 #include "media/bitmap.hpp"
 #include "media/draw.hpp"
-#include "media/screen_buffer.hpp"
+#include "media/render/software/screen_buffer.hpp"
+
+#include "platform/allegro_gl.hpp"
 
 #include <allegro.h>
-#include <alleggl.h>
-#include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,6 +62,10 @@ void freeScene(Scene& scene) {
 }
 
 Scene* scene = nullptr;
+
+const char* rendererTitle(DriverKind kind) {
+    return kind == DRIVER_OPENGL ? "OpenGL" : kind == DRIVER_SOFTWARE ? "Software" : "Direct3D";
+}
 const Color blended(1, 1, 1, 0.8f);
 
 void drawOurs() {
@@ -93,16 +101,16 @@ void drawBareGl() {
     const Bitmap& glyph = *scene->glyphBitmap;
     glColor4f(1, 1, 1, 1);
     glDisable(GL_BLEND);
-    bareGlQuad(back.glName, back, 0, 0);
+    bareGlQuad(back.glTexture(), back, 0, 0);
     glEnable(GL_BLEND);
     glColor4f(1, 1, 1, 0.8f);
     for (int i = 0; i < 600; ++i)
-        bareGlQuad(ball.glName, ball, float((i * 37) % 608), float((i * 23) % 448));
+        bareGlQuad(ball.glTexture(), ball, float((i * 37) % 608), float((i * 23) % 448));
     for (int i = 0; i < 50; ++i) {
         glPushMatrix();
         glTranslatef(float((i * 53) % 600 + 16), float((i * 29) % 440 + 16), 0);
         glRotatef(i * 0.02f * 360, 0, 0, 1);
-        bareGlQuad(ball.glName, ball, -16, -16);
+        bareGlQuad(ball.glTexture(), ball, -16, -16);
         glPopMatrix();
     }
     glDisable(GL_TEXTURE_2D);
@@ -116,7 +124,7 @@ void drawBareGl() {
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 0.8f);
     for (int i = 0; i < 200; ++i)
-        bareGlQuad(glyph.glName, glyph, float((i * 8) % 632), float(20 + (i / 79) * 14));
+        bareGlQuad(glyph.glTexture(), glyph, float((i * 8) % 632), float(20 + (i / 79) * 14));
 }
 
 void drawBareSoftware() {
@@ -141,86 +149,96 @@ void finish() {
         glFinish();
 }
 
-void BM_Ours(benchmark::State& state) {
-    for (auto _ : state) {
-        drawOurs();
+// Seconds per frame of `draw`, over a quarter of a second of frames.
+double secondsPerFrame(void (*draw)()) {
+    using Clock = std::chrono::steady_clock;
+    draw();
+    finish();
+    int frames = 0;
+    const Clock::time_point start = Clock::now();
+    std::chrono::duration<double> spent{};
+    do {
+        draw();
         finish();
-    }
-    state.counters["fps"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+        ++frames;
+        spent = Clock::now() - start;
+    } while (spent.count() < 0.25);
+    return spent.count() / frames;
 }
 
-void BM_Bare(benchmark::State& state) {
-    for (auto _ : state) {
-        if (currentDriverKind() == DRIVER_OPENGL)
-            drawBareGl();
-        else
-            drawBareSoftware();
-        finish();
-    }
-    state.counters["fps"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+void drawBare() {
+    if (currentDriverKind() == DRIVER_OPENGL)
+        drawBareGl();
+    else
+        drawBareSoftware();
 }
 
-// Keeps each run's time per frame so the ratio can be printed after the runs.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Timings {
+    std::vector<double> ours;
+    std::vector<double> bare;
 };
+
+// One repetition under one renderer: ours and the bare library, in alternating order.
+void timeOnce(DriverKind kind, int repetition, Timings& timings) {
+    Conf conf(1, kind);
+    Scene built = makeScene();
+    scene = &built;
+    // Direct3D draws only inside a scene.
+    conf.beginFrame();
+    const bool bareToo = kind != DRIVER_DIRECT3D;
+    if (bareToo && repetition % 2)
+        timings.bare.push_back(secondsPerFrame(drawBare));
+    timings.ours.push_back(secondsPerFrame(drawOurs));
+    if (bareToo && !(repetition % 2))
+        timings.bare.push_back(secondsPerFrame(drawBare));
+    conf.present();
+    freeScene(built);
+    scene = nullptr;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    int repetitions = 7;
+    if (argc > 1)
+        repetitions = std::max(1, std::atoi(argv[1]));
     settings.fullscreen = false;
-    double softwareSeconds = 0;
-    for (DriverKind kind : {DRIVER_OPENGL, DRIVER_SOFTWARE, DRIVER_DIRECT3D}) {
-        if (allegro_init() != 0)
-            return 1;
-        const std::string name = kind == DRIVER_OPENGL     ? "OpenGL"
-                                 : kind == DRIVER_SOFTWARE ? "Software"
-                                                           : "Direct3D";
-        const bool direct3d = kind == DRIVER_DIRECT3D;
-        try {
-            Conf conf(1, kind);
-            Scene built = makeScene();
-            scene = &built;
-            // Direct3D draws only inside a scene.
-            conf.beginFrame();
-            benchmark::ClearRegisteredBenchmarks();
-            benchmark::RegisterBenchmark(("scene/" + name + "/ours").c_str(), BM_Ours)
-                ->Unit(benchmark::kMillisecond);
-            if (!direct3d)
-                benchmark::RegisterBenchmark(("scene/" + name + "/bare").c_str(), BM_Bare)
-                    ->Unit(benchmark::kMillisecond);
-            RatioReporter reporter;
-            benchmark::RunSpecifiedBenchmarks(&reporter);
-            conf.present();
-            const double ours = reporter.seconds["scene/" + name + "/ours"];
-            const double bare = reporter.seconds["scene/" + name + "/bare"];
-            if (kind == DRIVER_SOFTWARE)
-                softwareSeconds = ours;
-            if (direct3d && ours > 0 && softwareSeconds > 0)
-                std::printf("%s: ours %.1f fps, software renderer %.1f fps, ratio %.3fx (aim <= "
-                            "2x)\n",
-                            name.c_str(), 1000.0 / ours, 1000.0 / softwareSeconds,
-                            ours / softwareSeconds);
-            else if (ours > 0 && bare > 0)
-                std::printf(
-                    "%s: ours %.1f fps, bare library %.1f fps, ratio %.3fx (aim <= 1.25x)\n",
-                    name.c_str(), 1000.0 / ours, 1000.0 / bare, ours / bare);
-            freeScene(built);
-            scene = nullptr;
-        } catch (const char* text) {
-            std::fprintf(stderr, "%s: %s\n", name.c_str(), text);
-            return 1;
+    const DriverKind kinds[] = {DRIVER_OPENGL, DRIVER_SOFTWARE, DRIVER_DIRECT3D};
+    std::map<DriverKind, Timings> timings;
+    // The renderers take turns in every repetition, so a machine that slows down or speeds
+    // up during the run weighs on all of them alike.
+    for (int repetition = 0; repetition < repetitions; ++repetition)
+        for (DriverKind kind : kinds) {
+            if (allegro_init() != 0)
+                return 1;
+            try {
+                timeOnce(kind, repetition, timings[kind]);
+            } catch (const char* text) {
+                std::fprintf(stderr, "%s: %s\n", rendererTitle(kind), text);
+                return 1;
+            }
         }
+    for (DriverKind kind : kinds) {
+        const Timings& t = timings[kind];
+        std::vector<double> ratios;
+        const std::vector<double>& base =
+            kind == DRIVER_DIRECT3D ? timings[DRIVER_SOFTWARE].ours : t.bare;
+        for (std::size_t i = 0; i < t.ours.size() && i < base.size(); ++i)
+            ratios.push_back(t.ours[i] / base[i]);
+        if (ratios.empty())
+            continue;
+        std::printf("%s: ours %.1f fps, %s %.1f fps, ratio %.3fx (median of %d interleaved "
+                    "repetitions; aim <= %s)\n",
+                    rendererTitle(kind), 1.0 / median(t.ours),
+                    kind == DRIVER_DIRECT3D ? "software renderer" : "bare library",
+                    1.0 / median(base), median(ratios), repetitions,
+                    kind == DRIVER_DIRECT3D ? "2x" : "1.25x");
     }
     return 0;
 }

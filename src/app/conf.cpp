@@ -9,17 +9,13 @@
 #include "media/bitmap.hpp"
 #include "media/data_file.hpp"
 #include "media/font.hpp"
-#include "media/screen_buffer.hpp"
 #include "media/sound.hpp"
-#include "platform/allegro_gl.hpp"
 #include "platform/clock.hpp"
-#include "platform/d3d9/d3d9.hpp"
 
 #include <allegro.h>
 #include <aldumb.h>
 
 Conf* currentConf = nullptr;
-std::atomic<bool> closeButtonPressed{false};
 std::atomic<bool> switchedAwayLatch{false};
 std::atomic<bool> switchedInLatch{false};
 std::atomic<bool> programActive{true};
@@ -92,6 +88,10 @@ Conf::Conf(int windowFlags, DriverKind kind) : kind(kind) {
 }
 
 void Conf::construct(int windowFlags) {
+    renderer_ = makeRenderer(kind);
+    if (!renderer_)
+        throw "Unknown renderer.";
+    setCurrentRenderer(renderer_.get());
     if (install_keyboard() != 0)
         throw "Unable to access keyboard.";
     if (install_mouse() < 0)
@@ -100,17 +100,10 @@ void Conf::construct(int windowFlags) {
     dumb_register_packfiles();
     dumb_register_dat_it(DAT_ID('I', 'T', ' ', ' '));
 
-    switch (kind) {
-    case DRIVER_OPENGL:
-        initOpenGL(*this, windowFlags);
-        break;
-    case DRIVER_SOFTWARE:
-        initSoftware(*this, windowFlags);
-        break;
-    case DRIVER_DIRECT3D:
-        initDirect3D(*this, windowFlags);
-        break;
-    }
+    ScreenRequest request;
+    request.fullScreen = fullScreenWanted();
+    request.modeSet = setupDisplaySwitching;
+    renderer_->setUp(request);
 
     packfile_password(buildSettings::datafilePassword);
     runLoadingScreen(*this);
@@ -119,8 +112,10 @@ void Conf::construct(int windowFlags) {
     mutexHeld = true;
     musicThread = std::make_unique<Thread>(pollMusicThread, &mutex);
 
-    if (windowFlags & 2)
+    if (windowFlags & 2) {
         quitButton = std::make_unique<CornerCloseButton>("MISC/QUITBUTTON/");
+        setCornerCloseButton(quitButton.get());
+    }
 }
 
 Conf::~Conf() {
@@ -128,6 +123,7 @@ Conf::~Conf() {
 }
 
 void Conf::release() {
+    setCornerCloseButton(nullptr);
     quitButton.reset();
     if (mutexHeld) {
         mutex.unlock();
@@ -145,65 +141,33 @@ void Conf::release() {
     releaseTextureCaches();
     gameData.unloadAll();
 
-    switch (kind) {
-    case DRIVER_OPENGL:
-        if (allegroGlInstalled)
-            remove_allegro_gl();
-        allegroGlInstalled = false;
-        break;
-    case DRIVER_SOFTWARE:
-        screenBuffer.release();
-        break;
-    case DRIVER_DIRECT3D:
-        releaseDirect3D(*this);
-        break;
-    }
-    driverData.reset();
+    if (renderer_)
+        renderer_->release();
 
     allegro_exit();
     // Allegro keeps the colour depth across a restart, and a depth it refused (a bad
     // "colorDepth" setting) would break installing the mouse on the retry.
     set_color_depth(8);
+    setCurrentRenderer(nullptr);
+    renderer_.reset();
     currentConf = nullptr;
     allegroReady = false;
 }
 
 void Conf::beginFrame() {
-    if (kind != DRIVER_DIRECT3D)
-        return;
-    D3D_INFO* d3d = currentDirect3D();
-    if (!d3d || FAILED(d3d->device->BeginScene()))
-        throw "Unable to begin scene.";
+    renderer_->beginFrame();
 }
 
 void Conf::clearFrame() {
-    if (kind == DRIVER_OPENGL) {
-        glFlush();
-        glClear(GL_COLOR_BUFFER_BIT);
-    } else if (kind == DRIVER_SOFTWARE) {
-        if (drawTarget)
-            clear_bitmap(drawTarget);
-    } else if (D3D_INFO* d3d = currentDirect3D()) {
-        d3d->device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER,
-                           D3DCOLOR_ARGB(0xFF, 0, 0, 0), 1.0f, 0);
-    }
+    renderer_->clearFrame();
 }
 
 void Conf::present() {
-    if (kind == DRIVER_OPENGL)
-        allegro_gl_flip();
-    else if (kind == DRIVER_SOFTWARE)
-        screenBuffer.present();
-    else if (D3D_INFO* d3d = currentDirect3D()) {
-        d3d->device->EndScene();
-        d3d->device->Present(nullptr, nullptr, nullptr, nullptr);
-    }
+    renderer_->present();
 }
 
-bool Conf::quitRequested() {
-    if (closeButtonPressed)
-        return true;
-    return currentConf && currentConf->quitButton && currentConf->quitButton->clicked();
+bool Conf::changeResolution(int reason, int width, int height, int depth) {
+    return renderer_->changeResolution(reason, width, height, depth, fullScreenWanted());
 }
 
 bool Conf::switchedAway() {

@@ -56,7 +56,8 @@ void preload(const std::string& line, LoaderContext& context) {
 void preloadListed(LoaderContext& context) {
     // The software renderer draws the picture itself, so it cannot be unloaded after its
     // texture is made.
-    if (!settings.shouldCacheBigStuff || currentDriverKind() == DRIVER_SOFTWARE)
+    const Renderer* renderer = currentRenderer();
+    if (!settings.shouldCacheBigStuff || (renderer && !renderer->usesTextures()))
         return;
     std::string text;
     {
@@ -154,7 +155,7 @@ float LoadingFade::value(std::uint32_t now) {
     return rising ? t : 1.0f - t;
 }
 
-BITMAP* makeLoadingPicture(const std::uint32_t* pixels, int w, int h, int driverKind) {
+BITMAP* makeLoadingPicture(const std::uint32_t* pixels, int w, int h, bool exchangeRedAndBlue) {
     BITMAP* picture = create_bitmap_ex(32, w, h);
     if (!picture)
         return nullptr;
@@ -164,7 +165,7 @@ BITMAP* makeLoadingPicture(const std::uint32_t* pixels, int w, int h, int driver
             int r = int((word >> 16) & 0xFF);
             const int g = int((word >> 8) & 0xFF);
             int b = int(word & 0xFF);
-            if (driverKind == DRIVER_DIRECT3D)
+            if (exchangeRedAndBlue)
                 std::swap(r, b);
             // AllegroGL lays 32-bit pixels out differently from the software renderer.
             _putpixel32(picture, x, y, makeacol32(r, g, b, int(word >> 24)));
@@ -175,9 +176,11 @@ BITMAP* makeLoadingPicture(const std::uint32_t* pixels, int w, int h, int driver
 
 void runLoadingScreen(Conf& conf) {
     const OwnedPicture disc(makeLoadingPicture(loadingDiscPixels, loadingDiscWidth,
-                                               loadingDiscHeight, conf.driverKind()));
+                                               loadingDiscHeight,
+                                               conf.renderer().exchangesRedAndBlue()));
     const OwnedPicture word(makeLoadingPicture(loadingTextPixels, loadingTextWidth,
-                                               loadingTextHeight, conf.driverKind()));
+                                               loadingTextHeight,
+                                               conf.renderer().exchangesRedAndBlue()));
     gameLog << "Loading loading screen graphics.\n";
     const Bitmap discPicture(disc.get(), std::string());
     const Bitmap wordPicture(word.get(), std::string());

@@ -67,9 +67,9 @@ private:
 };
 
 // A 32-bit picture from pixel words in Allegro's layout (alpha, red, green, blue from the top
-// byte down), stored as the renderer in use lays its pixels out. Under Direct3D red and blue
-// are exchanged. Null when the picture cannot be made.
-BITMAP* makeLoadingPicture(const std::uint32_t* pixels, int w, int h, int driverKind);
+// byte down), stored as the renderer in use lays its pixels out: red and blue exchanged for a
+// renderer that asks for it. Null when the picture cannot be made.
+BITMAP* makeLoadingPicture(const std::uint32_t* pixels, int w, int h, bool exchangeRedAndBlue);
 
 // Shows the loading screen until the data and the default font are loaded.
 void runLoadingScreen(Conf& conf);

@@ -1,8 +1,8 @@
 #include "core/frame_loop.hpp"
 
 #include "core/clock.hpp"
-#include "app/conf.hpp"
 #include "core/log_channel.hpp"
+#include "core/quit_request.hpp"
 #include "core/settings.hpp"
 #include "platform/clock.hpp"
 
@@ -74,7 +74,7 @@ void runState(StateRunner& runner, GuiState& state) {
             logicMillis += tickMillis;
             if (state.logic(runner) == LogicResult::endLoop)
                 quit = true;
-            if (Conf::quitRequested()) {
+            if (quitRequested()) {
                 gameLog << "Quitting from X close button click\n";
                 quit = true;
             }

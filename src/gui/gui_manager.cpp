@@ -1,9 +1,9 @@
 #include "gui/gui_manager.hpp"
 
-#include "app/conf.hpp"
 #include "media/corner_close_button.hpp"
 #include "media/color.hpp"
 #include "media/sound.hpp"
+#include "media/render/renderer.hpp"
 #include "media/text_printer.hpp"
 
 GuiManager::GuiManager() {
@@ -14,13 +14,13 @@ GuiManager::~GuiManager() = default;
 
 void GuiManager::draw() {
     const Color white(1.0f, 1.0f, 1.0f, 1.0f);
-    currentConf->beginFrame();
-    currentConf->clearFrame();
+    beginFrame();
+    clearFrame();
     TextPrinter title(320, 232, white, 1);
     title << "Quorbel";
-    if (CornerCloseButton* quit = currentConf->cornerCloseButton())
+    if (CornerCloseButton* quit = cornerCloseButton())
         quit->draw(white);
-    currentConf->present();
+    presentFrame();
 }
 
 LogicResult GuiManager::logic(StateRunner&) {

@@ -2,10 +2,10 @@
 
 #include "core/clock.hpp"
 #include "core/game_random.hpp"
-#include "app/conf.hpp"
 #include "core/log_channel.hpp"
 #include "media/data_file.hpp"
 #include "media/draw.hpp"
+#include "media/render/renderer.hpp"
 
 #include <allegro.h>
 
@@ -168,8 +168,7 @@ Bitmap* Animation::get_bmp(std::uint32_t i) {
 void drawRotatingBackground(Animation& a, double turn, const Color& c) {
     Bitmap* frame = a.currentFrame(false);
     if (!frame) {
-        if (currentConf)
-            currentConf->clearFrame();
+        clearFrame();
         return;
     }
     drawRotated(frame, (640 - frame->w) / 2, (480 - frame->h) / 2 - 180, 1.0f, 1.0f,

@@ -1,20 +1,33 @@
-// Drawable pictures and the shared, counted texture caches behind them.
+// Drawable pictures and the shared, counted texture entries behind them.
 #pragma once
 
+#include <cstddef>
 #include <list>
-#include <map>
+#include <memory>
 #include <string>
 
 struct BITMAP;
+struct TextureEntry;
 class IDirect3DTexture9;
 
-// One shared texture (or, under the software renderer, one shared Allegro bitmap).
+// The texture cache, oldest entry first.
+using TextureList = std::list<std::unique_ptr<TextureEntry>>;
+
+// One shared texture (or, under the software renderer, one shared Allegro bitmap), counted
+// by the Bitmaps that hold it. It keeps its own copy of the pixels it was made from, so a
+// change of display can make it again after its source picture is gone.
 struct TextureEntry {
+    TextureEntry() = default;
+    ~TextureEntry();
+    TextureEntry(const TextureEntry&) = delete;
+    TextureEntry& operator=(const TextureEntry&) = delete;
+
+    // The picture the software renderer draws; its owner's, never freed here.
     BITMAP* soft = nullptr;
-    // Never set: the cache does not own Allegro bitmaps.
-    bool ownsBitmap = false;
     unsigned glName = 0;
     IDirect3DTexture9* d3dTexture = nullptr;
+    // The texture's pixels, padded to its size; only for the renderers with textures.
+    BITMAP* pixels = nullptr;
     // Empty for a texture shared by its source picture.
     std::string name;
     int w = 0;
@@ -24,6 +37,12 @@ struct TextureEntry {
     // Live Bitmaps holding the texture. A cached texture stays at 0 until the caching
     // settings let it go or the renderer shuts down.
     int refCount = 0;
+    // The picture it is found by; null for named ones and for those whose picture is gone.
+    BITMAP* key = nullptr;
+    // False once the cache let go of it while Bitmaps still held it: the last one frees it.
+    bool cached = true;
+    // Its place in the cache while cached.
+    TextureList::iterator place;
 };
 
 // A picture made drawable for the renderer in use. Copies share the texture and count as
@@ -39,54 +58,48 @@ public:
     Bitmap& operator=(Bitmap&& other) noexcept;
     ~Bitmap();
 
-    unsigned glTexture() const;
-    BITMAP* allegroBitmap() const;
+    // The texture or picture each renderer draws; 0 or null under the others.
+    unsigned glTexture() const { return entry ? entry->glName : 0; }
+    IDirect3DTexture9* direct3DTexture() const { return entry ? entry->d3dTexture : nullptr; }
+    BITMAP* allegroBitmap() const { return entry ? entry->soft : nullptr; }
+    // The shared entry, to tell textures apart; null when holding nothing.
+    const TextureEntry* texture() const { return entry; }
+    // Bitmaps holding the same texture as this one, this one included; -1 for none.
+    int textureHolders() const { return entry ? entry->refCount : -1; }
 
     // Read by everyone: the picture's own size, never the padded one.
     int w = 0;
     int h = 0;
-    // Read by the drawing back ends.
+    // Read by the renderers: the part of the texture the picture covers.
     float umax = 1.0f;
     float vmax = 1.0f;
-    BITMAP* soft = nullptr;
-    unsigned glName = 0;
-    IDirect3DTexture9* d3dTexture = nullptr;
-    BITMAP* source = nullptr;
-    bool named = false;
     bool movedFrom = false;
 
-private:
-    friend void releaseAllTextures();
-    friend bool rebuildAllTextures();
-    friend void releaseTextureCaches();
+    // Bitmaps alive now, moved-from ones included.
+    static std::size_t liveCount();
 
+private:
     void make(BITMAP* picture, const std::string& name);
-    void makeGlTexture(BITMAP* picture, const std::string& name);
-    void makeD3dTexture(BITMAP* picture, const std::string& name);
-    // The shared cache lookup and padding of both texture renderers.
-    void makeTexture(BITMAP* picture, const std::string& name, bool direct3d);
-    // Whether the cache entry holds this Bitmap's texture.
-    bool holdsTexture(const TextureEntry& entry) const;
+    void makeTexture(BITMAP* picture, const std::string& name);
     void makeSoftware(BITMAP* picture);
+    void hold(TextureEntry* held);
     void takeFields(const Bitmap& other);
-    void addReference();
     // Drops this Bitmap's hold; the texture goes when it was the last holder and the caching
-    // settings (or `always`) let it go.
-    void giveUpReference(bool always);
-    void clearHandles();
+    // settings let it go.
+    void giveUpReference();
+
+    TextureEntry* entry = nullptr;
+    bool named = false;
 };
 
-// Keyed by source picture; named textures sit under the null key, oldest first.
-extern std::multimap<BITMAP*, TextureEntry> textureCache;
-extern std::map<BITMAP*, TextureEntry> softwareTextureCache;
-extern std::list<Bitmap*> allBitmaps;
-
 bool isTextureNameCached(const std::string& name);
+// Entries in the texture cache, held or only cached.
+std::size_t cachedTextureCount();
 
-// For a change of display: every live Bitmap lets go of its texture, then makes it anew from
-// its source. Bitmaps made by name alone have no source and stay empty.
+// For a change of display: every texture is let go (what no Bitmap holds is dropped), then
+// made anew from its own pixels, so every Bitmap draws again.
 void releaseAllTextures();
-bool rebuildAllTextures();
+void rebuildAllTextures();
 
 // A picture is about to be freed: entries found by it must not match a later picture at
 // the same address.

@@ -8,6 +8,21 @@
 
 #include <allegro.h>
 
+namespace {
+
+CornerCloseButton* shownButton = nullptr;
+
+} // namespace
+
+CornerCloseButton* cornerCloseButton() {
+    return shownButton;
+}
+
+void setCornerCloseButton(CornerCloseButton* button) {
+    shownButton = button;
+    setQuitSource(button);
+}
+
 CornerCloseButton::CornerCloseButton(const std::string&)
     : active(std::make_unique<Animation>("GUI/MINIBUTTON/ACTIVE/")),
       hover(std::make_unique<Animation>("GUI/MINIBUTTON/HOVER/")),

@@ -1,6 +1,8 @@
 // The small quit button in the top-right corner of a full screen.
 #pragma once
 
+#include "core/quit_request.hpp"
+
 #include <memory>
 #include <string>
 
@@ -8,11 +10,11 @@ struct Color;
 class Animation;
 class Bitmap;
 
-class CornerCloseButton {
+class CornerCloseButton final : public QuitSource {
 public:
     // The pictures are the mini button's; the name is not used.
     explicit CornerCloseButton(const std::string& name);
-    ~CornerCloseButton();
+    ~CornerCloseButton() override;
     CornerCloseButton(const CornerCloseButton&) = delete;
     CornerCloseButton& operator=(const CornerCloseButton&) = delete;
 
@@ -20,7 +22,7 @@ public:
     // else inactive. Null when there are no pictures.
     Bitmap* currentFrame();
     // True once for each click: a press that ends with a release over the button.
-    bool clicked();
+    bool clicked() override;
     void draw(const Color& colour);
 
 private:
@@ -31,3 +33,8 @@ private:
     std::unique_ptr<Animation> hover;
     std::unique_ptr<Animation> inactive;
 };
+
+// The corner quit button of a full screen, which the menus draw; null in a window.
+CornerCloseButton* cornerCloseButton();
+// Makes the button the one the menus draw and the one quit requests poll; null for none.
+void setCornerCloseButton(CornerCloseButton* button);

@@ -1,4 +1,4 @@
-// The drawing operations: each hands its call to the back end of the renderer in use.
+// The drawing operations: each adds the draw offset and hands its call to the renderer in use.
 // Positions are in the 640x480 design space, y downward; rotations in turns, clockwise;
 // the pie's angles in radians.
 #pragma once

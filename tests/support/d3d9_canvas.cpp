@@ -1,6 +1,6 @@
 #include "support/d3d9_canvas.hpp"
 
-#include "media/draw_d3d.hpp"
+#include "media/render/direct3d/direct3d_renderer.hpp"
 
 #include <allegro.h>
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/conf.hpp"
+#include "media/render/direct3d/direct3d_renderer.hpp"
 #include "platform/d3d9/d3d9.hpp"
 
 #include <array>
@@ -55,7 +56,7 @@ public:
 private:
     std::string textureName(IDirect3DTexture9* texture) const;
 
-    Conf::D3D_INFO* info;
+    D3D_INFO* info;
     IDirect3DDevice9* real;
     std::map<IDirect3DTexture9*, std::string> names;
 };

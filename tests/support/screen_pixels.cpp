@@ -1,11 +1,12 @@
 #include "support/screen_pixels.hpp"
 
 #include "app/conf.hpp"
-#include "media/screen_buffer.hpp"
+#include "media/render/direct3d/direct3d_renderer.hpp"
+#include "media/render/software/screen_buffer.hpp"
+#include "platform/allegro_gl.hpp"
 #include "platform/d3d9/d3d9.hpp"
 
 #include <allegro.h>
-#include <alleggl.h>
 
 #include <cstdlib>
 
@@ -17,7 +18,7 @@ Rgb screenPixel(int x, int y) {
         glReadPixels(x, gfx_driver->h - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         return {rgba[0], rgba[1], rgba[2]};
     }
-    if (const Conf::D3D_INFO* d3d = currentDirect3D()) {
+    if (const D3D_INFO* d3d = currentDirect3D()) {
         // The back buffer as Present would show it, without ending the scene.
         BITMAP* shot = create_bitmap_ex(32, gfx_driver->w, gfx_driver->h);
         d3d->device->Present(nullptr, nullptr, d3d9::windowFromBitmap(shot), nullptr);
@@ -37,7 +38,7 @@ void paintFrame(const Rgb& colour) {
         glClearColor(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         glClearColor(0, 0, 0, 1);
-    } else if (const Conf::D3D_INFO* d3d = currentDirect3D()) {
+    } else if (const D3D_INFO* d3d = currentDirect3D()) {
         d3d->device->Clear(0, nullptr, D3DCLEAR_TARGET,
                            D3DCOLOR_ARGB(255, colour.r, colour.g, colour.b), 1.0f, 0);
     } else if (drawTarget) {

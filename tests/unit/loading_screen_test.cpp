@@ -182,7 +182,8 @@ TEST(LoadingPictureTest, WordsKeepTheirComponentsAndDirect3DExchangesRedAndBlue)
     ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
     const std::uint32_t pixels[2] = {0x80102030u, 0x00FF00FFu};
     for (int kind : {int(DRIVER_OPENGL), int(DRIVER_SOFTWARE), int(DRIVER_DIRECT3D)}) {
-        BITMAP* picture = makeLoadingPicture(pixels, 2, 1, kind);
+        BITMAP* picture =
+            makeLoadingPicture(pixels, 2, 1, makeRenderer(DriverKind(kind))->exchangesRedAndBlue());
         ASSERT_NE(picture, nullptr);
         ASSERT_EQ(bitmap_color_depth(picture), 32);
         const int first = _getpixel32(picture, 0, 0);

@@ -4,7 +4,8 @@
 #include "media/animation.hpp"
 #include "media/bitmap.hpp"
 #include "media/data_file.hpp"
-#include "media/screen_buffer.hpp"
+#include "media/draw.hpp"
+#include "media/render/software/screen_buffer.hpp"
 #include "platform/d3d9/d3d9.hpp"
 #include "support/fake_clock.hpp"
 #include "support/temp_folder.hpp"
@@ -41,21 +42,8 @@ protected:
     // OpenGL and Direct3D share textures through the one texture cache.
     bool textured() const { return GetParam() != DRIVER_SOFTWARE; }
     // The holders counted for the texture a Bitmap draws.
-    int holders(const Bitmap& bmp) const {
-        if (bmp.glName || bmp.d3dTexture) {
-            for (const auto& [key, entry] : textureCache)
-                if (bmp.glName ? entry.glName == bmp.glName : entry.d3dTexture == bmp.d3dTexture)
-                    return entry.refCount;
-        } else if (bmp.soft) {
-            const auto found = softwareTextureCache.find(bmp.soft);
-            if (found != softwareTextureCache.end())
-                return found->second.refCount;
-        }
-        return -1;
-    }
-    std::size_t entries() const {
-        return textured() ? textureCache.size() : softwareTextureCache.size();
-    }
+    int holders(const Bitmap& bmp) const { return bmp.textureHolders(); }
+    std::size_t entries() const { return cachedTextureCount(); }
 
     std::vector<BITMAP*> pictures;
 };
@@ -73,7 +61,7 @@ TEST_P(BitmapTest, TexturesArePaddedToPowersOfTwo) {
         EXPECT_FLOAT_EQ(bmp.umax, textured() ? c.umax : 1.0f) << c.w << "x" << c.h;
         EXPECT_FLOAT_EQ(bmp.vmax, textured() ? c.vmax : 1.0f) << c.w << "x" << c.h;
         EXPECT_EQ(bmp.glTexture() != 0, gl());
-        EXPECT_EQ(bmp.d3dTexture != nullptr, GetParam() == DRIVER_DIRECT3D);
+        EXPECT_EQ(bmp.direct3DTexture() != nullptr, GetParam() == DRIVER_DIRECT3D);
         EXPECT_EQ(bmp.allegroBitmap() != nullptr, !textured());
     }
 }
@@ -82,9 +70,9 @@ TEST_P(BitmapTest, BitmapsOfOnePictureShareOneCountedTexture) {
     BITMAP* source = picture(16, 16);
     Bitmap first(source, "");
     Bitmap second(source, textured() ? "" : "another name");
-    EXPECT_EQ(first.glName, second.glName);
-    EXPECT_EQ(first.d3dTexture, second.d3dTexture);
-    EXPECT_EQ(first.soft, second.soft);
+    EXPECT_EQ(first.glTexture(), second.glTexture());
+    EXPECT_EQ(first.direct3DTexture(), second.direct3DTexture());
+    EXPECT_EQ(first.allegroBitmap(), second.allegroBitmap());
     EXPECT_EQ(entries(), 1u);
     EXPECT_EQ(holders(first), 2);
     {
@@ -106,13 +94,13 @@ TEST_P(BitmapTest, NamesAreSharedWhateverTheirCase) {
     Bitmap newer(picture(16, 16), "twice");
     EXPECT_TRUE(isTextureNameCached("gui/thing/0"));
     const Bitmap byName(nullptr, "gui/thing/0");
-    EXPECT_EQ(byName.glName, first.glName);
-    EXPECT_EQ(byName.d3dTexture, first.d3dTexture);
+    EXPECT_EQ(byName.glTexture(), first.glTexture());
+    EXPECT_EQ(byName.direct3DTexture(), first.direct3DTexture());
     EXPECT_EQ(holders(first), 2);
     // The oldest of two textures with one name wins.
     const Bitmap twice(nullptr, "TWICE");
-    EXPECT_EQ(twice.glName, older.glName);
-    EXPECT_EQ(twice.d3dTexture, older.d3dTexture);
+    EXPECT_EQ(twice.glTexture(), older.glTexture());
+    EXPECT_EQ(twice.direct3DTexture(), older.direct3DTexture());
     EXPECT_THROW(Bitmap(nullptr, ""), const char*);
     EXPECT_THROW(Bitmap(nullptr, "never made"), const char*);
 }
@@ -144,10 +132,9 @@ TEST_P(BitmapTest, AssignmentAndMovesKeepTheCountsAndTheList) {
     BITMAP* b = picture(16, 16);
     Bitmap first(a, "");
     Bitmap second(b, "");
-    const std::size_t listed = allBitmaps.size();
+    const std::size_t listed = Bitmap::liveCount();
     second = first;
-    EXPECT_EQ(allBitmaps.size(), listed);
-    EXPECT_EQ(std::count(allBitmaps.begin(), allBitmaps.end(), &second), 1);
+    EXPECT_EQ(Bitmap::liveCount(), listed);
     EXPECT_EQ(holders(first), 2);
     EXPECT_EQ(second.w, 8);
 
@@ -169,7 +156,8 @@ TEST_P(BitmapTest, UnloadingAPictureForgetsTheTexturesFoundByIt) {
     forgetTextureSource(source);
     // A texture still drawn stays drawable, but no later picture at that address finds it.
     if (textured()) {
-        EXPECT_EQ(textureCache.count(source), 0u);
+        ASSERT_NE(held->texture(), nullptr);
+        EXPECT_EQ(held->texture()->key, nullptr);
         EXPECT_EQ(holders(*held), 1);
     }
     held.reset();
@@ -205,6 +193,40 @@ TEST_P(BitmapTest, AnimationsFromSingleObjectsKeepTheirTimingWhenCached) {
     file.unloadAll();
 }
 
+TEST_P(BitmapTest, PicturesWhoseSourceIsGoneStillDrawAfterAResolutionChange) {
+    // Under software the picture itself is drawn, so it stays; elsewhere the source goes as
+    // an animation unloads it, and a second Bitmap finds the texture by name alone.
+    BITMAP* red = picture(8, 8);
+    clear_to_color(red, makeacol32(255, 0, 0, 255));
+    const Bitmap fromPicture(red, "");
+    std::unique_ptr<Bitmap> byName;
+    if (textured()) {
+        BITMAP* blue = picture(8, 8);
+        clear_to_color(blue, makeacol32(0, 0, 255, 255));
+        { const Bitmap named(blue, "pics/blue/0"); }
+        byName = std::make_unique<Bitmap>(nullptr, "pics/blue/0");
+        for (BITMAP* gone : {red, blue}) {
+            forgetTextureSource(gone);
+            // Scribbled over first, as freed memory may be.
+            clear_to_color(gone, makeacol32(0, 255, 0, 255));
+            destroy_bitmap(gone);
+        }
+        pictures.clear();
+    }
+
+    ASSERT_TRUE(conf->changeResolution(0, 640, 480, 32));
+    conf->beginFrame();
+    conf->clearFrame();
+    drawSprite(&fromPicture, 10, 10, Color(1, 1, 1, 1), true);
+    if (byName)
+        drawSprite(byName.get(), 30, 10, Color(1, 1, 1, 1), true);
+    EXPECT_TRUE(near(screenPixel(12, 12), {255, 0, 0})) << screenPixel(12, 12);
+    if (byName) {
+        EXPECT_TRUE(near(screenPixel(32, 12), {0, 0, 255})) << screenPixel(32, 12);
+    }
+    conf->present();
+}
+
 // The texels of a Direct3D texture, row by row.
 std::vector<std::uint32_t> texels(IDirect3DTexture9* texture) {
     D3DLOCKED_RECT locked;
@@ -227,10 +249,10 @@ TEST_P(Direct3DBitmapTest, TexelsCarryThePicturesAlphaAndColourPaddedWithZero) {
     putpixel(source, 0, 0, makeacol32(0x12, 0x34, 0x56, 0x78));
     putpixel(source, 2, 1, makeacol32(255, 0, 255, 0));
     const Bitmap bmp(source, "");
-    ASSERT_NE(bmp.d3dTexture, nullptr);
-    EXPECT_EQ(bmp.d3dTexture->width(), 4u);
-    EXPECT_EQ(bmp.d3dTexture->height(), 2u);
-    EXPECT_EQ(texels(bmp.d3dTexture),
+    ASSERT_NE(bmp.direct3DTexture(), nullptr);
+    EXPECT_EQ(bmp.direct3DTexture()->width(), 4u);
+    EXPECT_EQ(bmp.direct3DTexture()->height(), 2u);
+    EXPECT_EQ(texels(bmp.direct3DTexture()),
               (std::vector<std::uint32_t>{0x78123456, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0xFFFFFFFF,
                                           0xFFFFFFFF, 0x00FF00FF, 0}));
 }
@@ -256,7 +278,7 @@ TEST_P(Direct3DBitmapTest, ATextureTheDeviceCannotMakeIsLoggedAndLeavesTheCacheA
 TEST_P(Direct3DBitmapTest, TheLastHolderReleasesTheTextureWithCachingOff) {
     settings.shouldCache = false;
     auto bmp = std::make_unique<Bitmap>(picture(8, 8), "");
-    IDirect3DTexture9* texture = bmp->d3dTexture;
+    IDirect3DTexture9* texture = bmp->direct3DTexture();
     ASSERT_NE(texture, nullptr);
     // Our own hold shows whether the cache let go of its one.
     texture->AddRef();

@@ -1,5 +1,6 @@
 // The platform object on the Direct3D renderer: the device it sets up and its frames.
 #include "app/conf.hpp"
+#include "media/render/direct3d/direct3d_renderer.hpp"
 #include "core/settings.hpp"
 #include "media/bitmap.hpp"
 #include "media/draw.hpp"
@@ -90,7 +91,7 @@ TEST_F(ConfDirect3DTest, TheDeviceBlendsModulatesAlphaAndClampsTextures) {
     putpixel(picture, 1, 0, makeacol32(0, 255, 0, 255));
     {
         const Bitmap halves(picture, "");
-        Conf::D3D_INFO& d3d = *currentDirect3D();
+        D3D_INFO& d3d = *currentDirect3D();
         // Texture coordinates up to 2 over 8 pixels: clamping repeats the green edge where
         // wrapping would start over with red.
         auto drawStretched = [&](float y) {
@@ -102,7 +103,7 @@ TEST_F(ConfDirect3DTest, TheDeviceBlendsModulatesAlphaAndClampsTextures) {
             ASSERT_EQ(d3d.vertexBuffer->Lock(0, 0, &data, 0), D3D_OK);
             std::memcpy(data, quad, sizeof(quad));
             d3d.vertexBuffer->Unlock();
-            d3d.device->SetTexture(0, halves.d3dTexture);
+            d3d.device->SetTexture(0, halves.direct3DTexture());
             d3d.device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2);
         };
         drawStretched(0);

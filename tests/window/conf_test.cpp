@@ -1,7 +1,7 @@
 #include "app/conf.hpp"
 #include "core/log_channel.hpp"
 #include "core/settings.hpp"
-#include "media/screen_buffer.hpp"
+#include "media/render/software/screen_buffer.hpp"
 #include "platform/x11_window.hpp"
 #include "support/log_capture.hpp"
 #include "support/screen_pixels.hpp"

@@ -1,5 +1,6 @@
 // What each drawing operation asks of the Direct3D device, and what lands in its back buffer.
 #include "app/conf.hpp"
+#include "media/render/direct3d/direct3d_renderer.hpp"
 #include "core/settings.hpp"
 #include "media/bitmap.hpp"
 #include "media/draw.hpp"
@@ -54,7 +55,7 @@ protected:
     Bitmap* solid(int w, int h, int colour) {
         return bitmap(w, h, [colour](int, int) { return colour; });
     }
-    Conf::D3D_INFO& d3d() { return *currentDirect3D(); }
+    D3D_INFO& d3d() { return *currentDirect3D(); }
 
     Settings saved;
     std::unique_ptr<Conf> conf;
@@ -245,8 +246,8 @@ TEST_F(DrawD3dTest, EachPrimitiveSetsItsStatesAndWritesItsFourVertices) {
     };
 
     RecordingDevice recorder;
-    recorder.name(picture->d3dTexture, "picture");
-    recorder.name(tile->d3dTexture, "tile");
+    recorder.name(picture->direct3DTexture(), "picture");
+    recorder.name(tile->direct3DTexture(), "tile");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         recorder.clear();

@@ -1,14 +1,35 @@
-#include "media/draw_soft.hpp"
+#include "media/render/software/software_renderer.hpp"
 
+#include "core/log_channel.hpp"
+#include "core/settings.hpp"
 #include "media/bitmap.hpp"
-#include "media/screen_buffer.hpp"
+#include "media/render/software/screen_buffer.hpp"
+#include "platform/x11_window.hpp"
 
 #include <allegro.h>
-#include <allegro/internal/aintern.h>
 
 #include <algorithm>
 
+// Allegro's own blenders: the library exports them, but only its internal header names them.
+extern "C" {
+unsigned long _blender_trans15(unsigned long x, unsigned long y, unsigned long n);
+unsigned long _blender_trans16(unsigned long x, unsigned long y, unsigned long n);
+unsigned long _blender_trans24(unsigned long x, unsigned long y, unsigned long n);
+unsigned long _blender_alpha15(unsigned long x, unsigned long y, unsigned long n);
+unsigned long _blender_alpha16(unsigned long x, unsigned long y, unsigned long n);
+unsigned long _blender_alpha24(unsigned long x, unsigned long y, unsigned long n);
+}
+
 namespace {
+
+// Some X11 full-screen drivers report the asked size while the window they show is smaller.
+bool showsTheAskedSize() {
+    int shownW = 0;
+    int shownH = 0;
+    if (!platform::shownWindowSize("Quorbel", shownW, shownH))
+        return true;
+    return shownW >= settings.screenWidth && shownH >= settings.screenHeight;
+}
 
 // A 32-bit picture's own alpha, scaled by the colour's alpha `n`.
 unsigned long withGlobalAlpha(unsigned long x, unsigned long n) {
@@ -53,10 +74,69 @@ void pivotScaled(BITMAP* sprite, fixed x, fixed y, fixed pivotX, fixed pivotY, f
 
 } // namespace
 
-void drawSpriteSoftware(const Bitmap* bmp, int x, int y, const Color& c, bool opaque) {
-    BITMAP* soft = bmp->soft;
+void SoftwareRenderer::setUp(const ScreenRequest& request) {
+    gameLog << "Trying to load software renderer.\n";
+    set_color_depth(settings.colorDepth);
+
+    const int w = settings.screenWidth;
+    const int h = settings.screenHeight;
+    bool ready = false;
+    if (request.fullScreen) {
+        // X11 offers no second video page: a back buffer is the usual outcome.
+        ready =
+            screenBuffer.init(GFX_AUTODETECT_FULLSCREEN, w, h, BUFFER_PAGES | BUFFER_DOUBLE) == 0 &&
+            screenBuffer.width() == w && screenBuffer.height() == h && showsTheAskedSize();
+        if (!ready)
+            errorLog << "Warning: Unable to set full screen software mode, trying a window.  "
+                     << allegro_error << "\n";
+    }
+    if (!ready && screenBuffer.init(GFX_AUTODETECT_WINDOWED, w, h, BUFFER_DOUBLE) != 0)
+        throw "Unable to set software graphics mode.";
+
+    if (request.modeSet)
+        request.modeSet();
+    gameLog << "Software Renderer loaded successfully.\n" << screenBuffer.modeName();
+}
+
+void SoftwareRenderer::release() {
+    screenBuffer.release();
+}
+
+void SoftwareRenderer::beginFrame() {
+    // Allegro's bitmaps take drawing at any time.
+}
+
+void SoftwareRenderer::clearFrame() {
+    if (drawTarget)
+        clear_bitmap(drawTarget);
+}
+
+void SoftwareRenderer::present() {
+    screenBuffer.present();
+}
+
+void SoftwareRenderer::createTexture(TextureEntry& entry, BITMAP* picture) {
+    // The picture itself is drawn; it stays its owner's.
+    entry.soft = picture;
+    entry.w = picture->w;
+    entry.h = picture->h;
+}
+
+void SoftwareRenderer::rebuildTexture(TextureEntry&) {
+    // Nothing was made that a change of display could lose.
+}
+
+void SoftwareRenderer::releaseTexture(TextureEntry&) {
+    // The picture is its owner's: there is nothing of ours to free.
+}
+
+void SoftwareRenderer::drawSprite(const Bitmap* bmp, double fx, double fy, const Color& c,
+                                  bool opaque) {
+    BITMAP* soft = bmp->allegroBitmap();
     if (!soft || !drawTarget)
         return;
+    const int x = int(fx);
+    const int y = int(fy);
     if (opaque) {
         draw_sprite(drawTarget, soft, x, y);
         return;
@@ -74,13 +154,13 @@ void drawSpriteSoftware(const Bitmap* bmp, int x, int y, const Color& c, bool op
     draw_lit_sprite(drawTarget, soft, x, y, 255 - std::min({r, g, b}));
 }
 
-void drawRotatedSoftware(const Bitmap* bmp, int x, int y, float scaleX, float scaleY,
-                         float rotation, const Color& c, bool opaque) {
-    (void)c;
-    (void)opaque;
-    BITMAP* soft = bmp->soft;
+void SoftwareRenderer::drawRotated(const Bitmap* bmp, double fx, double fy, float scaleX,
+                                   float scaleY, float rotation, const Color&, bool) {
+    BITMAP* soft = bmp->allegroBitmap();
     if (!soft || !drawTarget)
         return;
+    const int x = int(fx);
+    const int y = int(fy);
     const fixed scale = ftofix((scaleX + scaleY) * 0.5);
     const fixed angle = ftofix(rotation * 255.0);
     // The centre of the scaled box whose top-left corner is (x, y).
@@ -89,22 +169,18 @@ void drawRotatedSoftware(const Bitmap* bmp, int x, int y, float scaleX, float sc
     pivotScaled(soft, centreX, centreY, itofix(bmp->w) / 2, itofix(bmp->h) / 2, angle, scale);
 }
 
-void drawPivotedSoftware(const Bitmap* bmp, int x, int y, int pivotX, int pivotY, float rotation,
-                         const Color& c, bool opaque) {
-    (void)c;
-    (void)opaque;
-    BITMAP* soft = bmp->soft;
+void SoftwareRenderer::drawPivotedScaled(const Bitmap* bmp, int x, int y, int pivotX, int pivotY,
+                                         float, float, float rotation, const Color&, bool) {
+    BITMAP* soft = bmp->allegroBitmap();
     if (!soft || !drawTarget)
         return;
     pivotScaled(soft, itofix(x), itofix(y), itofix(pivotX), itofix(pivotY),
                 ftofix(rotation * 255.0), itofix(1));
 }
 
-void drawTiledSoftware(const Bitmap* bmp, int x, int y, float w, float h, float u, float v,
-                       const Color& c, bool opaque) {
-    (void)c;
-    (void)opaque;
-    BITMAP* soft = bmp->soft;
+void SoftwareRenderer::drawTiled(const Bitmap* bmp, int x, int y, float w, float h, float u,
+                                 float v, const Color&, bool) {
+    BITMAP* soft = bmp->allegroBitmap();
     if (!soft || !drawTarget || bmp->w <= 0 || bmp->h <= 0)
         return;
     const int bw = bmp->w;
@@ -137,9 +213,13 @@ void drawTiledSoftware(const Bitmap* bmp, int x, int y, float w, float h, float 
     set_clip_state(drawTarget, oldClipping);
 }
 
-void drawGradientRectSoftware(int x, int y, int w, int h, const Color& topLeft,
-                              const Color& topRight, const Color& bottomRight,
-                              const Color& bottomLeft) {
+void SoftwareRenderer::drawPie(const Bitmap*, int, int, int, float, float, const Color&, bool) {
+    // Allegro has no textured sector; the pie timers are not drawn here.
+}
+
+void SoftwareRenderer::drawGradientRect(int x, int y, int w, int h, const Color& topLeft,
+                                        const Color& topRight, const Color& bottomRight,
+                                        const Color& bottomLeft) {
     if (!drawTarget)
         return;
     const float r = (topLeft.r + topRight.r + bottomRight.r + bottomLeft.r) * 0.25f;
@@ -152,4 +232,20 @@ void drawGradientRectSoftware(int x, int y, int w, int h, const Color& topLeft,
                                       colorByte(b), colorByte(a));
     rectfill(drawTarget, x, y, x + w, y + h, colour);
     solid_mode();
+}
+
+void SoftwareRenderer::drawLine(int, int, int, int, int, const Color&, const Color&) {
+    // Lines are not drawn by this renderer: its frames never had them.
+}
+
+void SoftwareRenderer::setClipRect(int, int, int, int) {
+    // No clipping here: what a clip would hide is drawn whole.
+}
+
+void SoftwareRenderer::clearClipRect() {
+    // See setClipRect.
+}
+
+void SoftwareRenderer::saveScreenshot(const std::string&) {
+    // Screenshots are taken of OpenGL frames only.
 }

@@ -1,4 +1,4 @@
-#include "media/screen_buffer.hpp"
+#include "media/render/software/screen_buffer.hpp"
 
 #include <allegro.h>
 
