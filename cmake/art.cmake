@@ -44,7 +44,7 @@ add_custom_command(
     DEPENDS ${QUORBEL_ART_TOOLS}/make_loading.py ${QUORBEL_ART_COMMON}
     COMMENT "Rendering the loading screen's pictures"
     VERBATIM)
-target_sources(quorbel_game PRIVATE ${QUORBEL_LOADING_SOURCE})
+target_sources(quorbel_app PRIVATE ${QUORBEL_LOADING_SOURCE})
 
 # Review files: contact sheets of every folder and mock screens, in build/review.
 add_custom_target(art_review
