@@ -2,6 +2,7 @@
 #include "core/settings.hpp"
 #include "media/bitmap.hpp"
 #include "media/draw.hpp"
+#include "support/folder_listing.hpp"
 #include "support/screen_pixels.hpp"
 #include "support/temp_folder.hpp"
 #include "support/window_fixture.hpp"
@@ -312,6 +313,10 @@ TEST_P(DrawTest, ScreenshotsAre32BitPictures) {
     EXPECT_EQ(getb32(top), 0);
     EXPECT_EQ(getpixel(shot, 50, 50) & 0xFFFFFF, 0);
     destroy_bitmap(shot);
+    // Written through a temporary that does not stay behind; a format Allegro cannot write
+    // leaves nothing at all.
+    saveScreenshot(folder / "shot.xyz");
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"shot.tga"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, DrawTest,

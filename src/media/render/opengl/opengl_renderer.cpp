@@ -5,6 +5,7 @@
 #include "media/bitmap.hpp"
 #include "media/render/texture_pixels.hpp"
 #include "platform/allegro_gl.hpp"
+#include "platform/file_replace.hpp"
 
 #include <allegro.h>
 
@@ -12,6 +13,40 @@
 #include <vector>
 
 namespace {
+
+using PictureSaver = int (*)(const char*, BITMAP*, const RGB*);
+
+// Allegro's writer for the file's extension; null for a format it cannot write. Chosen by
+// the final name, since the picture is first written to a temporary beside it.
+PictureSaver saverFor(const std::string& fileName) {
+    const char* extension = get_extension(fileName.c_str());
+    if (ustricmp(extension, "bmp") == 0)
+        return save_bmp;
+    if (ustricmp(extension, "tga") == 0)
+        return save_tga;
+    if (ustricmp(extension, "pcx") == 0)
+        return save_pcx;
+    return nullptr;
+}
+
+// Writes the picture through a temporary, so a failed save leaves any old file whole.
+void savePicture(const std::string& fileName, BITMAP* picture) {
+    const PictureSaver save = saverFor(fileName);
+    if (!save) {
+        errorLog << "Warning, unable to save the screenshot \"" << fileName
+                 << "\": unknown picture format.\n";
+        return;
+    }
+    const std::string temporary = platform::reserveFileBeside(fileName);
+    if (temporary.empty() || save(temporary.c_str(), picture, nullptr) != 0) {
+        if (!temporary.empty())
+            platform::discardFile(temporary);
+        errorLog << "Warning, unable to save the screenshot \"" << fileName << "\".\n";
+        return;
+    }
+    if (!platform::commitFileOver(temporary, fileName))
+        errorLog << "Warning, unable to save the screenshot \"" << fileName << "\".\n";
+}
 
 void requestScreen(bool fullScreen) {
     allegro_gl_set(AGL_FULLSCREEN, fullScreen ? TRUE : FALSE);
@@ -341,6 +376,6 @@ void OpenGlRenderer::saveScreenshot(const std::string& fileName) {
         for (int col = 0; col < w; ++col, from += 4)
             _putpixel32(shot, col, row, makeacol32(from[0], from[1], from[2], from[3]));
     }
-    save_bitmap(fileName.c_str(), shot, nullptr);
+    savePicture(fileName, shot);
     destroy_bitmap(shot);
 }

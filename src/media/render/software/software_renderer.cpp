@@ -10,16 +10,6 @@
 
 #include <algorithm>
 
-// Allegro's own blenders: the library exports them, but only its internal header names them.
-extern "C" {
-unsigned long _blender_trans15(unsigned long x, unsigned long y, unsigned long n);
-unsigned long _blender_trans16(unsigned long x, unsigned long y, unsigned long n);
-unsigned long _blender_trans24(unsigned long x, unsigned long y, unsigned long n);
-unsigned long _blender_alpha15(unsigned long x, unsigned long y, unsigned long n);
-unsigned long _blender_alpha16(unsigned long x, unsigned long y, unsigned long n);
-unsigned long _blender_alpha24(unsigned long x, unsigned long y, unsigned long n);
-}
-
 namespace {
 
 // Some X11 full-screen drivers report the asked size while the window they show is smaller.
@@ -29,13 +19,6 @@ bool showsTheAskedSize() {
     if (!platform::shownWindowSize("Quorbel", shownW, shownH))
         return true;
     return shownW >= settings.screenWidth && shownH >= settings.screenHeight;
-}
-
-// A 32-bit picture's own alpha, scaled by the colour's alpha `n`.
-unsigned long withGlobalAlpha(unsigned long x, unsigned long n) {
-    const unsigned long shift = unsigned(_rgb_a_shift_32);
-    const unsigned long alpha = (((x >> shift) & 0xFF) * (n + 1)) >> 8;
-    return (x & ~(0xFFul << shift)) | (alpha << shift);
 }
 
 // Allegro's 32-bit alpha blend, inlined: every blended software sprite goes through it.
@@ -48,21 +31,51 @@ unsigned long blendRgba32(unsigned long x, unsigned long y, unsigned long n) {
         (((x & 0xFF00) - (y & 0xFF00)) * alpha / 256 + (y & 0xFF00)) & 0xFF00;
     return redBlue | green;
 }
+
+// Two colours of one screen depth mixed channel by channel, x over y with `alpha` of 0..255.
+// Only screens of less than 32 bits come here, so clarity beats speed.
+unsigned long mixAtDepth(int depth, unsigned long x, unsigned long y, unsigned long alpha) {
+    const auto mix = [alpha](int from, int to) { return to + (from - to) * int(alpha) / 255; };
+    const int cx = int(x);
+    const int cy = int(y);
+    return unsigned(makecol_depth(depth, mix(getr_depth(depth, cx), getr_depth(depth, cy)),
+                                  mix(getg_depth(depth, cx), getg_depth(depth, cy)),
+                                  mix(getb_depth(depth, cx), getb_depth(depth, cy))));
+}
+
+// A 32-bit picture over a screen of another depth, by its alpha times the colour's.
+unsigned long blendRgbaAtDepth(int depth, unsigned long x, unsigned long y, unsigned long n) {
+    const int picture = int(x);
+    const unsigned long alpha = (unsigned(geta32(picture)) * (n + 1)) >> 8;
+    const int source = makecol_depth(depth, getr32(picture), getg32(picture), getb32(picture));
+    return mixAtDepth(depth, unsigned(source), y, alpha);
+}
+
 unsigned long blendRgba24(unsigned long x, unsigned long y, unsigned long n) {
-    return _blender_alpha24(withGlobalAlpha(x, n), y, n);
+    return blendRgbaAtDepth(24, x, y, n);
 }
 unsigned long blendRgba16(unsigned long x, unsigned long y, unsigned long n) {
-    return _blender_alpha16(withGlobalAlpha(x, n), y, n);
+    return blendRgbaAtDepth(16, x, y, n);
 }
 unsigned long blendRgba15(unsigned long x, unsigned long y, unsigned long n) {
-    return _blender_alpha15(withGlobalAlpha(x, n), y, n);
+    return blendRgbaAtDepth(15, x, y, n);
+}
+// Pictures without alpha, by the colour's alpha alone.
+unsigned long blendTrans24(unsigned long x, unsigned long y, unsigned long n) {
+    return mixAtDepth(24, x, y, n);
+}
+unsigned long blendTrans16(unsigned long x, unsigned long y, unsigned long n) {
+    return mixAtDepth(16, x, y, n);
+}
+unsigned long blendTrans15(unsigned long x, unsigned long y, unsigned long n) {
+    return mixAtDepth(15, x, y, n);
 }
 
 // Pictures with an alpha channel blend by it, times the colour's alpha; others by the
 // colour's alpha alone.
 void setAlphaTimesColorBlender(int alpha) {
-    set_blender_mode_ex(_blender_trans15, _blender_trans16, _blender_trans24, blendRgba32,
-                        blendRgba15, blendRgba16, blendRgba24, 0, 0, 0, alpha);
+    set_blender_mode_ex(blendTrans15, blendTrans16, blendTrans24, blendRgba32, blendRgba15,
+                        blendRgba16, blendRgba24, 0, 0, 0, alpha);
 }
 
 // Allegro's own turning routine, with the positions in fixed point.
