@@ -1,8 +1,8 @@
 #include "app/loading_screen.hpp"
 
-#include "core/clock.hpp"
 #include "app/conf.hpp"
 #include "app/loading_pictures.hpp"
+#include "core/clock.hpp"
 #include "core/log_channel.hpp"
 #include "core/settings.hpp"
 #include "media/bitmap.hpp"

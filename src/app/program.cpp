@@ -1,16 +1,15 @@
 #include "app/program.hpp"
 
-#include "core/clock.hpp"
 #include "app/conf.hpp"
 #include "app/feedback.hpp"
+#include "app/loading_screen.hpp"
+#include "app/update_client.hpp"
+#include "core/clock.hpp"
 #include "core/frame_loop.hpp"
 #include "core/input.hpp"
-#include "app/loading_screen.hpp"
 #include "core/log_channel.hpp"
 #include "core/profile.hpp"
 #include "core/settings.hpp"
-#include "platform/socket.hpp"
-#include "app/update_client.hpp"
 #include "game/particles.hpp"
 #include "gui/gui_manager.hpp"
 #include "media/data_file.hpp"
@@ -18,6 +17,7 @@
 #include "platform/file_replace.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
+#include "platform/socket.hpp"
 
 #include <allegro.h>
 

@@ -1,8 +1,8 @@
 #include "app/update_client.hpp"
 
+#include "app/conf.hpp"
 #include "build_settings.hpp"
 #include "core/clock.hpp"
-#include "app/conf.hpp"
 #include "core/log_channel.hpp"
 #include "core/update_signature.hpp"
 #include "media/text_printer.hpp"

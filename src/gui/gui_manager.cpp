@@ -1,9 +1,9 @@
 #include "gui/gui_manager.hpp"
 
-#include "media/corner_close_button.hpp"
 #include "media/color.hpp"
-#include "media/sound.hpp"
+#include "media/corner_close_button.hpp"
 #include "media/render/renderer.hpp"
+#include "media/sound.hpp"
 #include "media/text_printer.hpp"
 
 GuiManager::GuiManager() {

@@ -1,6 +1,6 @@
-#include "media/data_file.hpp"
 #include "build_settings.hpp"
 #include "core/log_channel.hpp"
+#include "media/data_file.hpp"
 #include "platform/files.hpp"
 #include "support/temp_folder.hpp"
 

@@ -1,7 +1,7 @@
 #include "app/feedback.hpp"
 
-#include "core/log_channel.hpp"
 #include "app/runner.hpp"
+#include "core/log_channel.hpp"
 #include "core/settings.hpp"
 #include "support/fake_clock.hpp"
 #include "support/temp_folder.hpp"

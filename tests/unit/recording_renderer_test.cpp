@@ -1,6 +1,6 @@
-#include "media/render/recording/recording_renderer.hpp"
 #include "media/bitmap.hpp"
 #include "media/draw.hpp"
+#include "media/render/recording/recording_renderer.hpp"
 
 #include <allegro.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "app/update_client.hpp"
 
-#include "core/clock.hpp"
 #include "app/conf.hpp"
+#include "core/clock.hpp"
 #include "core/log_channel.hpp"
 #include "support/fake_clock.hpp"
 #include "support/folder_listing.hpp"

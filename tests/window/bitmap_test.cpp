@@ -8,9 +8,9 @@
 #include "media/render/software/screen_buffer.hpp"
 #include "platform/d3d9/d3d9.hpp"
 #include "support/fake_clock.hpp"
+#include "support/screen_pixels.hpp"
 #include "support/temp_folder.hpp"
 #include "support/test_datafile.hpp"
-#include "support/screen_pixels.hpp"
 #include "support/window_fixture.hpp"
 
 #include <allegro.h>

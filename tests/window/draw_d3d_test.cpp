@@ -1,9 +1,9 @@
 // What each drawing operation asks of the Direct3D device, and what lands in its back buffer.
 #include "app/conf.hpp"
-#include "media/render/direct3d/direct3d_renderer.hpp"
 #include "core/settings.hpp"
 #include "media/bitmap.hpp"
 #include "media/draw.hpp"
+#include "media/render/direct3d/direct3d_renderer.hpp"
 #include "platform/d3d9/d3d9.hpp"
 #include "support/recording_device.hpp"
 #include "support/screen_pixels.hpp"
