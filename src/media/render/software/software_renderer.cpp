@@ -44,38 +44,23 @@ unsigned long mixAtDepth(int depth, unsigned long x, unsigned long y, unsigned l
 }
 
 // A 32-bit picture over a screen of another depth, by its alpha times the colour's.
-unsigned long blendRgbaAtDepth(int depth, unsigned long x, unsigned long y, unsigned long n) {
+template <int depth> unsigned long blendRgbaAt(unsigned long x, unsigned long y, unsigned long n) {
     const int picture = int(x);
     const unsigned long alpha = (unsigned(geta32(picture)) * (n + 1)) >> 8;
     const int source = makecol_depth(depth, getr32(picture), getg32(picture), getb32(picture));
     return mixAtDepth(depth, unsigned(source), y, alpha);
 }
 
-unsigned long blendRgba24(unsigned long x, unsigned long y, unsigned long n) {
-    return blendRgbaAtDepth(24, x, y, n);
-}
-unsigned long blendRgba16(unsigned long x, unsigned long y, unsigned long n) {
-    return blendRgbaAtDepth(16, x, y, n);
-}
-unsigned long blendRgba15(unsigned long x, unsigned long y, unsigned long n) {
-    return blendRgbaAtDepth(15, x, y, n);
-}
-// Pictures without alpha, by the colour's alpha alone.
-unsigned long blendTrans24(unsigned long x, unsigned long y, unsigned long n) {
-    return mixAtDepth(24, x, y, n);
-}
-unsigned long blendTrans16(unsigned long x, unsigned long y, unsigned long n) {
-    return mixAtDepth(16, x, y, n);
-}
-unsigned long blendTrans15(unsigned long x, unsigned long y, unsigned long n) {
-    return mixAtDepth(15, x, y, n);
+// A picture without alpha, by the colour's alpha alone.
+template <int depth> unsigned long blendTransAt(unsigned long x, unsigned long y, unsigned long n) {
+    return mixAtDepth(depth, x, y, n);
 }
 
 // Pictures with an alpha channel blend by it, times the colour's alpha; others by the
 // colour's alpha alone.
 void setAlphaTimesColorBlender(int alpha) {
-    set_blender_mode_ex(blendTrans15, blendTrans16, blendTrans24, blendRgba32, blendRgba15,
-                        blendRgba16, blendRgba24, 0, 0, 0, alpha);
+    set_blender_mode_ex(blendTransAt<15>, blendTransAt<16>, blendTransAt<24>, blendRgba32,
+                        blendRgbaAt<15>, blendRgbaAt<16>, blendRgbaAt<24>, 0, 0, 0, alpha);
 }
 
 // Allegro's own turning routine, with the positions in fixed point.
