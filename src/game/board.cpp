@@ -61,6 +61,22 @@ Circle* nearestCell(Circle* cells, int count, int x, int y, long long limit, Acc
 
 Circle* mouseHoleOwner = nullptr;
 
+// Stand-ins until the sprite sets are drawn: the owner alone decides.
+bool startMouseHole(Circle* cell, bool force) {
+    if (mouseHoleOwner && !force)
+        return false;
+    mouseHoleOwner = cell;
+    return true;
+}
+
+void stopMouseHole() {
+    mouseHoleOwner = nullptr;
+}
+
+void drawBall(const Circle&, int, int, float, const Color&) {
+    // Drawn once the sprite sets are loaded by the board's drawing.
+}
+
 bool isPlaceableType(int type) {
     return type >= 0 && type <= 18 && (0x7F9FE >> type & 1) != 0;
 }

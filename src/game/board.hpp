@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/stopwatch.hpp"
+#include "media/color.hpp"
 #include "game/level_settings.hpp"
 #include "game/particles.hpp"
 
@@ -101,6 +102,14 @@ public:
 
 // The pit that shows the mouse hole, or null.
 extern Circle* mouseHoleOwner;
+
+// Gives the mouse hole to the pit; refused (false) while another owner's hole animation plays,
+// unless forced.
+bool startMouseHole(Circle* cell, bool force);
+void stopMouseHole();
+
+// One piece, unturned, with its top-left corner at (x, y): the cannon's balls and the editor.
+void drawBall(const Circle& cell, int x, int y, float scale, const Color& tint);
 
 // Cells of one board, a flag per cell for membership and the members walked in index order.
 class CellSet {
