@@ -165,7 +165,7 @@ void composeCircle(Circle& cell, int cx, int cy, float rotation, int theme, cons
         shown = cell.nextType;
         float t = cell.duration ? float(cell.changeTimer.elapsed()) / float(cell.duration) : 1.0f;
         t = std::min(t, 1.0f);
-        s = 4.0f * (0.25f - (t - 0.5f) * (t - 0.5f));
+        s = 4.0f * (0.5f - (t - 0.5f) * (t - 0.5f));
         if (cell.changeTimer.expired()) {
             cell.changing = false;
             cell.type = cell.nextType;
