@@ -200,8 +200,10 @@ void composeCircle(Circle& cell, int cx, int cy, float rotation, int theme, cons
         x = float(cx);
         y = float(cy);
     }
-    // Each sprite's top faces away from the board's centre.
-    const float spin = (1 - turned) + (1.25f - cell.angle / twoPi);
+    // Each sprite's top faces away from the board's centre. Kept within one turn: renderers
+    // that count turns in fixed point lose precision on whole turns they need not draw.
+    float spin = (1 - turned) + (1.25f - cell.angle / twoPi);
+    spin -= std::floor(spin);
 
     if (cell.changing && reservedSprite) {
         if (Bitmap* mark = reservedSprite->currentFrame())

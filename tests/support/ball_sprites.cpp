@@ -12,10 +12,10 @@ std::vector<DatafileObject> ballSpriteObjects() {
             pictureObject(std::to_string(theme), testPitSize, testPitSize, 40 * theme, 0, 0));
     pits.push_back(pictureObject("6", 32, 32, 0, 0, 0));
     return {
-        datafileFolder(
-            "BALLS",
-            {one("BLACK", 0, 0, 0), one("BLUE", 0, 0, 255), one("RED", 255, 0, 0),
-             datafileFolder("LIGHTING", {pictureObject("0", 32, 32, 255, 255, 255, 128)})}),
+        datafileFolder("BALLS",
+                       {one("BLACK", 0, 0, 0), one("BLUE", 0, 0, 255), one("RED", 255, 0, 0),
+                        datafileFolder("LIGHTING", {pictureObject("0", testLightSize, testLightSize,
+                                                                  255, 255, 255)})}),
         datafileFolder("BONUS", {datafileFolder("PIT", pits), one("COIN5", 255, 255, 0)}),
         datafileFolder("MISC", {one("RESERVED", 0, 255, 0)}),
     };

@@ -1,6 +1,6 @@
 // A small datafile of board sprites for drawing tests: each set one 32x32 picture of its own
-// colour (the light half transparent), the pit set six 24x24 theme pictures and its 32x32 mask, the
-// light and the marker.
+// colour, the light a small white square, the pit set six 24x24 theme pictures and its 32x32 mask,
+// the light and the marker.
 #pragma once
 
 #include "support/test_datafile.hpp"
@@ -10,6 +10,8 @@
 
 // Sizes of the pit pictures: smaller than a cell, so they are centred in it.
 constexpr int testPitSize = 24;
+// The light covers this much of a ball's top-left corner.
+constexpr int testLightSize = 4;
 
 std::vector<DatafileObject> ballSpriteObjects();
 
