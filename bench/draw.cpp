@@ -1,10 +1,14 @@
 // One standard scene drawn through our drawing layer and through the bare library, under
 // each renderer, printed as frames per second and as the ratio between the two; the
 // Direct3D renderer, which has no library beneath it, is compared with the software one.
-// Each ratio is the median over repetitions in which the renderers take turns.
+// Each ratio is the median over repetitions in which the renderers take turns. A full ball
+// board is timed too, against the same sprites drawn from a list made beforehand: the ratio
+// is what the board's own work costs.
 // Run under a display: xvfb-run -a -s "-screen 0 1024x768x24" build/bench/bench_draw [reps]
 #include "app/conf.hpp"
 #include "core/settings.hpp"
+#include "game/board.hpp"
+#include "media/data_file.hpp"
 #include "media/bitmap.hpp"
 #include "media/draw.hpp"
 #include "media/render/software/screen_buffer.hpp"
@@ -182,7 +186,39 @@ double median(std::vector<double> values) {
 struct Timings {
     std::vector<double> ours;
     std::vector<double> bare;
+    std::vector<double> board;
+    std::vector<double> boardList;
 };
+
+// Every cell filled: the eight colours in turn, with a pit or a bonus now and then.
+struct BoardScene {
+    Circles board;
+    BoardPicture list;
+
+    BoardScene() {
+        for (int i = 1; i < CirclesBase::cellCount; ++i)
+            board.cells()[i].setType(i % 37 == 0 ? PIT : i % 23 == 0 ? COIN5 : BLACK + i % 8);
+        // Loads the sprites, and gives the list the board draws.
+        board.compose(Color(), list);
+    }
+};
+
+BoardScene* boardScene = nullptr;
+
+void drawBoard() {
+    boardScene->board.draw(Color());
+}
+
+void drawBoardList() {
+    const BoardPicture& list = boardScene->list;
+    for (const SpritePlacement& p : list.pits)
+        drawRotated(p.frame, p.x, p.y, p.scale, p.scale, p.rotation, p.colour);
+    if (list.pitMask)
+        drawPie(list.pitMask->picture, list.pitMask->x, list.pitMask->y, list.pitMask->radius, 0.0f,
+                6.2831853f, list.pitMask->colour);
+    for (const SpritePlacement& p : list.pieces)
+        drawRotated(p.frame, p.x, p.y, p.scale, p.scale, p.rotation, p.colour);
+}
 
 // One repetition under one renderer: ours and the bare library, in alternating order.
 void timeOnce(DriverKind kind, int repetition, Timings& timings) {
@@ -200,6 +236,17 @@ void timeOnce(DriverKind kind, int repetition, Timings& timings) {
     conf.present();
     freeScene(built);
     scene = nullptr;
+
+    BoardScene board;
+    boardScene = &board;
+    conf.beginFrame();
+    if (repetition % 2)
+        timings.boardList.push_back(secondsPerFrame(drawBoardList));
+    timings.board.push_back(secondsPerFrame(drawBoard));
+    if (!(repetition % 2))
+        timings.boardList.push_back(secondsPerFrame(drawBoardList));
+    conf.present();
+    boardScene = nullptr;
 }
 
 } // namespace
@@ -217,6 +264,8 @@ int main(int argc, char** argv) {
         for (DriverKind kind : kinds) {
             if (allegro_init() != 0)
                 return 1;
+            // The board's sprites come from the game's own datafile.
+            gameData.setFileName(QUORBEL_DATAFILE);
             try {
                 timeOnce(kind, repetition, timings[kind]);
             } catch (const char* text) {
@@ -239,6 +288,13 @@ int main(int argc, char** argv) {
                     kind == DRIVER_DIRECT3D ? "software renderer" : "bare library",
                     1.0 / median(base), median(ratios), repetitions,
                     kind == DRIVER_DIRECT3D ? "2x" : "1.25x");
+        std::vector<double> boardRatios;
+        for (std::size_t i = 0; i < t.board.size() && i < t.boardList.size(); ++i)
+            boardRatios.push_back(t.board[i] / t.boardList[i]);
+        if (!boardRatios.empty())
+            std::printf("%s board: %.1f fps, from a list %.1f fps, ratio %.3fx (aim <= 1.3x)\n",
+                        rendererTitle(kind), 1.0 / median(t.board), 1.0 / median(t.boardList),
+                        median(boardRatios));
     }
     return 0;
 }
