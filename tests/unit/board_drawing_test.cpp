@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -288,7 +289,9 @@ TEST_F(BoardDrawingTest, OnePitAtATimeHoldsTheMouseHoleUntilItIsLetGo) {
 
     // A new level, or the end of the board, takes the hole from it; another board's hole stays.
     Circles other;
-    board->reset();
+    std::stringstream level;
+    other.writeLevel(level);
+    board->loadLevel(level);
     EXPECT_EQ(mouseHoleOwner, nullptr);
     EXPECT_TRUE(startMouseHole(&other.cells()[3], false));
     board->reset();

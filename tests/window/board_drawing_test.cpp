@@ -72,4 +72,21 @@ TEST_F(BoardPixelsTest, ATurnedBallSitsWhereItsRingPositionSays) {
     conf->present();
 }
 
+TEST_F(BoardPixelsTest, APlatformObjectStartedLaterLoadsTheSpritesAgain) {
+    drawFrame();
+    conf->present();
+    ASSERT_TRUE(ballSpritesLoaded);
+    ASSERT_TRUE(startMouseHole(&board.cells()[above], true));
+    conf.reset();
+    EXPECT_FALSE(ballSpritesLoaded);
+    EXPECT_EQ(mouseHoleOwner, nullptr);
+
+    ASSERT_EQ(allegro_init(), 0) << allegro_error;
+    useAsGameData(folder / "again.dat", ballSpriteObjects());
+    conf = std::make_unique<Conf>(1, DRIVER_SOFTWARE);
+    drawFrame();
+    expectBallAt(320 - 16, 13, 0);
+    conf->present();
+}
+
 } // namespace
