@@ -10,9 +10,11 @@
 #include "support/fake_clock.hpp"
 #include "support/log_capture.hpp"
 
+#include <allegro.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -20,6 +22,8 @@ namespace {
 class ShooterTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Mice and the cannon look their pictures up in the game's datafile.
+        ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
         gameRandom().play.seed(3);
         srand(3);
         // A red ball far off the paths of the shots, so that red stays in the cannon.
