@@ -89,8 +89,8 @@ void GameMouse::update() {
     }
 }
 
-SpritePlacement GameMouse::placement(const CirclesBase& board, const Color& tint) {
-    SpritePlacement place;
+MouseDrawing GameMouse::placement(const CirclesBase& board, const Color& tint) {
+    MouseDrawing place;
     place.color = tint;
     const int state = animState();
     switch (state) {
@@ -132,7 +132,7 @@ SpritePlacement GameMouse::placement(const CirclesBase& board, const Color& tint
 }
 
 void GameMouse::draw(const CirclesBase& board, const Color& tint) {
-    const SpritePlacement place = placement(board, tint);
+    const MouseDrawing place = placement(board, tint);
     if (place.frame)
         drawRotated(place.frame, place.x, place.y, place.scale, place.scale, place.rotation,
                     place.color);
@@ -194,8 +194,8 @@ void MouseManager::resume() {
         mouse->skipFrames();
 }
 
-SpritePlacement MouseManager::holePlacement(const CirclesBase& board, const Color& tint) {
-    SpritePlacement place;
+MouseDrawing MouseManager::holePlacement(const CirclesBase& board, const Color& tint) {
+    MouseDrawing place;
     place.color = tint;
     if (!hole.isPlaying())
         return place;
@@ -210,7 +210,7 @@ SpritePlacement MouseManager::holePlacement(const CirclesBase& board, const Colo
 
 void MouseManager::draw(bool showHole, const CirclesBase& board, const Color& tint) {
     if (showHole) {
-        const SpritePlacement place = holePlacement(board, tint);
+        const MouseDrawing place = holePlacement(board, tint);
         if (place.frame)
             drawSprite(place.frame, place.x, place.y, place.color);
     }

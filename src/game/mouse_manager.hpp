@@ -13,8 +13,8 @@ class Bitmap;
 class CirclesBase;
 class Circles;
 
-// Where a drawing puts a picture: the arguments of one drawRotated call.
-struct SpritePlacement {
+// Where a mouse or the hole is drawn: the picture, its top-left corner, size, turn and colour.
+struct MouseDrawing {
     Bitmap* frame = nullptr; // null: nothing is drawn
     int x = 0;
     int y = 0;
@@ -48,7 +48,7 @@ public:
     // Passes over the running frames shown while play stood still, so they are not run.
     void skipFrames() { runningAnim.step(); }
 
-    SpritePlacement placement(const CirclesBase& board, const Color& tint);
+    MouseDrawing placement(const CirclesBase& board, const Color& tint);
     void draw(const CirclesBase& board, const Color& tint);
 
     float x;
@@ -83,7 +83,7 @@ public:
     void resume();
 
     // Where the hole is drawn, when it is.
-    SpritePlacement holePlacement(const CirclesBase& board, const Color& tint);
+    MouseDrawing holePlacement(const CirclesBase& board, const Color& tint);
     void draw(bool showHole, const CirclesBase& board, const Color& tint);
 
     // The first mouse within 15 + r pixels of (x, y), hit or not.

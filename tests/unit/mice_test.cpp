@@ -96,14 +96,14 @@ TEST_F(MiceTest, TheJumpFliesThenFallsAndIsLargestAtItsTop) {
     mouse.runTo(320, 61);
     EXPECT_FLOAT_EQ(mouse.direction, float(M_PI / 2)) << "away from the hole, downward";
 
-    SpritePlacement start = mouse.placement(board, Color());
+    MouseDrawing start = mouse.placement(board, Color());
     EXPECT_EQ(mouse.animState(), GameMouse::flying);
     EXPECT_FLOAT_EQ(start.scale, 1.0f);
     EXPECT_EQ(start.x, 320);
     EXPECT_EQ(start.y, 61) << "still in the hole";
 
     clock.advance(375);
-    SpritePlacement top = mouse.placement(board, Color());
+    MouseDrawing top = mouse.placement(board, Color());
     EXPECT_EQ(mouse.animState(), GameMouse::falling);
     EXPECT_FLOAT_EQ(top.scale, 2.25f);
     EXPECT_EQ(top.x, 320);
@@ -113,7 +113,7 @@ TEST_F(MiceTest, TheJumpFliesThenFallsAndIsLargestAtItsTop) {
     mouse.update();
     EXPECT_FALSE(mouse.moving);
     EXPECT_EQ(mouse.animState(), GameMouse::running);
-    SpritePlacement landed = mouse.placement(board, Color());
+    MouseDrawing landed = mouse.placement(board, Color());
     EXPECT_FLOAT_EQ(landed.scale, 1.0f);
     EXPECT_EQ(landed.x, 320);
     EXPECT_EQ(landed.y, 141);
@@ -121,7 +121,7 @@ TEST_F(MiceTest, TheJumpFliesThenFallsAndIsLargestAtItsTop) {
 
     mouse.hit();
     clock.advance(700);
-    SpritePlacement dying = mouse.placement(board, Color(1, 1, 1, 0.8f));
+    MouseDrawing dying = mouse.placement(board, Color(1, 1, 1, 0.8f));
     EXPECT_EQ(mouse.animState(), GameMouse::killed);
     EXPECT_NEAR(dying.color.a, 0.4f, 1e-5f) << "fades over its last 1400 ms";
 }
@@ -207,7 +207,7 @@ TEST_F(MiceTest, TheHoleOpensAheadOfTheNextMouse) {
     clock.advance(1);
     mice.update();
     EXPECT_TRUE(mice.hole.isPlaying());
-    const SpritePlacement hole = mice.holePlacement(board, Color());
+    const MouseDrawing hole = mice.holePlacement(board, Color());
     EXPECT_NE(hole.frame, nullptr);
     EXPECT_EQ(hole.x, 320) << "centred on the middle of the centre cell";
     EXPECT_EQ(hole.y, 61);
