@@ -5,6 +5,7 @@
 #include "build_settings.hpp"
 #include "core/log_channel.hpp"
 #include "core/settings.hpp"
+#include "game/board.hpp"
 #include "media/bitmap.hpp"
 #include "media/corner_close_button.hpp"
 #include "media/data_file.hpp"
@@ -134,7 +135,7 @@ void Conf::release() {
             platform::rest(0);
         musicThread.reset();
     }
-    // The ball sprites are freed here too once they exist.
+    freeBallSprites();
     shutdownSound();
     clearDefaultFont();
     packfile_password(nullptr);

@@ -59,24 +59,6 @@ Circle* nearestCell(Circle* cells, int count, int x, int y, long long limit, Acc
 
 } // namespace
 
-Circle* mouseHoleOwner = nullptr;
-
-// Stand-ins until the sprite sets are drawn: the owner alone decides.
-bool startMouseHole(Circle* cell, bool force) {
-    if (mouseHoleOwner && !force)
-        return false;
-    mouseHoleOwner = cell;
-    return true;
-}
-
-void stopMouseHole() {
-    mouseHoleOwner = nullptr;
-}
-
-void drawBall(const Circle&, int, int, float, const Color&) {
-    // Drawn once the sprite sets are loaded by the board's drawing.
-}
-
 bool isPlaceableType(int type) {
     return type >= 0 && type <= 18 && (0x7F9FE >> type & 1) != 0;
 }
@@ -193,7 +175,14 @@ CirclesBase::CirclesBase() {
     buildGrid();
 }
 
-CirclesBase::~CirclesBase() = default;
+CirclesBase::~CirclesBase() {
+    releaseMouseHole();
+}
+
+void CirclesBase::releaseMouseHole() {
+    if (mouseHoleOwner && indexOf(*mouseHoleOwner) >= 0)
+        stopMouseHole();
+}
 
 int CirclesBase::latticeIndex(int x, int y) const {
     const Circle& centre = cellArray[0];
@@ -261,6 +250,8 @@ void CirclesBase::buildGrid() {
 }
 
 void CirclesBase::reset() {
+    // A replay or a new level starts without the old level's hole.
+    releaseMouseHole();
     for (int i = 1; i < cellCount; ++i) {
         cellArray[std::size_t(i)].type = NO_BALL;
         cellArray[std::size_t(i)].reset();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/stopwatch.hpp"
+#include "media/animation.hpp"
 #include "media/color.hpp"
 #include "game/level_settings.hpp"
 #include "game/particles.hpp"
@@ -12,6 +13,7 @@
 #include <istream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -100,6 +102,18 @@ public:
     stopwatch changeTimer;
 };
 
+// The sprite sets of the cell types, shared by every board. They load on the first drawing
+// once a renderer exists, so that logic alone never reads the datafile.
+constexpr int ballSpriteSetCount = MOUSE_HOLE + 1;
+extern std::vector<Animation>& ballSprites;
+extern std::unique_ptr<Animation>& lightingSprite;
+extern std::unique_ptr<Animation>& reservedSprite;
+extern bool ballSpritesLoaded;
+// Loads the sets when they are not loaded and a renderer exists.
+void loadBallSprites();
+// Frees the sets and lets go of the mouse hole; a later drawing loads them again.
+void freeBallSprites();
+
 // The pit that shows the mouse hole, or null.
 extern Circle* mouseHoleOwner;
 
@@ -108,8 +122,39 @@ extern Circle* mouseHoleOwner;
 bool startMouseHole(Circle* cell, bool force);
 void stopMouseHole();
 
+// The pit picture and the board's effects follow the level's world of ten levels.
+int ballTheme(int index);
+
+// One picture as the board's drawing places it: the top-left corner of the unturned, scaled
+// picture, and its clockwise turn about its own middle.
+struct SpritePlacement {
+    const Bitmap* frame = nullptr;
+    double x = 0;
+    double y = 0;
+    float scale = 1.0f;
+    float rotation = 0.0f;
+    Color colour;
+};
+using SpritePlacements = std::vector<SpritePlacement>;
+void drawPlacements(const SpritePlacements& placements);
+
 // One piece, unturned, with its top-left corner at (x, y): the cannon's balls and the editor.
+void composeBall(const Circle& cell, int x, int y, float scale, const Color& tint,
+                 SpritePlacements& out);
 void drawBall(const Circle& cell, int x, int y, float scale, const Color& tint);
+
+// One cell of a board drawn at (cx, cy) turned by `rotation`, with its throw, pop or fall.
+// Composing ends a finished throw and clears a finished pop or fall, as drawing does.
+void composeCircle(Circle& cell, int cx, int cy, float rotation, int theme, const Color& tint,
+                   bool isCentre, float scale, SpritePlacements& out);
+void drawCircle(Circle& cell, int cx, int cy, float rotation, int theme, const Color& tint,
+                bool isCentre, float scale);
+
+// One cell of a small still picture of a board: no animations.
+void composeViewCell(const Circle& cell, int x0, int y0, float rotation, float scale, int theme,
+                     const Color& tint, SpritePlacements& out);
+void drawViewCell(const Circle& cell, int x0, int y0, float rotation, float scale, int theme,
+                  const Color& tint);
 
 // Cells of one board, a flag per cell for membership and the members walked in index order.
 class CellSet {
@@ -150,6 +195,27 @@ struct SpawnCandidate {
     int x;
     int y;
     int weight;
+};
+
+// What one frame of a board draws, in order: the pits, the disc that masks the middle of the
+// centre, every other piece.
+struct BoardPicture {
+    struct Disc {
+        const Bitmap* picture = nullptr;
+        int x = 0;
+        int y = 0;
+        int radius = 0;
+        Color colour;
+    };
+    SpritePlacements pits;
+    std::optional<Disc> pitMask;
+    SpritePlacements pieces;
+
+    void clear() {
+        pits.clear();
+        pitMask.reset();
+        pieces.clear();
+    }
 };
 
 class CirclesBase {
@@ -199,6 +265,14 @@ public:
     GridPoint boardToScreen(GridPoint p) const { return boardToScreenScaled(p, 1.0f); }
     GridPoint boardToScreenScaled(GridPoint p, float factor) const;
 
+    // The whole board as one frame shows it. Composing changes what the drawing changes:
+    // throws land, finished pops clear, the rotation loses its whole turns, the mouse hole
+    // may go to a pit.
+    void compose(const Color& tint, BoardPicture& out);
+    void draw(const Color& tint);
+    // The unturned board without animations, shifted by (-offsetX, -offsetY): the editor.
+    void drawAllBalls(int offsetX, int offsetY, const Color& tint);
+
     // Level files.
     void loadLevelFromDataFile(const std::string& name, DataFile& data);
     void loadLevel(std::istream& in);
@@ -231,8 +305,13 @@ protected:
 
 private:
     int latticeIndex(int x, int y) const;
+    // Lets go of the mouse hole when one of this board's cells holds it.
+    void releaseMouseHole();
+    void makePitMaskSprite();
     void readLevel(std::istream& in);
 
+    // The sprite sets the pit mask was made from; sets loaded anew need a new mask.
+    unsigned pitMaskGeneration = 0;
     std::vector<Circle> cellArray;
     std::vector<std::array<std::int16_t, directionCount>> neighbours;
     // Cell index by grid point, on the lattice of grid points around the centre.
@@ -297,6 +376,19 @@ private:
     // Per cell, whether it holds on and whether the walk from the centre has reached it.
     enum class Reach : std::uint8_t { loose, holding, reached };
     std::vector<Reach> reach;
+};
+
+// A small still picture of a board: the minimap of play and the level list's thumbnails.
+class BoardView {
+public:
+    BoardView(int x, int y, float scale) : x(x), y(y), scale(scale) {}
+
+    void compose(const CirclesBase& board, const Color& tint, SpritePlacements& out) const;
+    void draw(const CirclesBase& board, const Color& tint) const;
+
+    int x;
+    int y;
+    float scale;
 };
 
 // The opponent's name for the player: "DUMB", "AVERAGE_OFFENSE", "SMART_DEFENSE" ...

@@ -15,5 +15,10 @@ void ParticleSystem::clearEmitters() {
 
 void ParticleSystem::clearParticles() {}
 
+// Stubs until particles land: there is nothing to draw yet.
+void ParticleSystem::draw(const Color&) {}
+
+void ParticleSystem::drawRotating(const CirclesBase&, const Color&) {}
+
 // Stub until particles land: nothing is cached yet.
 void freeParticleImages() {}

@@ -2,6 +2,8 @@
 // nothing is spawned or drawn yet.
 #pragma once
 
+#include "media/color.hpp"
+
 #include <list>
 #include <memory>
 
@@ -25,6 +27,8 @@ struct ParticleEmitter {
     int type;
 };
 
+class CirclesBase;
+
 class ParticleSystem {
 public:
     ParticleSystem() = default;
@@ -37,6 +41,9 @@ public:
     void update();
     void clearEmitters();
     void clearParticles();
+    // Particles flat on the screen, and particles stuck to the turning board.
+    void draw(const Color& tint);
+    void drawRotating(const CirclesBase& board, const Color& tint);
 
     const std::list<std::unique_ptr<ParticleEmitter>>& emitters() const { return running; }
 
