@@ -214,13 +214,18 @@ std::vector<Shooter::BallPlacement> Shooter::ballPlacements() const {
     return balls;
 }
 
-// The board turns the hit effects with it, once effects are drawn.
-void Shooter::draw(const Color& tint, const CirclesBase*) {
+void Shooter::draw(const Color& tint, const CirclesBase* board) {
     Circle shown;
     for (const BallPlacement& placement : ballPlacements()) {
         shown.type = placement.type;
         drawBall(shown, placement.x, placement.y, 1.0f, tint);
     }
+    trailEffects.draw(tint);
+    // A mouse is hit on the turning board: its effect turns with it.
+    if (board)
+        hitEffects.drawRotating(*board, tint);
+    else
+        hitEffects.draw(tint);
     scoreCounter.draw(tint);
     comboCounter.draw(tint);
     drawScorePopups(popups, tint);
