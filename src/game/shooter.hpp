@@ -52,8 +52,6 @@ public:
     void drawCounters(const Color& tint);
     void updateParticles();
 
-    bool ready() const { return !flying && reloadCounter >= 1 && !swapping; }
-
     int current = none;
     int next = none;
     float aim = 1.0f;
