@@ -10,9 +10,11 @@
 // Effect types of the catalogue that play starts.
 namespace effect {
 constexpr int ballPopped = 3;   // each ball of a popped group, or popped beside a bonus
+constexpr int launchTrail = 8;  // behind a ball leaving the cannon
 constexpr int levelEndPop = 9;  // a piece popped at the end of a level, or dropped loose
 constexpr int thrownPit = 14;   // the opponent throws a pit
 constexpr int thrownPiece = 15; // the opponent throws anything else
+constexpr int mouseHit = 17;    // a mouse shot
 constexpr int groupPopped = 99; // once per popped group: its sound
 } // namespace effect
 

@@ -12,10 +12,6 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-// Effects the shooter starts.
-constexpr int launchTrailEffect = 8;
-constexpr int mouseHitEffect = 17;
-
 constexpr int mouseHitPoints = 45;
 // A mouse is hit within 15 pixels plus this of the ball.
 constexpr int mouseReach = 16;
@@ -70,7 +66,7 @@ void Shooter::launch() {
     // Nothing to fire while the board gave no colour: a centre ball would win unseen.
     if (flying || reloadCounter < 1 || swapping || current < 1)
         return;
-    trailEffects.addEmitter(launchTrailEffect, int(x), int(y + 16));
+    trailEffects.addEmitter(effect::launchTrail, int(x), int(y + 16));
     playGameSound("gameplay::ball launched");
     flying = true;
     launchAim = aim;
@@ -111,7 +107,7 @@ void Shooter::fly(Circles& board, LevelScore& card, MouseManager* mice, bool* ce
         // Mice in the air or already dying are flown past.
         GameMouse* mouse = mice->mouseAt(ball.gridX, ball.gridY, mouseReach);
         if (mouse && !mouse->moving && !mouse->isHit) {
-            hitEffects.addEmitter(mouseHitEffect, int(mouse->x), int(mouse->y));
+            hitEffects.addEmitter(effect::mouseHit, int(mouse->x), int(mouse->y));
             mouse->hit();
             card.bonusPoints += mouseHitPoints;
             scoreCounter.show(card.total());
