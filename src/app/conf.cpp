@@ -3,6 +3,7 @@
 #include "app/loading_screen.hpp"
 #include "app/music_thread.hpp"
 #include "build_settings.hpp"
+#include "core/input.hpp"
 #include "core/log_channel.hpp"
 #include "core/settings.hpp"
 #include "game/board.hpp"
@@ -24,6 +25,14 @@ std::atomic<bool> programActive{true};
 namespace {
 
 std::atomic<bool> allegroReady{false};
+
+// Play asks the screen through core's seam; the switch-away latch lives here.
+class ConfScreenSeam : public ScreenSeam {
+public:
+    bool switchedAway() override { return switchedAwayLatch.exchange(false); }
+};
+
+ConfScreenSeam confScreenSeam;
 
 void installSound() {
     if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) == 0)
@@ -76,6 +85,7 @@ Conf::Conf(int windowFlags, DriverKind kind) : kind(kind) {
 
     three_finger_flag = FALSE;
     currentConf = this;
+    setScreenSeam(&confScreenSeam);
     set_window_title("Quorbel");
     set_close_button_callback(onCloseButton);
     allegroReady = true;
@@ -124,6 +134,7 @@ Conf::~Conf() {
 }
 
 void Conf::release() {
+    setScreenSeam(nullptr);
     setCornerCloseButton(nullptr);
     quitButton.reset();
     if (mutexHeld) {

@@ -11,6 +11,9 @@ std::atomic<bool> wheelLatch{false};
 std::atomic<bool> buttonDownAtClear{false};
 std::atomic<bool> wheelCallbackInstalled{false};
 
+ScreenSeam defaultSeam;
+ScreenSeam* installedSeam = nullptr;
+
 } // namespace
 
 void mouseWheelCallback(int flags) {
@@ -33,6 +36,26 @@ bool checkReleaseFlag() {
 
 void setMousePosition(int x, int y) {
     position_mouse(x, y);
+}
+
+void ScreenSeam::setMousePosition(int x, int y) {
+    ::setMousePosition(x, y);
+}
+
+int ScreenSeam::modeWidth() {
+    return screen ? SCREEN_W : 640;
+}
+
+int ScreenSeam::modeHeight() {
+    return screen ? SCREEN_H : 480;
+}
+
+ScreenSeam& screenSeam() {
+    return installedSeam ? *installedSeam : defaultSeam;
+}
+
+void setScreenSeam(ScreenSeam* seam) {
+    installedSeam = seam;
 }
 
 bool isLittleEndian() {

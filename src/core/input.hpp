@@ -17,5 +17,24 @@ bool checkReleaseFlag();
 // Moves the mouse pointer, in the screen mode's pixels.
 void setMousePosition(int x, int y);
 
+// What play asks of the screen: where the pointer goes, the mode's size, and whether the
+// player switched away from the window since the last question. The platform object installs
+// the real one; tests install a fake.
+class ScreenSeam {
+public:
+    virtual ~ScreenSeam() = default;
+    virtual void setMousePosition(int x, int y);
+    // The screen mode's size; 640x480 before a mode is set.
+    virtual int modeWidth();
+    virtual int modeHeight();
+    // Reads and clears the switch-away latch.
+    virtual bool switchedAway() { return false; }
+};
+
+// The installed seam, or a default that moves Allegro's pointer and never switches away.
+ScreenSeam& screenSeam();
+// Null restores the default. The seam is the caller's and must outlive its installation.
+void setScreenSeam(ScreenSeam* seam);
+
 bool isLittleEndian();
 std::uint32_t swapBytes32(std::uint32_t value);

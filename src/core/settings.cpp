@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -77,8 +78,8 @@ void Settings::applyVolumes() {
     applyChosenVolumes({mute, sfxVolume, musicVolume});
 }
 
-void setVolumeSink(VolumeSink sink) {
-    volumeSink = sink;
+VolumeSink setVolumeSink(VolumeSink sink) {
+    return std::exchange(volumeSink, sink);
 }
 
 void applyChosenVolumes(const ChosenVolumes& volumes) {

@@ -51,5 +51,6 @@ struct ChosenVolumes {
 // The floor cannot call the mixer: the sound layer registers the one function that hands the
 // chosen volumes to it. Until then, applying them changes nothing.
 using VolumeSink = void (*)(const ChosenVolumes&);
-void setVolumeSink(VolumeSink sink);
+// Returns the sink it replaces, so a test can put it back.
+VolumeSink setVolumeSink(VolumeSink sink);
 void applyChosenVolumes(const ChosenVolumes& volumes);

@@ -9,6 +9,8 @@ std::function<void(const std::string&)>& listener() {
     return current;
 }
 
+GameMusicListener* musicListener = nullptr;
+
 } // namespace
 
 void playGameSound(const std::string& name) {
@@ -21,4 +23,37 @@ void playGameSound(const std::string& name) {
 
 void setGameSoundListener(std::function<void(const std::string&)> newListener) {
     listener() = std::move(newListener);
+}
+
+void playGameMusic(const std::string& name, float step) {
+    if (musicListener) {
+        if (musicListener->play)
+            musicListener->play(name, step);
+        return;
+    }
+    playMusic(name, step);
+}
+
+void fadeOutGameMusic(float step) {
+    if (musicListener) {
+        if (musicListener->fadeOut)
+            musicListener->fadeOut(step);
+        return;
+    }
+    fadeOutMusic(step);
+}
+
+float getGameMusicVolume() {
+    return musicListener ? musicListener->masterVolume : getMusicMasterVolume();
+}
+
+void setGameMusicVolume(float volume) {
+    if (musicListener)
+        musicListener->masterVolume = volume;
+    else
+        setMusicMasterVolume(volume);
+}
+
+void setGameMusicListener(GameMusicListener* listener) {
+    musicListener = listener;
 }

@@ -1,6 +1,9 @@
 #include "game/level_score.hpp"
 
+#include "core/profile.hpp"
 #include "game/board.hpp"
+
+#include <string>
 
 int LevelScore::addBonus(int type) {
     int points = 0;
@@ -52,4 +55,40 @@ void LevelScore::testComboStars() {
         stars[combos] = true;
     if (margin > 20)
         stars[bigCombos] = true;
+}
+
+int LevelScore::addChain(int n) {
+    const int points = ((n / 2) * n) / 2;
+    bonusPoints += points;
+    testComboStars();
+    return points;
+}
+
+int LevelScore::addCheeseBonus(int caught, int total) {
+    const int points = caught == total ? 1000 : 0;
+    completionScore += points;
+    return points;
+}
+
+void LevelScore::tick() {
+    tallyClock += 17;
+    frameCounter = (frameCounter + 1) % 100;
+    if (tallyClock > 1750)
+        skipTally();
+}
+
+void LevelScore::finish(std::uint16_t levelId) {
+    valueTexts[0] = std::to_string(timeBonus);
+    valueTexts[1] = std::to_string(comboPoints);
+    valueTexts[2] = std::to_string(clearScore);
+    if (!currentProfile)
+        return;
+    currentProfile->setHighscore(levelId, total());
+    valueTexts[3] = std::to_string(currentProfile->totalScore());
+    int lit = 0;
+    for (bool star : stars)
+        lit += star ? 1 : 0;
+    if (currentProfile->starCount(levelId) < lit)
+        currentProfile->setStars(lit, levelId);
+    valueTexts[4] = std::to_string(currentProfile->totalStars());
 }

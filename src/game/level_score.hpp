@@ -1,8 +1,12 @@
-// The score card of one level. Stand-in: only the points the shooter adds are kept here; the
-// score screen, the time bonuses and the profile record come with the real card.
+// The score card of one level. Stand-in for the screen: the points, stars, tally clock and
+// profile record are kept; the animated score screen draws nothing yet.
 #pragma once
 
+#include "media/color.hpp"
+
 #include <array>
+#include <cstdint>
+#include <string>
 
 class LevelScore {
 public:
@@ -18,6 +22,29 @@ public:
     int addHoleBonus(bool centreReached);
     // A popped group of n balls.
     int addCombo(int n);
+    // The bonus points of a chain of n: ((n / 2) * n) / 2.
+    int addChain(int n);
+    // 1000 for a cheese round whose every mouse was caught, added to the completion score.
+    int addCheeseBonus(int caught, int total);
+    void addTimeBonus(int ms) { timeBonus += ms / 200; }
+    void setHalfTimeStar() { stars[halfTime] = true; }
+    void setThirdTimeStar() { stars[thirdTime] = true; }
+    void addClearBonus() {
+        clearScore += 15;
+        stars[centre] = true;
+    }
+    void addCompletionBonus() { completionScore += 25; }
+
+    // One tick of the score screen's tally.
+    void tick();
+    void skipTally() {
+        tallyClock = 17500;
+        done = true;
+    }
+    // Formats the screen's values and keeps the level's score and stars in the current
+    // profile; without one only the values are formatted.
+    void finish(std::uint16_t levelId);
+    void draw(const Color&) {}
 
     int timeBonus = 0;
     int comboPoints = 0;
@@ -27,6 +54,9 @@ public:
     int comboCount = 0;
     bool done = false;
     std::array<bool, starCount> stars{};
+    std::array<std::string, 5> valueTexts;
+    int frameCounter = 0;
+    int tallyClock = 0;
 
 private:
     // Each popped group of n balls adds n - 3 to the margin.

@@ -1,5 +1,7 @@
 #include "game/particles.hpp"
 
+int liveParticleCount = 0;
+
 ParticleEmitter* ParticleSystem::addEmitter(int type, int x, int y) {
     running.push_back(std::make_unique<ParticleEmitter>(type, x, y));
     return running.back().get();

@@ -53,5 +53,9 @@ private:
     std::list<std::unique_ptr<ParticleEmitter>> running;
 };
 
+// Particle slots allocated by every system together, for the frame-rate overlay. The stub
+// allocates none, so it stays 0 until particles land.
+extern int liveParticleCount;
+
 // Frees the particle pictures cached for the whole run.
 void freeParticleImages();

@@ -87,3 +87,37 @@ void Disappear::drawFaded(const Color& c) {
 }
 
 } // namespace transition
+
+void TransitionList::add(transition::Transition* t, bool owns) {
+    if (!t)
+        return;
+    entries.push_back(Entry{t, owns});
+    t->start();
+}
+
+void TransitionList::purge() {
+    std::vector<Entry> kept;
+    kept.reserve(entries.size());
+    for (Entry& e : entries) {
+        if (e.transition->isDone()) {
+            if (e.owns)
+                delete e.transition;
+        } else {
+            kept.push_back(e);
+        }
+    }
+    entries.swap(kept);
+}
+
+void TransitionList::draw(const Color& c) {
+    purge();
+    for (Entry& e : entries)
+        e.transition->draw(c);
+}
+
+void TransitionList::clear() {
+    for (Entry& e : entries)
+        if (e.owns)
+            delete e.transition;
+    entries.clear();
+}

@@ -7,7 +7,9 @@
 #include "media/color.hpp"
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 class DataFile;
 class Font;
@@ -75,3 +77,29 @@ public:
 };
 
 } // namespace transition
+
+// Timed effects drawn in insertion order; an entry deletes its transition only when it owns it.
+class TransitionList {
+public:
+    TransitionList() = default;
+    TransitionList(const TransitionList&) = delete;
+    TransitionList& operator=(const TransitionList&) = delete;
+    ~TransitionList() { clear(); }
+
+    // Appends the transition and starts it.
+    void add(transition::Transition* t, bool owns);
+    // Drops the finished entries, keeping the others in order.
+    void purge();
+    // Purges, then draws what is left.
+    void draw(const Color& c);
+    void clear();
+    bool empty() const { return entries.empty(); }
+    std::size_t size() const { return entries.size(); }
+
+private:
+    struct Entry {
+        transition::Transition* transition;
+        bool owns;
+    };
+    std::vector<Entry> entries;
+};

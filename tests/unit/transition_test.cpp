@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -96,3 +97,53 @@ TEST(TransitionTest, WaveyLettersNeverFinish) {
 }
 
 } // namespace
+
+namespace {
+
+// A transition that says when it is started, drawn and deleted, and is done on demand.
+class ProbeTransition : public transition::Transition {
+public:
+    ProbeTransition(int id, std::vector<std::string>& log) : id(id), log(log) {}
+    ~ProbeTransition() override { log.push_back("delete " + std::to_string(id)); }
+    void start() override { log.push_back("start " + std::to_string(id)); }
+    void draw(const Color&) override { log.push_back("draw " + std::to_string(id)); }
+    bool isDone() override { return done; }
+
+    int id;
+    std::vector<std::string>& log;
+    bool done = false;
+};
+
+} // namespace
+
+TEST(TransitionListTest, PurgeKeepsOrderAndDeletesOnlyOwnedEntries) {
+    std::vector<std::string> log;
+    auto* ownedDone = new ProbeTransition(1, log);
+    ProbeTransition borrowedDone(2, log);
+    auto* ownedRunning = new ProbeTransition(3, log);
+    ProbeTransition borrowedRunning(4, log);
+    {
+        TransitionList list;
+        list.add(ownedDone, true);
+        list.add(&borrowedDone, false);
+        list.add(ownedRunning, true);
+        list.add(&borrowedRunning, false);
+        EXPECT_EQ(log, (std::vector<std::string>{"start 1", "start 2", "start 3", "start 4"}));
+
+        log.clear();
+        ownedDone->done = true;
+        borrowedDone.done = true;
+        list.draw(Color());
+        // The finished owned entry is deleted, the borrowed one only dropped.
+        EXPECT_EQ(log, (std::vector<std::string>{"delete 1", "draw 3", "draw 4"}));
+        EXPECT_EQ(list.size(), 2u);
+
+        log.clear();
+        list.clear();
+        EXPECT_TRUE(list.empty());
+        EXPECT_EQ(log, (std::vector<std::string>{"delete 3"}));
+        list.add(nullptr, true);
+        EXPECT_TRUE(list.empty());
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"delete 3"}));
+}

@@ -1,0 +1,146 @@
+// A level in play, drawn whole under each renderer, against the same board's own drawing in
+// the same run: a busy level (board out to ring 12, a clever opponent, a shot a second, mice
+// out). The ratio is the median over repetitions in which the renderers take turns.
+#include "app/conf.hpp"
+#include "core/frame_loop.hpp"
+#include "core/settings.hpp"
+#include "game/board.hpp"
+#include "game/gameplay.hpp"
+#include "media/data_file.hpp"
+#include "platform/allegro_gl.hpp"
+
+#include <allegro.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* rendererTitle(DriverKind kind) {
+    switch (kind) {
+    case DRIVER_OPENGL:
+        return "OpenGL";
+    case DRIVER_DIRECT3D:
+        return "Direct3D";
+    default:
+        return "software";
+    }
+}
+
+void finish() {
+    if (currentDriverKind() == DRIVER_OPENGL)
+        glFinish();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void fillToRing12(Circles& board) {
+    for (int i = 1; i < CirclesBase::firstCellOfRing(13); ++i)
+        board.cells()[i].setType(i % 37 == 0 ? PIT : i % 23 == 0 ? COIN5 : BLACK + i % 8);
+    board.settings.aiLevel = 3;
+    board.settings.index = 3;
+}
+
+struct Timings {
+    std::vector<double> frame;
+    std::vector<double> board;
+};
+
+// Seconds per frame over a quarter of a second; `between` runs untimed before each frame.
+template <typename Draw, typename Between> double secondsPerFrame(Draw draw, Between between) {
+    std::chrono::duration<double> spent{};
+    int frames = 0;
+    do {
+        between();
+        const Clock::time_point start = Clock::now();
+        draw();
+        finish();
+        spent += Clock::now() - start;
+        ++frames;
+    } while (spent.count() < 0.25);
+    return spent.count() / frames;
+}
+
+void timeOnce(DriverKind kind, int repetition, Timings& timings) {
+    Conf conf(1, kind);
+    Circles board;
+    board.loadLevelFromDataFile("levels/1/01", gameData);
+    fillToRing12(board);
+    Gameplay play(&board);
+    // Straight into play: the cues are not what is measured.
+    play.readyTimer.start(0);
+    play.goTimer.start(0);
+    play.introTimer.start(0);
+    StateRunner runner;
+    int ticks = 0;
+    const auto tick = [&] {
+        ++ticks;
+        mouse_b = ticks % 50 == 0 ? 1 : 0;
+        if (ticks % 100 == 1)
+            play.mice.spawn(board, true);
+        // The board stays busy: nothing ends the level while it is measured.
+        play.lost = 0;
+        play.timeUpState = 0;
+        play.logic(runner);
+    };
+    for (int i = 0; i < 10; ++i)
+        tick();
+    const auto wholeFrame = [&] { play.draw(); };
+    const auto boardAlone = [&] {
+        conf.beginFrame();
+        board.draw(Color());
+        conf.present();
+    };
+    if (repetition % 2)
+        timings.board.push_back(secondsPerFrame(boardAlone, tick));
+    timings.frame.push_back(secondsPerFrame(wholeFrame, tick));
+    if (!(repetition % 2))
+        timings.board.push_back(secondsPerFrame(boardAlone, tick));
+    mouse_b = 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int repetitions = 5;
+    if (argc > 1)
+        repetitions = std::max(1, std::atoi(argv[1]));
+    settings.fullscreen = false;
+    const DriverKind kinds[] = {DRIVER_OPENGL, DRIVER_SOFTWARE, DRIVER_DIRECT3D};
+    std::map<DriverKind, Timings> timings;
+    for (int repetition = 0; repetition < repetitions; ++repetition)
+        for (DriverKind kind : kinds) {
+            if (allegro_init() != 0)
+                return 1;
+            gameData.setFileName(QUORBEL_DATAFILE);
+            try {
+                timeOnce(kind, repetition, timings[kind]);
+            } catch (const char* text) {
+                std::fprintf(stderr, "%s: %s\n", rendererTitle(kind), text);
+                return 1;
+            }
+        }
+    for (DriverKind kind : kinds) {
+        const Timings& t = timings[kind];
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < t.frame.size() && i < t.board.size(); ++i)
+            ratios.push_back(t.frame[i] / t.board[i]);
+        if (ratios.empty())
+            continue;
+        std::printf("%s: whole frame %.1f fps, board alone %.1f fps, ratio %.3fx (median of %d "
+                    "interleaved repetitions; aim <= 2x)\n",
+                    rendererTitle(kind), 1.0 / median(t.frame), 1.0 / median(t.board),
+                    median(ratios), repetitions);
+    }
+    return 0;
+}

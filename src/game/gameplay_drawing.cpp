@@ -1,0 +1,202 @@
+// One frame of a level in play, from the turning background to the dialogs.
+#include "game/gameplay.hpp"
+
+#include "core/input.hpp"
+#include "core/profile.hpp"
+#include "core/settings.hpp"
+#include "game/cheese_bonus_round.hpp"
+#include "media/bitmap.hpp"
+#include "media/data_file.hpp"
+#include "media/draw.hpp"
+#include "media/render/renderer.hpp"
+#include "media/text_printer.hpp"
+#include "platform/allegro_gl.hpp"
+#include "widgets/level_selector.hpp"
+
+#include <allegro.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+const Color white(1.0f, 1.0f, 1.0f, 1.0f);
+
+bool nextLevelShown() {
+    return currentLevelSelector && currentLevelSelector->isLevelPlayable(1);
+}
+
+} // namespace
+
+void Gameplay::draw() {
+    beginFrame();
+    setDrawOffset(0, 0);
+    const bool stopped = paused || quitDialogOpen;
+    Circle& centre = board->cells()[0];
+
+    if (stopped)
+        tint = Color(0.0f, 0.0f, 1.0f, 1.0f, tint.additive);
+    if (lost) {
+        const float fade =
+            redFadeTimer.expired() ? 0.0f : (800.0f - float(redFadeTimer.elapsed())) / 800.0f;
+        tint = Color(1.0f, fade, fade, 1.0f, tint.additive);
+    }
+
+    if (levelComplete) {
+        score.draw(white);
+    } else {
+        drawRotatingBackground(background, board->rotation, tint);
+        ambientEffects.draw(tint);
+        if (!stopped) {
+            board->draw(tint);
+            drawAimLine();
+            mice.draw(!cheeseRound, *board, tint);
+        }
+        setDrawOffset(0, 0);
+        hud.drawBackground(tint);
+        const int time = board->settings.time;
+        float fraction = 0.0f;
+        if (time > 0 && !levelTimer.expired())
+            fraction = float(time - int(levelTimer.elapsed())) / float(time);
+        hud.draw(std::min(1.0f, std::max(0.0f, fraction)), tint);
+        if (!stopped)
+            minimap.draw(*board, tint);
+        hud.drawLights(tint);
+        cannon.draw(tint);
+        setDrawOffset(0, 0);
+        if (fallTimer.expired() && centre.type != NO_BALL)
+            shooter.draw(tint, board);
+
+        if (!stopped) {
+            centreEffects.draw(white);
+            if (cheeseRound) {
+                cheeseRound->draw(tint);
+            } else if (introTimer.expired()) {
+                const std::string aiName = aiLevelName(*board);
+                if (smileys.empty() || aiName != lastAiName) {
+                    lastAiName = aiName;
+                    auto* face = new transition::Disappear(centreX() - 85, centreY() + 20,
+                                                           "SMILEYS/" + aiName + "/", 20000, 500,
+                                                           2500, gameData);
+                    face->fadeInLength = 250;
+                    smileys.clear();
+                    smileys.add(face, true);
+                }
+            }
+        }
+
+        const bool hideHelp = currentProfile && currentProfile->hideHelp;
+        const bool falling = !fallTimer.expired() && slowdownTimer.expired();
+        if (!lost && introTimer.expired() && !stopped && board->settings.rotationSpeed == 0.0f &&
+            !board->firstRingEmpty() && !hideHelp && !falling)
+            hints.draw(tint);
+
+        if (!lost && !stopped) {
+            if (!cheeseRound && board->centerReachable())
+                targetMarker.draw(tint);
+            smileys.draw(tint);
+        }
+
+        if (readyTimer.expired() && !goTimer.expired() && goTimer.elapsed() <= 1799) {
+            if (Bitmap* frame = readyImage.currentFrame())
+                drawSprite(frame, 192, 240, tint);
+        }
+        if (readyTimer.expired() && goTimer.expired() && !introTimer.expired()) {
+            const float alpha = 1.0f - (float(introTimer.elapsed()) - 2000.0f) / 1000.0f;
+            if (Bitmap* frame = goImage.currentFrame())
+                drawSprite(frame, 192, 240,
+                           Color(tint.r, tint.g, tint.b, std::min(1.0f, std::max(0.0f, alpha)),
+                                 tint.additive));
+        }
+        if (!readyTimer.expired()) {
+            const Color flash(1.0f, 1.0f, 1.0f, 1.0f - float(readyTimer.elapsed()) / 1000.0f);
+            drawGradientRect(0, 0, 640, 480, flash, flash, flash, flash);
+        }
+        if (paused) {
+            shooter.drawCounters(tint);
+            if (Bitmap* frame = pausedImage.currentFrame())
+                drawSprite(frame, 195, 136, white);
+            std::string text = "Press space to unpause";
+            TextPrinter(320, 250, white, 1).print(text);
+        }
+        if (settings.fpsDisplay) {
+            TextPrinter(10, 10, white, 0) << "Fps: " << fps << "\nParticles: " << liveParticleCount;
+        }
+        if (stopped) {
+            tint = Color(0.5f, 0.5f, 0.25f, 0.25f);
+            fillRect(0, 0, 640, 480, tint);
+        }
+    }
+
+    if (timeUpState == 1) {
+        if (Bitmap* frame = timeUpImage.currentFrame()) {
+            drawSprite(frame, 320 - frame->w / 2, 240 - frame->h / 2, white);
+        } else {
+            std::string text = "Time up!";
+            TextPrinter(320, 240, white, 1).print(text);
+        }
+    }
+
+    ScreenSeam& seam = screenSeam();
+    const int pointerX = mouse_x * 640 / seam.modeWidth();
+    const int pointerY = mouse_y * 480 / seam.modeHeight();
+    if (lost && !levelComplete) {
+        const bool withSkip = nextLevelShown();
+        dialogFrame.x = 136;
+        const int frameY = int(dialogFrame.y);
+        dialogFrame.w = 367;
+        dialogFrame.h = withSkip ? 177 : 117;
+        yesButton.y = frameY + 27;
+        noButton.y = frameY + 27;
+        skipButton.y = frameY + 87;
+        dialogFrame.draw(dialogTitle, true, white);
+        yesButton.draw(0, 0, white);
+        noButton.draw(0, 0, white);
+        if (withSkip)
+            skipButton.draw(0, 0, white);
+        if (Bitmap* frame = cursor.currentFrame())
+            drawSprite(frame, pointerX, pointerY,
+                       Color(1.0f, 1.0f, 1.0f, 1.0f - (dialogFrame.y - 181.0f) / 819.0f));
+    } else if (quitDialogOpen) {
+        dialogFrame.x = 136;
+        dialogFrame.y = 181;
+        dialogFrame.w = 367;
+        dialogFrame.h = 117;
+        dialogFrame.draw("Really quit?", true, white);
+        yesButton.draw(0, 0, white);
+        noButton.draw(0, 0, white);
+        if (Bitmap* frame = cursor.currentFrame())
+            drawSprite(frame, pointerX, pointerY, white);
+    }
+
+    presentFrame();
+}
+
+void Gameplay::drawAimLine() {
+    const int index = board->settings.index;
+    if (index >= 10)
+        return;
+    const double a = M_PI / 2 * cannon.aim - 3 * M_PI / 4;
+    const float alpha = float(15 - index) / 20.0f;
+    const int x1 = int(320 + std::cos(a) * 120);
+    const int y1 = int(415 + std::sin(a) * 120);
+    const int x2 = int(320 + std::cos(a) * 525);
+    const int y2 = int(415 + std::sin(a) * 525);
+    const Color from(1.0f, 0.5f, 0.5f, 0.0f);
+    const Color to(1.0f, 0.5f, 0.5f, alpha);
+    if (currentDriverKind() != DRIVER_OPENGL) {
+        drawLine(x1, y1, x2, y2, 3, from, to);
+        return;
+    }
+    glDisable(GL_TEXTURE_2D);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glLineWidth(3.0f);
+    glBegin(GL_LINES);
+    glColor4f(from.r, from.g, from.b, from.a);
+    glVertex2i(x1, y1);
+    glColor4f(to.r, to.g, to.b, to.a);
+    glVertex2i(x2, y2);
+    glEnd();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+}

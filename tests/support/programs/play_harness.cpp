@@ -1,0 +1,172 @@
+// Plays levels of the game's datafile the way the menus will, for tests and benchmarks:
+//   play_harness [--renderer software|opengl|direct3d] [--script win|lose|quit]
+//                [--results FILE] [LEVEL...]
+// Each level runs in its own loop; a replay (1) plays the same board again, the next level
+// (-2) the next of the list, and a win (0) or the menus (-1) end the run. Each result is
+// printed, and appended to FILE when given. Without a script a player plays.
+#include "app/conf.hpp"
+#include "core/frame_loop.hpp"
+#include "core/input.hpp"
+#include "core/settings.hpp"
+#include "game/board.hpp"
+#include "game/gameplay.hpp"
+#include "media/data_file.hpp"
+
+#include <allegro.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Drives a level for a script: the pointer and keys a player would use, between ticks.
+class ScriptedPlay : public GuiState {
+public:
+    ScriptedPlay(Gameplay& play, Circles& board, std::string script)
+        : play(play), board(board), script(std::move(script)) {
+        if (this->script == "win") {
+            // An open lane: the centre and one ball to keep a colour in the cannon.
+            for (int i = 1; i < CirclesBase::cellCount; ++i)
+                board.cells()[i].setType(NO_BALL);
+            board.cells()[0].setType(CENTER);
+            board.cellNear(320 - 128, 45)->setType(RED);
+            board.colors = {RED};
+            board.settings.reproductionTimeMin = 100000000;
+            board.settings.reproductionTimeMax = 100000000;
+            board.reproductionTimer.start(100000000);
+            play.shooter.pickBalls(board);
+        }
+    }
+
+    void draw() override { play.draw(); }
+    void setFps(int fps) override { play.setFps(fps); }
+    int result() override { return play.result(); }
+
+    LogicResult logic(StateRunner& runner) override {
+        ++ticks;
+        if (play.goDone)
+            act();
+        return play.logic(runner);
+    }
+
+private:
+    // A press and a release every ten ticks, at a point of the design screen.
+    void clickAt(int x, int y) {
+        ScreenSeam& seam = screenSeam();
+        mouse_x = x * seam.modeWidth() / 640;
+        mouse_y = y * seam.modeHeight() / 480;
+        mouse_b = (ticks / 10) % 2;
+    }
+
+    void act() {
+        if (script == "win") {
+            if (play.levelComplete) {
+                clickAt(320, 240);
+            } else {
+                play.cannon.setAim(0.5f);
+                mouse_b = play.centreWasHit ? 0 : 1;
+            }
+        } else if (script == "lose") {
+            if (!play.lost)
+                board.cells()[CirclesBase::firstCellOfRing(13) + 2].setType(BLUE);
+            else if (ticks > 250 + lostAt)
+                clickAt(400, 240); // No
+            else if (!lostAt)
+                lostAt = ticks;
+        } else if (script == "quit") {
+            if (!play.quitDialogOpen && !quitAsked) {
+                key[KEY_ESC] = ticks % 2;
+                quitAsked = ticks % 2 == 0 && ticks > 5;
+            } else if (play.quitDialogOpen) {
+                key[KEY_ESC] = 0;
+                clickAt(240, 240); // Yes
+            }
+        }
+    }
+
+    Gameplay& play;
+    Circles& board;
+    std::string script;
+    int ticks = 0;
+    int lostAt = 0;
+    bool quitAsked = false;
+};
+
+DriverKind driverNamed(const std::string& name) {
+    if (name == "opengl")
+        return DRIVER_OPENGL;
+    if (name == "direct3d")
+        return DRIVER_DIRECT3D;
+    return DRIVER_SOFTWARE;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    DriverKind kind = DRIVER_SOFTWARE;
+    std::string script;
+    std::string resultsPath;
+    std::vector<std::string> levels;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--renderer" && i + 1 < argc)
+            kind = driverNamed(argv[++i]);
+        else if (option == "--script" && i + 1 < argc)
+            script = argv[++i];
+        else if (option == "--results" && i + 1 < argc)
+            resultsPath = argv[++i];
+        else
+            levels.push_back(option);
+    }
+    if (levels.empty())
+        levels = {"levels/1/01", "levels/1/02"};
+
+    if (allegro_init() != 0) {
+        std::cerr << "Unable to init Allegro.\n";
+        return 2;
+    }
+    gameData.setFileName("#");
+    settings.fullscreen = false;
+    try {
+        Conf conf(1, kind);
+        Circles board;
+        std::size_t level = 0;
+        bool reload = true;
+        for (;;) {
+            if (reload)
+                board.loadLevelFromDataFile(levels[level], gameData);
+            int result;
+            {
+                Gameplay play(&board);
+                StateRunner runner;
+                runner.clear();
+                if (script.empty()) {
+                    runState(runner, play);
+                } else {
+                    ScriptedPlay scripted(play, board, script);
+                    runState(runner, scripted);
+                }
+                result = play.result();
+            }
+            std::cout << "result " << result << std::endl;
+            if (!resultsPath.empty())
+                std::ofstream(resultsPath, std::ios::app) << "result " << result << "\n";
+            if (Conf::quitRequested() || result == resultWon || result == resultMenus)
+                break;
+            if (result == resultNextLevel) {
+                if (++level >= levels.size())
+                    break;
+            }
+            reload = true;
+        }
+    } catch (const char* failure) {
+        std::cerr << "The platform could not be set up: " << failure << "\n";
+        return 3;
+    }
+    return 0;
+}
