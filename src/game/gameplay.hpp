@@ -128,6 +128,8 @@ private:
     // The first of the buttons released over this tick, or null.
     widgets::Button* runDialogButtons(std::initializer_list<widgets::Button*> buttons);
     void applyProfileSettings();
+    // Whether the level list lets the loss dialog skip to the next level.
+    static bool nextLevelPlayable();
     bool released(bool latch, int scancode) const;
     void setLevelTimerFromLevel();
 };

@@ -21,16 +21,16 @@ void setButton(widgets::Button& button, const char* text, int x, int y) {
     button.h = 64;
 }
 
-bool nextLevelPlayable() {
-    return currentLevelSelector && currentLevelSelector->isLevelPlayable(1);
-}
-
 // The levels that close a set: winning them leads to the end of the game.
 bool closesASet(int index) {
     return index == 60 || index == 120 || index == 180;
 }
 
 } // namespace
+
+bool Gameplay::nextLevelPlayable() {
+    return currentLevelSelector && currentLevelSelector->isLevelPlayable(1);
+}
 
 void Gameplay::applyProfileSettings() {
     // Without a profile the settings' own volumes come back, so no pause leaves its quarter.

@@ -11,7 +11,6 @@
 #include "media/render/renderer.hpp"
 #include "media/text_printer.hpp"
 #include "platform/allegro_gl.hpp"
-#include "widgets/level_selector.hpp"
 
 #include <allegro.h>
 
@@ -21,10 +20,6 @@
 namespace {
 
 const Color white(1.0f, 1.0f, 1.0f, 1.0f);
-
-bool nextLevelShown() {
-    return currentLevelSelector && currentLevelSelector->isLevelPlayable(1);
-}
 
 } // namespace
 
@@ -141,7 +136,7 @@ void Gameplay::draw() {
     const int pointerX = mouse_x * 640 / seam.modeWidth();
     const int pointerY = mouse_y * 480 / seam.modeHeight();
     if (lost && !levelComplete) {
-        const bool withSkip = nextLevelShown();
+        const bool withSkip = nextLevelPlayable();
         dialogFrame.x = 136;
         const int frameY = int(dialogFrame.y);
         dialogFrame.w = 367;
