@@ -14,6 +14,7 @@
 #include "media/render/software/screen_buffer.hpp"
 
 #include "platform/allegro_gl.hpp"
+#include "renderer_turns.hpp"
 
 #include <allegro.h>
 
@@ -67,9 +68,6 @@ void freeScene(Scene& scene) {
 
 Scene* scene = nullptr;
 
-const char* rendererTitle(DriverKind kind) {
-    return kind == DRIVER_OPENGL ? "OpenGL" : kind == DRIVER_SOFTWARE ? "Software" : "Direct3D";
-}
 const Color blended(1, 1, 1, 0.8f);
 
 void drawOurs() {
@@ -177,12 +175,6 @@ void drawBare() {
         drawBareSoftware();
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 struct Timings {
     std::vector<double> ours;
     std::vector<double> bare;
@@ -252,28 +244,13 @@ void timeOnce(DriverKind kind, int repetition, Timings& timings) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int repetitions = 7;
-    if (argc > 1)
-        repetitions = std::max(1, std::atoi(argv[1]));
-    settings.fullscreen = false;
-    const DriverKind kinds[] = {DRIVER_OPENGL, DRIVER_SOFTWARE, DRIVER_DIRECT3D};
+    const int repetitions = repetitionsFrom(argc, argv, 7);
     std::map<DriverKind, Timings> timings;
-    // The renderers take turns in every repetition, so a machine that slows down or speeds
-    // up during the run weighs on all of them alike.
-    for (int repetition = 0; repetition < repetitions; ++repetition)
-        for (DriverKind kind : kinds) {
-            if (allegro_init() != 0)
-                return 1;
-            // The board's sprites come from the game's own datafile.
-            gameData.setFileName(QUORBEL_DATAFILE);
-            try {
-                timeOnce(kind, repetition, timings[kind]);
-            } catch (const char* text) {
-                std::fprintf(stderr, "%s: %s\n", rendererTitle(kind), text);
-                return 1;
-            }
-        }
-    for (DriverKind kind : kinds) {
+    if (!runRenderersInTurns(repetitions, [&timings](DriverKind kind, int repetition) {
+            timeOnce(kind, repetition, timings[kind]);
+        }))
+        return 1;
+    for (DriverKind kind : benchRenderers) {
         const Timings& t = timings[kind];
         std::vector<double> ratios;
         const std::vector<double>& base =

@@ -8,6 +8,7 @@
 #include "game/gameplay.hpp"
 #include "media/data_file.hpp"
 #include "platform/allegro_gl.hpp"
+#include "renderer_turns.hpp"
 
 #include <allegro.h>
 
@@ -22,26 +23,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* rendererTitle(DriverKind kind) {
-    switch (kind) {
-    case DRIVER_OPENGL:
-        return "OpenGL";
-    case DRIVER_DIRECT3D:
-        return "Direct3D";
-    default:
-        return "software";
-    }
-}
-
 void finish() {
     if (currentDriverKind() == DRIVER_OPENGL)
         glFinish();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 void fillToRing12(Circles& board) {
@@ -112,25 +96,13 @@ void timeOnce(DriverKind kind, int repetition, Timings& timings) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int repetitions = 5;
-    if (argc > 1)
-        repetitions = std::max(1, std::atoi(argv[1]));
-    settings.fullscreen = false;
-    const DriverKind kinds[] = {DRIVER_OPENGL, DRIVER_SOFTWARE, DRIVER_DIRECT3D};
+    const int repetitions = repetitionsFrom(argc, argv, 5);
     std::map<DriverKind, Timings> timings;
-    for (int repetition = 0; repetition < repetitions; ++repetition)
-        for (DriverKind kind : kinds) {
-            if (allegro_init() != 0)
-                return 1;
-            gameData.setFileName(QUORBEL_DATAFILE);
-            try {
-                timeOnce(kind, repetition, timings[kind]);
-            } catch (const char* text) {
-                std::fprintf(stderr, "%s: %s\n", rendererTitle(kind), text);
-                return 1;
-            }
-        }
-    for (DriverKind kind : kinds) {
+    if (!runRenderersInTurns(repetitions, [&timings](DriverKind kind, int repetition) {
+            timeOnce(kind, repetition, timings[kind]);
+        }))
+        return 1;
+    for (DriverKind kind : benchRenderers) {
         const Timings& t = timings[kind];
         std::vector<double> ratios;
         for (std::size_t i = 0; i < t.frame.size() && i < t.board.size(); ++i)
