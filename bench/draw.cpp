@@ -252,11 +252,9 @@ int main(int argc, char** argv) {
         return 1;
     for (DriverKind kind : benchRenderers) {
         const Timings& t = timings[kind];
-        std::vector<double> ratios;
         const std::vector<double>& base =
             kind == DRIVER_DIRECT3D ? timings[DRIVER_SOFTWARE].ours : t.bare;
-        for (std::size_t i = 0; i < t.ours.size() && i < base.size(); ++i)
-            ratios.push_back(t.ours[i] / base[i]);
+        const std::vector<double> ratios = pairRatios(t.ours, base);
         if (ratios.empty())
             continue;
         std::printf("%s: ours %.1f fps, %s %.1f fps, ratio %.3fx (median of %d interleaved "
@@ -265,9 +263,7 @@ int main(int argc, char** argv) {
                     kind == DRIVER_DIRECT3D ? "software renderer" : "bare library",
                     1.0 / median(base), median(ratios), repetitions,
                     kind == DRIVER_DIRECT3D ? "2x" : "1.25x");
-        std::vector<double> boardRatios;
-        for (std::size_t i = 0; i < t.board.size() && i < t.boardList.size(); ++i)
-            boardRatios.push_back(t.board[i] / t.boardList[i]);
+        const std::vector<double> boardRatios = pairRatios(t.board, t.boardList);
         if (!boardRatios.empty())
             std::printf("%s board: %.1f fps, from a list %.1f fps, ratio %.3fx (aim <= 1.3x)\n",
                         rendererTitle(kind), 1.0 / median(t.board), 1.0 / median(t.boardList),

@@ -104,9 +104,7 @@ int main(int argc, char** argv) {
         return 1;
     for (DriverKind kind : benchRenderers) {
         const Timings& t = timings[kind];
-        std::vector<double> ratios;
-        for (std::size_t i = 0; i < t.frame.size() && i < t.board.size(); ++i)
-            ratios.push_back(t.frame[i] / t.board[i]);
+        const std::vector<double> ratios = pairRatios(t.frame, t.board);
         if (ratios.empty())
             continue;
         std::printf("%s: whole frame %.1f fps, board alone %.1f fps, ratio %.3fx (median of %d "

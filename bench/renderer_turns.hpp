@@ -23,6 +23,16 @@ inline double median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// Each repetition's time over the other's in the same repetition, so a change of machine
+// speed between repetitions cancels out.
+inline std::vector<double> pairRatios(const std::vector<double>& times,
+                                      const std::vector<double>& baseTimes) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < times.size() && i < baseTimes.size(); ++i)
+        ratios.push_back(times[i] / baseTimes[i]);
+    return ratios;
+}
+
 // The repetitions asked for on the command line, else the default.
 inline int repetitionsFrom(int argc, char** argv, int otherwise) {
     return argc > 1 ? std::max(1, std::atoi(argv[1])) : otherwise;
