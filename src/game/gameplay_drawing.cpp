@@ -10,7 +10,6 @@
 #include "media/draw.hpp"
 #include "media/render/renderer.hpp"
 #include "media/text_printer.hpp"
-#include "platform/allegro_gl.hpp"
 
 #include <allegro.h>
 
@@ -177,21 +176,9 @@ void Gameplay::drawAimLine() {
     const int y1 = int(415 + std::sin(a) * 120);
     const int x2 = int(320 + std::cos(a) * 525);
     const int y2 = int(415 + std::sin(a) * 525);
-    const Color from(1.0f, 0.5f, 0.5f, 0.0f);
-    const Color to(1.0f, 0.5f, 0.5f, alpha);
-    if (currentDriverKind() != DRIVER_OPENGL) {
-        drawLine(x1, y1, x2, y2, 3, from, to);
-        return;
-    }
-    glDisable(GL_TEXTURE_2D);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glLineWidth(3.0f);
-    glBegin(GL_LINES);
-    glColor4f(from.r, from.g, from.b, from.a);
-    glVertex2i(x1, y1);
-    glColor4f(to.r, to.g, to.b, to.a);
-    glVertex2i(x2, y2);
-    glEnd();
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_TEXTURE_2D);
+    // Under OpenGL the line glows (additive); the other renderers blend it as usual.
+    const bool glows = currentDriverKind() == DRIVER_OPENGL;
+    const Color from(1.0f, 0.5f, 0.5f, 0.0f, glows);
+    const Color to(1.0f, 0.5f, 0.5f, alpha, glows);
+    drawLine(x1, y1, x2, y2, 3, from, to);
 }
