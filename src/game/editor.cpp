@@ -18,6 +18,7 @@
 #include <limits>
 #include <sstream>
 #include <system_error>
+#include <type_traits>
 
 namespace {
 
@@ -42,18 +43,28 @@ bool mapNumber(const std::string& name, int& number) {
     return name.size() > mapPrefix.size() && numberFromText(name.substr(mapPrefix.size()), number);
 }
 
-// Answers for the unsigned settings: a minus sign would wrap round instead of failing.
-template <typename T> void readUnsigned(const std::string& text, T& field) {
-    long long value = 0;
-    if (numberFromText(text, value) && value >= 0 &&
-        value <= (long long)std::numeric_limits<T>::max())
-        field = T(value);
-}
-
 template <typename T> std::string asText(const T& value) {
     std::ostringstream out;
     out << value;
     return out.str();
+}
+
+// Edits a number setting through the prompt; true when its value changed. An unsigned answer
+// is range-checked by hand, since a minus sign would wrap round instead of failing.
+template <typename T> bool promptNumber(const char* label, T& field) {
+    std::string text = asText(field);
+    if (!Editor::prompt(label, text))
+        return false;
+    const T before = field;
+    if constexpr (std::is_unsigned_v<T>) {
+        long long value = 0;
+        if (numberFromText(text, value) && value >= 0 &&
+            value <= (long long)std::numeric_limits<T>::max())
+            field = T(value);
+    } else {
+        (void)numberFromText(text, field);
+    }
+    return field != before;
 }
 
 // The settings in the order of the list and of the keys that edit them.
@@ -99,27 +110,12 @@ bool editSetting(LevelSettings& s, const SettingField& field) {
         promptInt(field.label, whole);
         return whole != before;
     }
-    case FieldKind::real: {
-        const float before = s.rotationSpeed;
-        std::string value = asText(s.rotationSpeed);
-        if (Editor::prompt(field.label, value))
-            (void)numberFromText(value, s.rotationSpeed);
-        return s.rotationSpeed != before;
-    }
-    case FieldKind::index: {
-        const std::uint16_t before = s.index;
-        std::string value = asText(s.index);
-        if (Editor::prompt(field.label, value))
-            readUnsigned(value, s.index);
-        return s.index != before;
-    }
-    case FieldKind::mask: {
-        const std::uint32_t before = s.pitMask;
-        std::string value = asText(s.pitMask);
-        if (Editor::prompt(field.label, value))
-            readUnsigned(value, s.pitMask);
-        return s.pitMask != before;
-    }
+    case FieldKind::real:
+        return promptNumber(field.label, s.rotationSpeed);
+    case FieldKind::index:
+        return promptNumber(field.label, s.index);
+    case FieldKind::mask:
+        return promptNumber(field.label, s.pitMask);
     }
     return false;
 }
@@ -144,9 +140,7 @@ bool compareMapNames(const std::string& a, const std::string& b) {
 }
 
 void promptInt(const std::string& label, int& value) {
-    std::string text = asText(value);
-    if (Editor::prompt(label, text))
-        (void)numberFromText(text, value);
+    promptNumber(label.c_str(), value);
 }
 
 void mapDefaults(Editor& editor) {

@@ -260,8 +260,12 @@ TEST_F(EditorTest, MapsOpenInNumberOrderAndRightMakesANewOneOnlyAfterAColourBall
     EXPECT_EQ(editor->windowTitle, "One");
     press(KEY_LEFT);
     EXPECT_EQ(currentMap(), "maps/map1");
+    // Right writes a changed map that is not the last, even one without a colour ball.
+    press(0, 'a');
+    clickCell(4);
     press(KEY_RIGHT);
     EXPECT_EQ(editor->windowTitle, "Two");
+    EXPECT_EQ(readFile("maps/map1").substr(readFile("maps/map1").size() - 2), record(4, PIT));
     press(KEY_RIGHT);
     EXPECT_EQ(currentMap(), "maps/map10");
     EXPECT_EQ(editor->windowTitle, "Ten");
