@@ -275,6 +275,9 @@ public:
 
     // Level files.
     void loadLevelFromDataFile(const std::string& name, DataFile& data);
+    // The same from a file on disk, read byte for byte; a file that cannot be opened counts
+    // as a missing level (false).
+    bool loadLevelFromFile(const std::string& path);
     void loadLevel(std::istream& in);
     void writeLevel(std::ostream& out) const;
     // Writes beside the file and renames over it; false, with a warning logged, when it cannot.

@@ -6,6 +6,7 @@
 #include "platform/file_replace.hpp"
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -59,6 +60,17 @@ void CirclesBase::loadLevelFromDataFile(const std::string& name, DataFile& data)
         return;
     std::istringstream in{std::string(*bytes)};
     readLevel(in);
+}
+
+bool CirclesBase::loadLevelFromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        rotation = 0.0f;
+        reset();
+        return false;
+    }
+    loadLevel(in);
+    return true;
 }
 
 void CirclesBase::loadLevel(std::istream& in) {

@@ -14,6 +14,7 @@ std::vector<DatafileObject> ballSpriteObjects() {
     return {
         datafileFolder("BALLS",
                        {one("BLACK", 0, 0, 0), one("BLUE", 0, 0, 255), one("RED", 255, 0, 0),
+                        one("SELECTED", 0, 255, 255),
                         datafileFolder("LIGHTING", {pictureObject("0", testLightSize, testLightSize,
                                                                   255, 255, 255)})}),
         datafileFolder("BONUS", {datafileFolder("PIT", pits), one("COIN5", 255, 255, 0)}),

@@ -327,4 +327,24 @@ TEST_F(LevelFileTest, LoadsLevelsByNameFromADatafile) {
     data.unloadAll();
 }
 
+// The editor and the menus' own levels read the file they write, byte for byte.
+TEST_F(LevelFileTest, LoadsALevelFromItsFileAndTreatsAnUnreadableOneAsMissing) {
+    TempFolder folder;
+    writeFile(folder / "map1", "v3\ntitle=Mine\n\n" + record(1, RED) + record(1260, PIT));
+    board.rotation = 0.25f;
+    EXPECT_TRUE(board.loadLevelFromFile(folder / "map1"));
+    EXPECT_EQ(board.settings.title, "Mine");
+    EXPECT_EQ(pieces(), (std::vector<std::pair<int, int>>{{1, RED}, {1260, PIT}}));
+    EXPECT_EQ(board.colors, std::vector<int>{RED});
+    EXPECT_EQ(board.rotation, 0.0f);
+
+    // Missing: the board is emptied and keeps its settings and colours.
+    board.rotation = 0.5f;
+    EXPECT_FALSE(board.loadLevelFromFile(folder / "map2"));
+    EXPECT_TRUE(pieces().empty());
+    EXPECT_EQ(board.rotation, 0.0f);
+    EXPECT_EQ(board.settings.title, "Mine");
+    EXPECT_EQ(board.colors, std::vector<int>{RED});
+}
+
 } // namespace

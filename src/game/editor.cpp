@@ -1,0 +1,448 @@
+#include "game/editor.hpp"
+
+#include "core/input.hpp"
+#include "core/log_channel.hpp"
+#include "core/text_number.hpp"
+#include "game/game_sound.hpp"
+#include "media/data_file.hpp"
+#include "media/render/renderer.hpp"
+#include "media/text_printer.hpp"
+#include "platform/clock.hpp"
+#include "platform/files.hpp"
+
+#include <allegro.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <sstream>
+#include <system_error>
+#include <type_traits>
+
+namespace {
+
+const std::string mapFolder = "maps";
+const std::string mapPrefix = "maps/map";
+// Where the pointer scrolls the view, in pixels from each edge of the screen mode.
+constexpr int scrollMargin = 100;
+constexpr int scrollStep = 2;
+const Color editingTint(1.0f, 1.0f, 1.0f, 1.0f);
+const Color pausedTint(0.45f, 0.45f, 0.45f, 1.0f);
+
+bool shiftHeld() {
+    return (key_shifts & KB_SHIFT_FLAG) || key[KEY_LSHIFT] || key[KEY_RSHIFT];
+}
+
+bool ctrlHeld() {
+    return (key_shifts & KB_CTRL_FLAG) || key[KEY_LCONTROL] || key[KEY_RCONTROL];
+}
+
+// The number after "maps/map", when one reads there.
+bool mapNumber(const std::string& name, int& number) {
+    return name.size() > mapPrefix.size() && numberFromText(name.substr(mapPrefix.size()), number);
+}
+
+template <typename T> std::string asText(const T& value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+// Edits a number setting through the prompt; true when its value changed. An unsigned answer
+// is range-checked by hand, since a minus sign would wrap round instead of failing.
+template <typename T> bool promptNumber(const char* label, T& field) {
+    std::string text = asText(field);
+    if (!Editor::prompt(label, text))
+        return false;
+    const T before = field;
+    if constexpr (std::is_unsigned_v<T>) {
+        long long value = 0;
+        if (numberFromText(text, value) && value >= 0 &&
+            value <= (long long)std::numeric_limits<T>::max())
+            field = T(value);
+    } else {
+        (void)numberFromText(text, field);
+    }
+    return field != before;
+}
+
+// The settings in the order of the list and of the keys that edit them.
+enum class FieldKind { text, whole, real, index, mask };
+struct SettingField {
+    int scancode;
+    const char* label;
+    FieldKind kind;
+    std::string LevelSettings::*text;
+    int LevelSettings::*whole;
+};
+const SettingField settingFields[] = {
+    {KEY_Q, "background", FieldKind::text, &LevelSettings::background, nullptr},
+    {KEY_W, "uiMode", FieldKind::whole, nullptr, &LevelSettings::uiMode},
+    {KEY_E, "rotationSpeed", FieldKind::real, nullptr, nullptr},
+    {KEY_R, "aiLevel", FieldKind::whole, nullptr, &LevelSettings::aiLevel},
+    {KEY_T, "reproductionTimeMin", FieldKind::whole, nullptr, &LevelSettings::reproductionTimeMin},
+    {KEY_Y, "reproductionTimeMax", FieldKind::whole, nullptr, &LevelSettings::reproductionTimeMax},
+    {KEY_U, "time", FieldKind::whole, nullptr, &LevelSettings::time},
+    {KEY_I, "index", FieldKind::index, nullptr, nullptr},
+    {KEY_O, "title", FieldKind::text, &LevelSettings::title, nullptr},
+    {KEY_P, "chanceOfFruit", FieldKind::whole, nullptr, &LevelSettings::chanceOfFruit},
+    {KEY_A, "chanceOfPit", FieldKind::whole, nullptr, &LevelSettings::chanceOfPit},
+    {KEY_S, "pitMask", FieldKind::mask, nullptr, nullptr},
+    {KEY_D, "holeMaskDiameter", FieldKind::whole, nullptr, &LevelSettings::holeMaskDiameter},
+    {KEY_F, "pitMaskDiameter", FieldKind::whole, nullptr, &LevelSettings::pitMaskDiameter},
+};
+
+// Edits one setting through the prompt; true when its value changed.
+bool editSetting(LevelSettings& s, const SettingField& field) {
+    switch (field.kind) {
+    case FieldKind::text: {
+        std::string& text = s.*field.text;
+        std::string value = text;
+        if (!Editor::prompt(field.label, value) || value == text)
+            return false;
+        text = value;
+        return true;
+    }
+    case FieldKind::whole: {
+        int& whole = s.*field.whole;
+        const int before = whole;
+        promptInt(field.label, whole);
+        return whole != before;
+    }
+    case FieldKind::real:
+        return promptNumber(field.label, s.rotationSpeed);
+    case FieldKind::index:
+        return promptNumber(field.label, s.index);
+    case FieldKind::mask:
+        return promptNumber(field.label, s.pitMask);
+    }
+    return false;
+}
+
+} // namespace
+
+int collectMapFile(const char* filename, int, void* param) {
+    static_cast<std::vector<std::string>*>(param)->push_back(filename);
+    return 0;
+}
+
+bool compareMapNames(const std::string& a, const std::string& b) {
+    int numberA = 0;
+    int numberB = 0;
+    const bool numberedA = mapNumber(a, numberA);
+    const bool numberedB = mapNumber(b, numberB);
+    if (numberedA && numberedB)
+        return numberA != numberB ? numberA < numberB : a < b;
+    if (numberedA != numberedB)
+        return numberedA;
+    return a < b;
+}
+
+void promptInt(const std::string& label, int& value) {
+    promptNumber(label.c_str(), value);
+}
+
+void mapDefaults(Editor& editor) {
+    LevelSettings& s = editor.board->settings;
+    const int n = int(editor.current);
+    s.index = std::uint16_t(n + 1);
+
+    int m = n % 10;
+    if (n < 60)
+        m = 2 * m / 3;
+    if (n > 90)
+        m = 9;
+    s.aiLevel = m < 4 ? 1 : m < 7 ? 2 : 3;
+
+    const int tens = n / 10;
+    if (tens == 0) {
+        s.holeMaskDiameter = 0;
+        s.pitMaskDiameter = 0;
+    } else if (tens <= 4) {
+        s.holeMaskDiameter = 32;
+        s.pitMaskDiameter = 32;
+    } else if (tens == 5) {
+        s.holeMaskDiameter = 48;
+        s.pitMaskDiameter = 32;
+    }
+
+    static constexpr int fruit[10] = {8, 12, 15, 17, 19, 23, 25, 27, 30, 30};
+    static constexpr int pits[10] = {30, 30, 27, 25, 23, 19, 17, 15, 12, 8};
+    s.chanceOfFruit = fruit[n % 10];
+    s.chanceOfPit = pits[n % 10];
+
+    int t = (10 - n % 10) * 150 + 1500;
+    if (n < 60)
+        t = 3 * t;
+    if (n > 90)
+        t = 2 * t / 3;
+    s.reproductionTimeMin = t - 500;
+    s.reproductionTimeMax = t + 500;
+
+    const int world = tens % 6 + 1;
+    s.background = "bg/0" + std::to_string(world) + "/";
+    s.music = "level_" + std::to_string(world);
+    s.title = "Level " + std::to_string(n % 60 + 1);
+    editor.changed = true;
+    gameLog << "Implemented default values for map \"" << s.title << "\".\n";
+}
+
+Editor::Editor() : tint(editingTint), board(std::make_unique<Circles>()) {
+    cursor.type = BLACK;
+    marker.type = SELECTED;
+    const std::string pattern = mapPrefix + "*";
+    for_each_file_ex(pattern.c_str(), 0, FA_DIREC, collectMapFile, &maps);
+    std::sort(maps.begin(), maps.end(), compareMapNames);
+    if (maps.empty()) {
+        maps.push_back(newMapName());
+        startNewMap();
+    } else {
+        loadCurrent();
+    }
+    showTitle();
+}
+
+Editor::~Editor() {
+    if (board && board->hasColorBall())
+        (void)saveIfChanged();
+    // The renderers find the game's window by its own title.
+    set_window_title("Quorbel");
+}
+
+std::string Editor::newMapName() {
+    for (int n = 1;; ++n) {
+        const std::string name = mapPrefix + std::to_string(n);
+        if (!platform::pathExists(name))
+            return name;
+    }
+}
+
+void Editor::loadCurrent() {
+    const std::string& name = maps[current];
+    // The file the map is saved to is the one it is read from; the game's data only stands
+    // in for a map that has no file.
+    if (platform::pathExists(name)) {
+        if (!board->loadLevelFromFile(name))
+            errorLog << "Warning, could not read map \"" << name << "\".\n";
+    } else {
+        board->loadLevelFromDataFile(name, gameData);
+    }
+    changed = false;
+}
+
+bool Editor::saveIfChanged() {
+    if (!changed)
+        return true;
+    // Only the maps folder itself: the current folder is the game's to choose.
+    std::error_code ignored;
+    std::filesystem::create_directory(mapFolder, ignored);
+    if (!board->saveLevel(maps[current]))
+        return false;
+    changed = false;
+    return true;
+}
+
+void Editor::startNewMap() {
+    board->reset();
+    board->settings.index = std::uint16_t(current + 1);
+    board->settings.title = "Level " + std::to_string(current % 60 + 1);
+    changed = true;
+}
+
+void Editor::nextMap() {
+    if (current + 1 < maps.size()) {
+        if (!saveIfChanged())
+            return;
+        ++current;
+        loadCurrent();
+    } else if (board->hasColorBall()) {
+        if (!saveIfChanged())
+            return;
+        ++current;
+        maps.push_back(newMapName());
+        startNewMap();
+    }
+    board->cells()[0].setType(CENTER);
+    if (shiftHeld())
+        mapDefaults(*this);
+    showTitle();
+}
+
+void Editor::previousMap() {
+    if (current == 0)
+        return;
+    if (board->hasColorBall() && !saveIfChanged())
+        return;
+    --current;
+    loadCurrent();
+    if (shiftHeld())
+        mapDefaults(*this);
+    showTitle();
+}
+
+void Editor::paintAt(int x, int y) {
+    Circle* cell = board->cellNear(x, y);
+    if (!cell || board->indexOf(*cell) == 0)
+        return;
+    const int type = cursor.type == ERASE ? NO_BALL : cursor.type;
+    if (cell->type == type)
+        return;
+    cell->setType(type);
+    changed = true;
+    playGameSound("ui::move");
+}
+
+void Editor::pickAt(int x, int y) {
+    Circle* cell = board->cellNear(x, y);
+    if (!cell || board->indexOf(*cell) == 0)
+        return;
+    const int type = cell->type == NO_BALL ? ERASE : cell->type;
+    if (type == cursor.type)
+        return;
+    playGameSound("ui::accept");
+    cursor.type = type;
+}
+
+void Editor::showTitle() {
+    windowTitle = board->settings.title;
+    set_window_title(windowTitle.c_str());
+}
+
+LogicResult Editor::logic(StateRunner&) {
+    if (!board)
+        return LogicResult::endLoop;
+    int scancode = 0;
+    int character = 0;
+    if (keypressed()) {
+        const int pressed = readkey();
+        scancode = pressed >> 8 & 0xFF;
+        character = pressed & 0xFF;
+    }
+
+    if (!paused) {
+        ScreenSeam& screen = screenSeam();
+        const int x = mouse_x;
+        const int y = mouse_y;
+        const int buttons = mouse_b;
+        if (buttons & 1)
+            paintAt(x + viewX, y + viewY);
+        if (buttons & 2)
+            pickAt(x + viewX, y + viewY);
+
+        if (x < scrollMargin)
+            viewX -= scrollStep;
+        if (x > screen.modeWidth() - scrollMargin)
+            viewX += scrollStep;
+        if (y < scrollMargin)
+            viewY -= scrollStep;
+        if (y > screen.modeHeight() - scrollMargin)
+            viewY += scrollStep;
+
+        if (scancode == KEY_RIGHT)
+            nextMap();
+        else if (scancode == KEY_LEFT)
+            previousMap();
+
+        if (character == '0')
+            cursor.type = ERASE;
+        else if (character >= '1' && character <= '8')
+            cursor.type = character - '0';
+        else if (character >= 'a' && character <= 'h')
+            cursor.type = character - 86;
+    }
+
+    const bool spaceDown = key[KEY_SPACE] != 0;
+    if (!spaceDown && spaceWasDown) {
+        paused = !paused;
+        if (paused) {
+            tint = pausedTint;
+        } else {
+            tint = editingTint;
+            ScreenSeam& screen = screenSeam();
+            screen.setMousePosition(screen.modeWidth() / 2, screen.modeHeight() / 2);
+        }
+    }
+    const bool escapeDown = key[KEY_ESC] != 0;
+    if (!escapeDown && escapeWasDown)
+        return LogicResult::endLoop;
+    spaceWasDown = spaceDown;
+    escapeWasDown = escapeDown;
+    return LogicResult::keepRunning;
+}
+
+void Editor::draw() {
+    beginFrame();
+    clearFrame();
+    const int x = mouse_x;
+    const int y = mouse_y;
+    if (const Circle* near = board->cellNear(x + viewX, y + viewY)) {
+        marker.gridX = near->gridX;
+        marker.gridY = near->gridY;
+    }
+    board->drawAllBalls(viewX, viewY, tint);
+    drawBall(marker, marker.gridX - viewX, marker.gridY - viewY, 1.0f,
+             Color(tint.r, tint.g, tint.b, 0.6f));
+    drawBall(cursor, x, y, 1.0f, Color(tint.r, tint.g, tint.b, 0.75f));
+    if (ctrlHeld()) {
+        printSettings();
+        editSettings();
+    }
+    presentFrame();
+}
+
+void Editor::printSettings() {
+    const LevelSettings& s = board->settings;
+    TextPrinter printer(0, 0, Color(1.0f, 1.0f, 1.0f, 1.0f), 0);
+    printer << "Q) background " << s.background << "\nW) uiMode " << s.uiMode
+            << "\nE) rotationSpeed " << s.rotationSpeed << "\nR) AiLevel " << s.aiLevel
+            << "\nT) reproductionTimeMin " << s.reproductionTimeMin << "\nY) reproductionTimeMax "
+            << s.reproductionTimeMax << "\nU) time " << s.time << "\nI) index " << s.index
+            << "\nO) title " << s.title << "\nP) chanceOfFruit " << s.chanceOfFruit
+            << "\nA) chanceOfPit " << s.chanceOfPit << "\nS) pitMask " << s.pitMask
+            << "\nD) holeMaskDiameter " << s.holeMaskDiameter << "\nF) pitMaskDiameter "
+            << s.pitMaskDiameter << "\n";
+}
+
+void Editor::editSettings() {
+    for (const SettingField& field : settingFields) {
+        if (key[field.scancode] && editSetting(board->settings, field))
+            changed = true;
+    }
+}
+
+bool Editor::prompt(const std::string& label, std::string& value) {
+    std::string text = value;
+    const Color white(1.0f, 1.0f, 1.0f, 1.0f);
+    for (;;) {
+        if (keypressed()) {
+            const int pressed = readkey();
+            const int character = pressed & 0xFF;
+            if ((pressed >> 8 & 0xFF) == KEY_BACKSPACE) {
+                if (!text.empty())
+                    text.pop_back();
+            } else if (character >= 32 && character <= 126) {
+                text += char(character);
+            }
+        }
+        beginFrame();
+        clearFrame();
+        TextPrinter printer(320, 240, white, 1);
+        printer << label << "\n" << text;
+        presentFrame();
+
+        if (key[KEY_ENTER]) {
+            value = text;
+            return true;
+        }
+        if (key[KEY_ESC]) {
+            // Keys typed meanwhile, Escape's own among them, must not reach the editor.
+            while (key[KEY_ESC]) {
+                while (keypressed())
+                    readkey();
+                platform::rest(1);
+            }
+            return false;
+        }
+    }
+}

@@ -1,0 +1,616 @@
+// The level editor on real map files in a temporary current folder, with scripted keys and
+// mouse: the map list, painting, pausing, the settings prompt and saving that loses no map.
+#include "game/editor.hpp"
+
+#include "core/input.hpp"
+#include "core/log_channel.hpp"
+#include "media/bitmap.hpp"
+#include "media/data_file.hpp"
+#include "media/render/recording/recording_renderer.hpp"
+#include "support/ball_sprites.hpp"
+#include "support/board_helpers.hpp"
+#include "support/fake_clock.hpp"
+#include "support/folder_listing.hpp"
+#include "support/log_capture.hpp"
+#include "support/temp_folder.hpp"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// Keys for Allegro's keyboard functions in place of a keyboard. When none is waiting, each
+// poll runs the next scripted action: what the player does while a prompt waits.
+std::deque<int> pendingKeys;
+std::deque<std::function<void()>> whenIdle;
+
+int fakeKeypressed() {
+    if (pendingKeys.empty() && !whenIdle.empty()) {
+        auto action = std::move(whenIdle.front());
+        whenIdle.pop_front();
+        action();
+    }
+    return !pendingKeys.empty();
+}
+
+int fakeReadkey() {
+    const int pressed = pendingKeys.front();
+    pendingKeys.pop_front();
+    return pressed;
+}
+
+int keyOf(int scancode, int character) {
+    return scancode << 8 | character;
+}
+
+// Queues an answer for the next prompt: the old text erased, the new typed, then Enter
+// pressed, with the letter that opened the prompt let go.
+void answer(const std::string& text, int letter = 0) {
+    for (int i = 0; i < 12; ++i)
+        pendingKeys.push_back(keyOf(KEY_BACKSPACE, 8));
+    for (char c : text)
+        pendingKeys.push_back(keyOf(0, (unsigned char)c));
+    whenIdle.push_back([letter] {
+        key[KEY_ENTER] = 1;
+        key[letter] = 0;
+    });
+}
+
+std::string record(int index, int type) {
+    const int value = index * 32 + type;
+    return {char(value >> 8), char(value & 0xFF)};
+}
+
+class FakeScreen : public ScreenSeam {
+public:
+    void setMousePosition(int x, int y) override {
+        moves.emplace_back(x, y);
+        mouse_x = x;
+        mouse_y = y;
+    }
+    int modeWidth() override { return 800; }
+    int modeHeight() override { return 600; }
+
+    std::vector<std::pair<int, int>> moves;
+};
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, std::atexit), 0);
+        install_keyboard_hooks(fakeKeypressed, fakeReadkey);
+        pendingKeys.clear();
+        whenIdle.clear();
+        for (int i = 0; i < KEY_MAX; ++i)
+            key[i] = 0;
+        key_shifts = 0;
+        // Mid-screen, away from the scrolling edges.
+        mouse_x = 400;
+        mouse_y = 300;
+        mouse_b = 0;
+        setScreenSeam(&screen);
+        setCurrentRenderer(&recorder);
+        previousFolder = fs::current_path();
+        fs::current_path(folder.path());
+    }
+    void TearDown() override {
+        editor.reset();
+        fs::current_path(previousFolder);
+        freeBallSprites();
+        gameData.unloadAll();
+        releaseTextureCaches();
+        setCurrentRenderer(nullptr);
+        setScreenSeam(nullptr);
+        allegro_exit();
+    }
+
+    void open() { editor = std::make_unique<Editor>(); }
+    void close() { editor.reset(); }
+    void tick() { lastResult = editor->logic(runner); }
+    void press(int scancode, int character = 0) {
+        pendingKeys.push_back(keyOf(scancode, character));
+        tick();
+    }
+    // Points at a cell of the board, as the view has scrolled, and holds the buttons a tick.
+    void clickCell(int index, int buttons = 1) {
+        const Circle& cell = editor->board->cells()[index];
+        mouse_x = cell.gridX - editor->viewX;
+        mouse_y = cell.gridY - editor->viewY;
+        mouse_b = buttons;
+        tick();
+        mouse_b = 0;
+        mouse_x = 400;
+        mouse_y = 300;
+    }
+    void tap(int scancode) {
+        key[scancode] = 1;
+        tick();
+        key[scancode] = 0;
+        tick();
+    }
+    std::string currentMap() const { return editor->maps[editor->current]; }
+    std::vector<std::pair<int, int>> pieces() const {
+        std::vector<std::pair<int, int>> found;
+        for (int i = 1; i < CirclesBase::cellCount; ++i) {
+            const int type = editor->board->cells()[i].type;
+            if (type != NO_BALL)
+                found.push_back({i, type});
+        }
+        return found;
+    }
+    static std::string level(const std::string& title, const std::string& records) {
+        return "v3\ntitle=" + title + "\n\n" + records;
+    }
+
+    FakeClock clock;
+    TempFolder folder;
+    fs::path previousFolder;
+    FakeScreen screen;
+    RecordingRenderer recorder;
+    SoundRecorder sounds;
+    StateRunner runner;
+    std::unique_ptr<Editor> editor;
+    LogicResult lastResult = LogicResult::keepRunning;
+};
+
+TEST(MapNamesTest, NumberedNamesSortByNumberAndTheOthersAfterThemInStringOrder) {
+    struct Case {
+        std::vector<std::string> names;
+        std::vector<std::string> sorted;
+    };
+    const Case cases[] = {
+        {{"maps/map1", "maps/map10", "maps/map2"}, {"maps/map1", "maps/map2", "maps/map10"}},
+        {{"maps/mapx", "maps/map", "maps/map3"}, {"maps/map3", "maps/map", "maps/mapx"}},
+        {{"maps/map2", "maps/map02", "maps/map1"}, {"maps/map1", "maps/map02", "maps/map2"}},
+        // The plain rule would make these three a cycle.
+        {{"maps/map 3", "maps/map+", "maps/map2"}, {"maps/map2", "maps/map 3", "maps/map+"}},
+        {{"maps/map99999999999", "maps/map7"}, {"maps/map7", "maps/map99999999999"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names = c.names;
+        std::sort(names.begin(), names.end());
+        do {
+            std::vector<std::string> sorted = names;
+            std::sort(sorted.begin(), sorted.end(), compareMapNames);
+            EXPECT_EQ(sorted, c.sorted) << "from " << names.front();
+        } while (std::next_permutation(names.begin(), names.end()));
+        for (const std::string& name : c.names)
+            EXPECT_FALSE(compareMapNames(name, name)) << name;
+    }
+}
+
+TEST_F(EditorTest, ANewMapTakesTheSmallestFreeNumberCountingFolders) {
+    EXPECT_EQ(Editor::newMapName(), "maps/map1");
+    fs::create_directory("maps");
+    writeFile("maps/map1", "");
+    writeFile("maps/map3", "");
+    EXPECT_EQ(Editor::newMapName(), "maps/map2");
+    fs::remove("maps/map1");
+    fs::create_directory("maps/map1");
+    EXPECT_EQ(Editor::newMapName(), "maps/map2");
+}
+
+TEST_F(EditorTest, DefaultsFollowTheMapsPositionInTheList) {
+    open();
+    struct Case {
+        unsigned n;
+        int index, aiLevel, hole, pit, fruit, chancePit, min, max;
+        const char* background;
+        const char* music;
+        const char* title;
+    };
+    // Diameters of 99 show where the defaults leave them.
+    const Case cases[] = {
+        {0, 1, 1, 0, 0, 8, 30, 8500, 9500, "bg/01/", "level_1", "Level 1"},
+        {37, 38, 2, 32, 32, 27, 15, 5350, 6350, "bg/04/", "level_4", "Level 38"},
+        {50, 51, 1, 48, 32, 8, 30, 8500, 9500, "bg/06/", "level_6", "Level 51"},
+        {61, 62, 1, 99, 99, 12, 30, 2350, 3350, "bg/01/", "level_1", "Level 2"},
+        {95, 96, 3, 99, 99, 23, 19, 1000, 2000, "bg/04/", "level_4", "Level 36"},
+    };
+    for (const Case& c : cases) {
+        LevelSettings& s = editor->board->settings;
+        s = LevelSettings();
+        s.holeMaskDiameter = s.pitMaskDiameter = 99;
+        s.uiMode = 2;
+        s.pitMask = 7;
+        editor->current = c.n;
+        LogCapture log(gameLog);
+        mapDefaults(*editor);
+        EXPECT_EQ(s.index, c.index) << c.n;
+        EXPECT_EQ(s.aiLevel, c.aiLevel) << c.n;
+        EXPECT_EQ(s.holeMaskDiameter, c.hole) << c.n;
+        EXPECT_EQ(s.pitMaskDiameter, c.pit) << c.n;
+        EXPECT_EQ(s.chanceOfFruit, c.fruit) << c.n;
+        EXPECT_EQ(s.chanceOfPit, c.chancePit) << c.n;
+        EXPECT_EQ(s.reproductionTimeMin, c.min) << c.n;
+        EXPECT_EQ(s.reproductionTimeMax, c.max) << c.n;
+        EXPECT_EQ(s.background, c.background) << c.n;
+        EXPECT_EQ(s.music, c.music) << c.n;
+        EXPECT_EQ(s.title, c.title) << c.n;
+        EXPECT_EQ(s.uiMode, 2);
+        EXPECT_EQ(s.pitMask, 7u);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"Implemented default values for map \""s +
+                                                        c.title + "\"."});
+    }
+}
+
+TEST_F(EditorTest, MapsOpenInNumberOrderAndRightMakesANewOneOnlyAfterAColourBall) {
+    fs::create_directory("maps");
+    writeFile("maps/map1", level("One", ""));
+    writeFile("maps/map10", level("Ten", ""));
+    writeFile("maps/map2", level("Two", ""));
+    writeFile("maps/.map1.tmp", "v3\n");
+    writeFile("maps/readme", "");
+    fs::create_directory("maps/map7");
+    open();
+    EXPECT_EQ(editor->maps, (std::vector<std::string>{"maps/map1", "maps/map2", "maps/map10"}));
+    EXPECT_EQ(editor->windowTitle, "One");
+    press(KEY_LEFT);
+    EXPECT_EQ(currentMap(), "maps/map1");
+    // Right writes a changed map that is not the last, even one without a colour ball.
+    press(0, 'a');
+    clickCell(4);
+    press(KEY_RIGHT);
+    EXPECT_EQ(editor->windowTitle, "Two");
+    EXPECT_EQ(readFile("maps/map1").substr(readFile("maps/map1").size() - 2), record(4, PIT));
+    press(KEY_RIGHT);
+    EXPECT_EQ(currentMap(), "maps/map10");
+    EXPECT_EQ(editor->windowTitle, "Ten");
+
+    // The last map without a colour ball stays; Shift still fills in its defaults.
+    press(0, 'a');
+    clickCell(6);
+    key_shifts = KB_SHIFT_FLAG;
+    press(KEY_RIGHT);
+    key_shifts = 0;
+    EXPECT_EQ(currentMap(), "maps/map10");
+    EXPECT_EQ(editor->board->settings.title, "Level 3");
+    EXPECT_EQ(editor->windowTitle, "Level 3");
+
+    // With one it is saved, and a new map follows under the smallest free name.
+    press(0, '4');
+    clickCell(7);
+    press(KEY_RIGHT);
+    EXPECT_EQ(editor->maps.back(), "maps/map3");
+    EXPECT_EQ(editor->current, 3u);
+    EXPECT_TRUE(pieces().empty());
+    EXPECT_EQ(editor->board->cells()[0].type, CENTER);
+    EXPECT_EQ(editor->board->settings.index, 4);
+    EXPECT_EQ(editor->windowTitle, "Level 4");
+    EXPECT_EQ(readFile("maps/map10").substr(0, 3), "v3\n");
+    Circles saved;
+    ASSERT_TRUE(saved.loadLevelFromFile("maps/map10"));
+    EXPECT_EQ(saved.cells()[7].type, GREEN);
+    EXPECT_EQ(saved.cells()[6].type, PIT);
+
+    // Leaving a new map without a colour ball does not write it.
+    press(0, 'c');
+    clickCell(8);
+    press(KEY_LEFT);
+    EXPECT_EQ(currentMap(), "maps/map10");
+    EXPECT_FALSE(fs::exists("maps/map3"));
+}
+
+TEST_F(EditorTest, NoMapIsWrittenUnlessThePlayerChangedIt) {
+    fs::create_directory("maps");
+    const std::string mine = level("Mine", record(1, RED));
+    writeFile("maps/map1", mine);
+    writeFile("maps/map2", "hello\n");
+    open();
+    EXPECT_EQ(editor->board->settings.title, "Mine");
+    EXPECT_EQ(pieces(), (std::vector<std::pair<int, int>>{{1, RED}}));
+    press(KEY_RIGHT);
+    EXPECT_EQ(currentMap(), "maps/map2");
+    press(KEY_LEFT);
+    press(KEY_RIGHT);
+    // Painting what a cell already holds is no change.
+    press(KEY_LEFT);
+    press(0, '6');
+    clickCell(1);
+    tap(KEY_ESC);
+    EXPECT_EQ(lastResult, LogicResult::endLoop);
+    EXPECT_EQ(editor->result(), 0);
+    close();
+    EXPECT_EQ(readFile("maps/map1"), mine);
+    EXPECT_EQ(readFile("maps/map2"), "hello\n");
+
+    open();
+    press(0, '2');
+    clickCell(2);
+    EXPECT_EQ(sounds.heard, std::vector<std::string>{"ui::move"});
+    close();
+    const std::string saved = readFile("maps/map1");
+    EXPECT_EQ(saved.substr(saved.size() - 4), record(1, RED) + record(2, BLUE));
+    EXPECT_NE(saved.find("\ntitle=Mine\n"), std::string::npos);
+    open();
+    EXPECT_EQ(pieces(), (std::vector<std::pair<int, int>>{{1, RED}, {2, BLUE}}));
+    EXPECT_EQ(readFile("maps/map2"), "hello\n");
+    EXPECT_EQ(folderEntries("maps"), (std::vector<std::string>{"map1", "map2"}));
+}
+
+TEST_F(EditorTest, AFailedSaveStaysOnTheMapWithItsEdits) {
+    fs::create_directory("maps");
+    const std::string one = level("One", record(1, RED));
+    const std::string two = level("Two", record(3, CYAN));
+    writeFile("maps/map1", one);
+    writeFile("maps/map2", two);
+    open();
+    press(KEY_RIGHT);
+    press(0, '2');
+    clickCell(2);
+    // The folder goes away after the listing; a file takes its place.
+    fs::rename("maps", "kept");
+    writeFile("maps", "not a folder");
+    LogCapture errors(errorLog);
+    press(KEY_LEFT);
+    EXPECT_EQ(currentMap(), "maps/map2");
+    EXPECT_EQ(editor->board->cells()[2].type, BLUE);
+    press(KEY_RIGHT);
+    EXPECT_EQ(editor->maps.size(), 2u);
+    EXPECT_EQ(currentMap(), "maps/map2");
+    EXPECT_EQ(editor->board->cells()[3].type, CYAN);
+    close();
+    const auto lines = errors.lines();
+    EXPECT_EQ(lines.size(), 3u);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.rfind("Warning, ", 0), 0u) << line;
+    EXPECT_EQ(readFile("maps"), "not a folder");
+    fs::remove("maps");
+    fs::rename("kept", "maps");
+    EXPECT_EQ(folderEntries("maps"), (std::vector<std::string>{"map1", "map2"}));
+    EXPECT_EQ(readFile("maps/map1"), one);
+    EXPECT_EQ(readFile("maps/map2"), two);
+}
+
+TEST_F(EditorTest, WithoutMapsTheFirstPaintedBallCreatesTheFolderAndMap1) {
+    open();
+    EXPECT_EQ(editor->maps, std::vector<std::string>{"maps/map1"});
+    EXPECT_EQ(editor->board->settings.index, 1);
+    EXPECT_EQ(editor->windowTitle, "Level 1");
+    close();
+    EXPECT_FALSE(fs::exists("maps"));
+
+    open();
+    clickCell(2);
+    close();
+    Circles saved;
+    ASSERT_TRUE(saved.loadLevelFromFile("maps/map1"));
+    EXPECT_EQ(saved.settings.title, "Level 1");
+    EXPECT_EQ(saved.settings.index, 1);
+    EXPECT_EQ(saved.cells()[2].type, BLACK);
+}
+
+TEST_F(EditorTest, TheMousePaintsAndPicksAndTheKeysChooseTheType) {
+    open();
+    struct Case {
+        int character;
+        int type;
+    };
+    const Case keys[] = {{'0', ERASE},      {'1', BLACK},      {'8', YELLOW},    {'a', PIT},
+                         {'h', STRAWBERRY}, {'9', STRAWBERRY}, {'i', STRAWBERRY}};
+    for (const Case& c : keys) {
+        press(0, c.character);
+        EXPECT_EQ(editor->cursor.type, c.type) << char(c.character);
+    }
+
+    press(0, '3');
+    clickCell(0);
+    EXPECT_EQ(editor->board->cells()[0].type, CENTER);
+    EXPECT_TRUE(sounds.heard.empty());
+    clickCell(10);
+    EXPECT_EQ(editor->board->cells()[10].type, CYAN);
+    press(0, '0');
+    clickCell(10);
+    EXPECT_EQ(editor->board->cells()[10].type, NO_BALL);
+    EXPECT_EQ(sounds.heard, (std::vector<std::string>{"ui::move", "ui::move"}));
+
+    // The secondary button takes the cell's type, ERASE for an empty one.
+    place(*editor->board, {{11, GRAPES}});
+    clickCell(11, 2);
+    EXPECT_EQ(editor->cursor.type, GRAPES);
+    clickCell(12, 2);
+    EXPECT_EQ(editor->cursor.type, ERASE);
+    clickCell(12, 2);
+    EXPECT_EQ(sounds.heard,
+              (std::vector<std::string>{"ui::move", "ui::move", "ui::accept", "ui::accept"}));
+}
+
+TEST_F(EditorTest, ThePointerNearAnEdgeScrollsTheView) {
+    open();
+    struct Case {
+        int x, y, dx, dy;
+    };
+    const Case cases[] = {
+        {99, 300, -2, 0}, {100, 300, 0, 0}, {701, 599, 2, 2}, {700, 100, 0, 0}, {400, 0, 0, -2}};
+    for (const Case& c : cases) {
+        const int x = editor->viewX;
+        const int y = editor->viewY;
+        mouse_x = c.x;
+        mouse_y = c.y;
+        tick();
+        EXPECT_EQ(editor->viewX - x, c.dx) << c.x << "," << c.y;
+        EXPECT_EQ(editor->viewY - y, c.dy) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(EditorTest, WhilePausedOnlySpaceAndEscapeCountAndEverythingIsDimmed) {
+    ASSERT_TRUE(useBallSprites(folder / "sprites.dat"));
+    open();
+    place(*editor->board, {{1, RED}});
+    tap(KEY_SPACE);
+    EXPECT_TRUE(editor->paused);
+    press(0, '5');
+    clickCell(2);
+    mouse_x = 0;
+    tick();
+    EXPECT_EQ(editor->cursor.type, BLACK);
+    EXPECT_EQ(editor->board->cells()[2].type, NO_BALL);
+    EXPECT_EQ(editor->viewX, 0);
+    press(KEY_RIGHT);
+    EXPECT_EQ(editor->maps.size(), 1u);
+
+    recorder.clear();
+    editor->draw();
+    const auto sprites = recorder.callsTo("drawRotated");
+    ASSERT_FALSE(sprites.empty());
+    for (const RecordedCall& call : sprites) {
+        ASSERT_EQ(call.colours.size(), 1u);
+        EXPECT_FLOAT_EQ(call.colours[0].r, 0.45f) << call.describe();
+        EXPECT_FLOAT_EQ(call.colours[0].b, 0.45f) << call.describe();
+    }
+
+    mouse_x = 10;
+    tap(KEY_SPACE);
+    EXPECT_FALSE(editor->paused);
+    EXPECT_EQ(screen.moves, (std::vector<std::pair<int, int>>{{400, 300}}));
+    recorder.clear();
+    editor->draw();
+    for (const RecordedCall& call : recorder.callsTo("drawRotated"))
+        EXPECT_FLOAT_EQ(call.colours[0].r, 1.0f) << call.describe();
+    EXPECT_EQ(recorder.calls.front().primitive, "beginFrame");
+    EXPECT_EQ(recorder.calls.back().primitive, "present");
+}
+
+TEST_F(EditorTest, TheMarkerSitsOnTheNearestCellAndTheCursorUnderThePointer) {
+    ASSERT_TRUE(useBallSprites(folder / "sprites.dat"));
+    open();
+    const Circle& cell = editor->board->cells()[20];
+    mouse_x = cell.gridX + 3;
+    mouse_y = cell.gridY + 2;
+    recorder.clear();
+    editor->draw();
+    const auto sprites = recorder.callsTo("drawRotated");
+    // The empty board draws nothing, then come the marker, the cursor ball and its light.
+    ASSERT_EQ(sprites.size(), 3u);
+    EXPECT_EQ(sprites[0].numbers[0], cell.gridX);
+    EXPECT_EQ(sprites[0].numbers[1], cell.gridY);
+    EXPECT_FLOAT_EQ(sprites[0].colours[0].a, 0.6f);
+    EXPECT_EQ(sprites[1].numbers[0], cell.gridX + 3);
+    EXPECT_EQ(sprites[1].numbers[1], cell.gridY + 2);
+    EXPECT_FLOAT_EQ(sprites[1].colours[0].a, 0.75f);
+}
+
+TEST_F(EditorTest, EscapeEndsTheLoopWhenReleased) {
+    open();
+    key[KEY_ESC] = 1;
+    // Each frame lets one tick fall due; Escape is let go at the third.
+    struct Releaser : GuiState {
+        Editor& editor;
+        FakeClock& clock;
+        int ticks = 0;
+        Releaser(Editor& editor, FakeClock& clock) : editor(editor), clock(clock) {}
+        void draw() override {
+            clock.advance(21);
+            editor.draw();
+        }
+        LogicResult logic(StateRunner& runner) override {
+            if (++ticks == 3)
+                key[KEY_ESC] = 0;
+            return editor.logic(runner);
+        }
+        int result() override { return editor.result(); }
+    } state(*editor, clock);
+    runState(runner, state);
+    EXPECT_EQ(state.ticks, 3);
+    EXPECT_EQ(runner.result(), 0);
+}
+
+TEST_F(EditorTest, ThePromptEditsTextAndEnterConfirmsWhileEscapeKeepsTheValue) {
+    std::string value = "ab";
+    pendingKeys = {
+        keyOf(0, 'c'), keyOf(KEY_BACKSPACE, 8), keyOf(KEY_BACKSPACE, 8), keyOf(0, 'x'), keyOf(0, 7),
+        keyOf(0, 127)};
+    whenIdle.push_back([] { key[KEY_ENTER] = 1; });
+    EXPECT_TRUE(Editor::prompt("title", value));
+    EXPECT_EQ(value, "ax");
+    key[KEY_ENTER] = 0;
+
+    // Escape waits for its own release and leaves nothing typed for the editor.
+    pendingKeys = {keyOf(0, 'q')};
+    whenIdle.push_back([] { key[KEY_ESC] = 1; });
+    whenIdle.push_back([] { pendingKeys.push_back(keyOf(KEY_ESC, 27)); });
+    whenIdle.push_back([] { key[KEY_ESC] = 0; });
+    EXPECT_FALSE(Editor::prompt("title", value));
+    EXPECT_EQ(value, "ax");
+    EXPECT_TRUE(pendingKeys.empty());
+    EXPECT_TRUE(whenIdle.empty());
+
+    struct Case {
+        std::string answer;
+        int expected;
+    };
+    const Case cases[] = {{"42", 42}, {" -7x", -7}, {"abc", 5}, {"", 5}, {"99999999999", 5}};
+    for (const Case& c : cases) {
+        int number = 5;
+        answer(c.answer);
+        promptInt("time", number);
+        key[KEY_ENTER] = 0;
+        EXPECT_EQ(number, c.expected) << c.answer;
+    }
+}
+
+TEST_F(EditorTest, CtrlShowsTheSettingsAndAHeldLetterEditsOneInEveryFrame) {
+    open();
+    editor->board->settings.index = 1;
+    key[KEY_LCONTROL] = 1;
+    key[KEY_I] = 1;
+    key[KEY_ENTER] = 1;
+    pendingKeys = {keyOf(0, '2')};
+    editor->draw();
+    EXPECT_EQ(editor->board->settings.index, 12);
+    pendingKeys = {keyOf(0, '3')};
+    editor->draw();
+    EXPECT_EQ(editor->board->settings.index, 123);
+    key[KEY_ENTER] = 0;
+    key[KEY_I] = 0;
+
+    struct Case {
+        int scancode;
+        std::string answer;
+        std::function<bool(const LevelSettings&)> check;
+    };
+    const Case cases[] = {
+        {KEY_I, "70000", [](const LevelSettings& s) { return s.index == 123; }},
+        {KEY_I, "-1", [](const LevelSettings& s) { return s.index == 123; }},
+        {KEY_I, "65535", [](const LevelSettings& s) { return s.index == 65535; }},
+        {KEY_S, "-1", [](const LevelSettings& s) { return s.pitMask == 3; }},
+        {KEY_S, "abc", [](const LevelSettings& s) { return s.pitMask == 3; }},
+        {KEY_S, "4294967295", [](const LevelSettings& s) { return s.pitMask == 4294967295u; }},
+        {KEY_E, "0.0025", [](const LevelSettings& s) { return s.rotationSpeed == 0.0025f; }},
+        {KEY_E, "x", [](const LevelSettings& s) { return s.rotationSpeed == 0.0025f; }},
+        {KEY_R, "3", [](const LevelSettings& s) { return s.aiLevel == 3; }},
+        {KEY_F, "", [](const LevelSettings& s) { return s.pitMaskDiameter == 32; }},
+        {KEY_O, "My level", [](const LevelSettings& s) { return s.title == "My level"; }},
+        {KEY_Q, "bg/02/", [](const LevelSettings& s) { return s.background == "bg/02/"; }},
+    };
+    for (const Case& c : cases) {
+        key[c.scancode] = 1;
+        answer(c.answer, c.scancode);
+        editor->draw();
+        key[KEY_ENTER] = 0;
+        EXPECT_TRUE(c.check(editor->board->settings)) << c.answer;
+    }
+    // An edited setting is a change worth saving.
+    key[KEY_LCONTROL] = 0;
+    place(*editor->board, {{1, RED}});
+    close();
+    LevelSettings saved;
+    readLevelSettingsFromFile(saved, "maps/map1");
+    EXPECT_EQ(saved.title, "My level");
+    EXPECT_EQ(saved.index, 65535);
+}
+
+} // namespace
