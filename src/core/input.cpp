@@ -13,6 +13,7 @@ std::atomic<bool> wheelCallbackInstalled{false};
 
 ScreenSeam defaultSeam;
 ScreenSeam* installedSeam = nullptr;
+unsigned keysRead = 0;
 
 } // namespace
 
@@ -48,6 +49,44 @@ int ScreenSeam::modeWidth() {
 
 int ScreenSeam::modeHeight() {
     return screen ? SCREEN_H : 480;
+}
+
+int ScreenSeam::mouseX() {
+    return mouse_x;
+}
+
+int ScreenSeam::mouseY() {
+    return mouse_y;
+}
+
+int ScreenSeam::mouseButtons() {
+    return mouse_b;
+}
+
+int ScreenSeam::mouseWheel() {
+    return mouse_z;
+}
+
+bool ScreenSeam::keyPressed() {
+    return keyboard_driver && keypressed();
+}
+
+int ScreenSeam::readKey() {
+    ++keysRead;
+    return nextKey();
+}
+
+int ScreenSeam::nextKey() {
+    return keyboard_driver ? readkey() : 0;
+}
+
+void ScreenSeam::clearKeys() {
+    if (keyboard_driver)
+        clear_keybuf();
+}
+
+unsigned keysReadCount() {
+    return keysRead;
 }
 
 ScreenSeam& screenSeam() {

@@ -17,9 +17,10 @@ bool checkReleaseFlag();
 // Moves the mouse pointer, in the screen mode's pixels.
 void setMousePosition(int x, int y);
 
-// What play asks of the screen: where the pointer goes, the mode's size, and whether the
-// player switched away from the window since the last question. The platform object installs
-// the real one; tests install a fake.
+// What play and the menus ask of the screen and the input devices: the pointer, its
+// buttons and wheel, the mode's size, the key buffer, and whether the player switched away
+// from the window since the last question. The default reads Allegro's globals; the platform
+// object installs its own, tests install a scripted one.
 class ScreenSeam {
 public:
     virtual ~ScreenSeam() = default;
@@ -29,7 +30,27 @@ public:
     virtual int modeHeight();
     // Reads and clears the switch-away latch.
     virtual bool switchedAway() { return false; }
+
+    // The pointer in the screen mode's pixels, the buttons held (bit 0 the first) and the
+    // wheel's position.
+    virtual int mouseX();
+    virtual int mouseY();
+    virtual int mouseButtons();
+    virtual int mouseWheel();
+
+    // Whether a key waits in the buffer.
+    virtual bool keyPressed();
+    // Takes the next key: scancode in the high byte, character in the low one. Counted, so a
+    // reader can tell whether anyone else took a key meanwhile.
+    int readKey();
+    virtual void clearKeys();
+
+protected:
+    virtual int nextKey();
 };
+
+// How many keys were taken through any seam so far.
+unsigned keysReadCount();
 
 // The installed seam, or a default that moves Allegro's pointer and never switches away.
 ScreenSeam& screenSeam();

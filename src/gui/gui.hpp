@@ -1,26 +1,109 @@
-// A page of the menus and the page whose input ran last. Stand-in until the page system lands:
-// a page only queues the actions pushed to it.
+// A menu page: the widgets built from its description, its window settings, focus and hover,
+// the listeners that latch widget events, and its queue of actions.
 #pragma once
 
-#include <string>
-#include <vector>
+#include "core/attribute_list.hpp"
+#include "gui/widget.hpp"
+#include "media/animation.hpp"
+#include "media/color.hpp"
 
-class Widget;
+#include <deque>
+#include <istream>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+
+class DataFile;
+
+// An action waiting on a page. The source is the widget that queued it, or null for actions
+// queued from outside the page (the playing screen's "winGame" and "restart").
+struct QueuedAction {
+    std::string action;
+    Widget* source = nullptr;
+};
+
+// The page's listener on one widget, with the actions its latched events queue.
+struct ActionListener {
+    EventRecieverAsync receiver;
+    std::string keyAction;
+    std::string focusAction;
+    std::string unfocusAction;
+    std::string hoverAction;
+    std::string leaveAction;
+    std::string clickAction;
+    std::string releaseAction;
+    Widget* widget = nullptr;
+};
 
 class Gui {
 public:
-    struct QueuedAction {
-        std::string action;
-        Widget* source;
-    };
+    // Builds the page from the DATA object of that name; a missing object gives an empty page.
+    // Either way the new page becomes activeGui.
+    explicit Gui(const std::string& name = std::string(), DataFile* data = nullptr,
+                 const AttributeMap& variables = AttributeMap());
+    ~Gui();
+    Gui(const Gui&) = delete;
+    Gui& operator=(const Gui&) = delete;
 
-    // Queued to run when the page next processes its actions.
+    void parse(std::istream& text, const AttributeMap& variables);
+
+    // The input pass: pointer to widget events, a tick for every widget, the hidden keys.
+    void logic();
+    // Turns latched events into queued actions; true while the queue is not empty.
+    bool pollActions();
+    // Inline so the playing screen can queue on the active page without the page library.
     void pushAction(const std::string& action, Widget* source) {
         actions.push_back(QueuedAction{action, source});
     }
+    // The front action's name, its source through source; the empty name when none waits.
+    std::string popAction(Widget** source);
+    void clearActions() { actions.clear(); }
+    // Forgets the actions queued by widgets of another page, which is going away.
+    void dropActionsFrom(const Gui& page);
+    // The first widget, in line order, whose attribute key equals value.
+    Widget* findWidget(const std::string& key, const std::string& value);
+    bool hasBox() const { return box; }
 
-    std::vector<QueuedAction> actions;
+    // The widgets from the last line to the first, then the cursor when asked.
+    void draw(const Color& tint, bool drawCursor);
+    // The empty name selects the default cursor; each name is loaded once per page.
+    void setCursor(const std::string& name);
+
+    // The page origin on the 640x480 screen for the window at x, y.
+    int originX() const { return (640 - w) / 2 + x - 100; }
+    int originY() const { return (480 - h) / 2 + y - 100; }
+
+    std::string name;
+    bool isInstant = false;
+    Color colour{1.0f, 1.0f, 1.0f, 1.0f};
+    // The owner writes both before every draw; the rest position until then.
+    int x = 100;
+    int y = 100;
+    int w = 440;
+    int h = 280;
+    std::string title;
+    std::list<std::unique_ptr<Widget>> widgets;
+    Animation* cursor = nullptr;
+    std::deque<QueuedAction> actions;
+    Widget* hovered = nullptr;
+    Widget* focused = nullptr;
+    bool buttonWasDown = false;
+    int lastPointerX = 0;
+    int lastPointerY = 0;
+    std::list<ActionListener> listeners;
+    Animation defaultCursor;
+    std::map<std::string, std::unique_ptr<Animation>> cursorCache;
+    bool box = false;
+    int hiddenStep = 0;
+    // Raised when the hidden keys ran the editor inside the input pass: the menu loop must
+    // not catch up the time spent there.
+    bool wantsTimerReset = false;
+
+private:
+    void hiddenKey(int character);
 };
 
-// The page on which the running level was started; null when no page is live.
+// The page being built, or whose input ran last, or the one a level was started from; null
+// when no page is live. The menu state clears it when it deletes that page.
 inline Gui* activeGui = nullptr;

@@ -1,40 +1,80 @@
-// The menu state. Stand-in until the page system lands: the game's name until the window
-// closes, with the menu music, and the hidden key sequence that opens the level editor.
+// The menu state: a stack of pages shown in sliding framed windows, an optional overlay page,
+// the fades, and the nested loops that run a level or the editor.
 #pragma once
 
+#include "core/attribute_list.hpp"
 #include "core/frame_loop.hpp"
+#include "gui/gui.hpp"
+#include "gui/window_frame.hpp"
+#include "media/color.hpp"
 
-#include <cstddef>
+#include <functional>
+#include <list>
+#include <memory>
 #include <string>
-#include <utility>
 
-// Follows typed characters through a fixed sequence; any wrong one starts it over.
-class HiddenKeySequence {
-public:
-    // An empty sequence never completes.
-    explicit HiddenKeySequence(std::string sequence) : sequence(std::move(sequence)) {}
-
-    // True when this character completes the sequence, which then starts over.
-    bool feed(int character);
-
-private:
-    std::string sequence;
-    std::size_t step = 0;
-};
+enum SlideDirection { SLIDE_FROM_ABOVE = 1, SLIDE_FROM_BELOW = -1 };
 
 class GuiManager : public GuiState {
 public:
+    // Opens "gui/entry" from gameData under a black tint that fades in.
     GuiManager();
     ~GuiManager() override;
+    GuiManager(const GuiManager&) = delete;
+    GuiManager& operator=(const GuiManager&) = delete;
 
     void draw() override;
     LogicResult logic(StateRunner& runner) override;
-    void setFps(int fps) override { this->fps = fps; }
+    void setFps(int value) override { fps = value; }
 
-private:
-    // Runs the level editor in a loop of its own until it ends.
-    void runEditor(StateRunner& runner);
+    // An instant page opens as the overlay; any other slides in from above. None goes back,
+    // the top page leaving downward. An open overlay is only closed.
+    void showForward(std::unique_ptr<Gui> page);
+    // The page slides in from below; none goes back, the top page leaving upward. An open
+    // overlay is only closed.
+    void showBackward(std::unique_ptr<Gui> page);
+    // The current page's input pass and its queued actions.
+    void processActions();
+    // The overlay page, else the top page, else null.
+    Gui* currentPage() const;
+    // Every page leaves through here: activeGui never names a deleted page, and no other
+    // page keeps actions whose source dies with it.
+    void deletePage(std::unique_ptr<Gui> page);
+
+    // Until the action interpreter lands, each action the pass takes goes here (when set).
+    std::function<void(GuiManager&, const std::string& action, Widget* source)> actionHandler;
 
     int fps = 0;
-    HiddenKeySequence editorKeys;
+    std::list<std::unique_ptr<Gui>> pages;
+    std::unique_ptr<Gui> instantScreen;
+    AttributeMap variables;
+    float slideSpeed = 0.0f;
+    int slideDirection = 0;
+    bool slidingOut = false;
+    float backgroundPhase = 0.0f;
+    float gameFade = 0.0f;
+    Color mainTint{0.0f, 0.0f, 0.0f, 1.0f};
+    bool quitting = false;
+    bool startEditor = false;
+    bool startGame = false;
+    std::string levelName;
+    bool levelFromFile = false;
+    WindowFrame mainFrame{100, 100, 440, 280};
+    WindowFrame incomingFrame{0, 0, 0, 0};
+    bool popOnArrival = false;
+
+    // Where every slide starts and ends; they live as long as the manager.
+    static std::unique_ptr<WindowFrame> frameAbove;
+    static std::unique_ptr<WindowFrame> frameCentre;
+    static std::unique_ptr<WindowFrame> frameBelow;
+
+private:
+    void runEditor(StateRunner& runner);
+    void runGame(StateRunner& runner);
+    // Draws a frame fitted to its page, and the page; false when the frame is off the screen.
+    bool drawFramed(WindowFrame& frame, Gui* page, int ix, int iy, bool drawCursor,
+                    bool setHourglass);
+
+    // Raised when the hidden keys ran the editor inside an input pass.
+    bool timerResetWanted = false;
 };

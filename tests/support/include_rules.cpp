@@ -15,16 +15,18 @@ constexpr std::array<const char*, 7> layers = {"platform", "core",    "media", "
                                                "gui",      "widgets", "app"};
 
 // The seams between game, gui and widgets: Gameplay's dialogs use the window frame and the
-// button, it asks the level list for the next level and queues actions on the active page.
+// button, it asks the level list for the next level and queues actions on the active page;
+// the menu state moves the level list's selection after a level.
 struct Seam {
     const char* fromLayer;
     const char* header;
 };
-constexpr std::array<Seam, 4> seams = {{
+constexpr std::array<Seam, 5> seams = {{
     {"game", "gui/window_frame.hpp"},
     {"game", "gui/gui.hpp"},
     {"game", "widgets/button.hpp"},
     {"game", "widgets/level_selector.hpp"},
+    {"gui", "widgets/level_selector.hpp"},
 }};
 
 // Headers made by the build rather than kept in a layer.

@@ -1,0 +1,204 @@
+#include "gui/gui.hpp"
+
+#include "core/frame_loop.hpp"
+#include "core/input.hpp"
+#include "core/profile.hpp"
+#include "gui/state_factories.hpp"
+#include "media/data_file.hpp"
+#include "media/sound.hpp"
+
+#include <allegro.h>
+
+#include <set>
+#include <sstream>
+
+namespace {
+
+const std::string editorKeys = QUORBEL_EDITOR_KEYS;
+const std::string starKey = QUORBEL_STAR_KEY;
+
+// Strictly inside the hit rectangle, then the widget's own test.
+bool hits(Widget& widget, int px, int py) {
+    const Widget::Rect& r = widget.hitRect;
+    return r.x < px && px < r.x + r.w && r.y < py && py < r.y + r.h && widget.hitTest(px, py);
+}
+
+// False when there is no editor to run.
+bool runEditor() {
+    std::unique_ptr<GuiState> editor = editorFactory()();
+    if (!editor)
+        return false;
+    stopMusic();
+    StateRunner runner;
+    runState(runner, *editor);
+    playMusic("main_menu", 1.0f);
+    return true;
+}
+
+} // namespace
+
+Gui::Gui(const std::string& name, DataFile* data, const AttributeMap& variables)
+    : name(name), defaultCursor("GUI/CURSOR/", gameData, true) {
+    cursor = &defaultCursor;
+    ScreenSeam& input = screenSeam();
+    lastPointerX = input.mouseX();
+    lastPointerY = input.mouseY();
+    activeGui = this;
+    if (!data)
+        return;
+    std::string key = name;
+    DATAFILE* object = nullptr;
+    const void* bytes = data->get(key, &object);
+    // Pages are stored as DATA objects; anything else under that name is no page.
+    if (!bytes || !object || object->type != DAT_DATA)
+        return;
+    std::istringstream text(std::string(static_cast<const char*>(bytes), object->size));
+    const AttributeMap copy = variables;
+    parse(text, copy);
+}
+
+Gui::~Gui() {
+    // Widgets go before the listeners they point to.
+    widgets.clear();
+    cursorCache.clear();
+}
+
+void Gui::logic() {
+    ScreenSeam& input = screenSeam();
+    const bool down = input.mouseButtons() != 0;
+    const int px = input.mouseX() * 640 / input.modeWidth() - originX();
+    const int py = input.mouseY() * 480 / input.modeHeight() - originY();
+    activeGui = this;
+
+    Widget* hit = nullptr;
+    for (const auto& widget : widgets) {
+        if (hits(*widget, px, py)) {
+            hit = widget.get();
+            break;
+        }
+    }
+
+    if (down && !buttonWasDown) {
+        if (hit) {
+            if (hit != focused) {
+                if (focused)
+                    focused->hasFocus = false;
+                hit->hasFocus = true;
+                focused = hit;
+                input.clearKeys();
+            }
+            hit->doClick();
+        }
+    } else if (!down && buttonWasDown) {
+        if (hit && hit == focused)
+            hit->doRelease();
+        if (focused && focused->attributes["preserveFocus"] != "1") {
+            focused->onLeave();
+            focused->hasFocus = false;
+            focused = nullptr;
+        }
+    }
+
+    if (px != lastPointerX || py != lastPointerY) {
+        bool leaveCheck = true;
+        if (focused) {
+            focused->doDrag();
+        } else if (hit) {
+            if (hovered && hovered != hit)
+                hovered->doLeave();
+            hit->doHover();
+            hovered = hit;
+            setCursor(hit->attributes["rolloverCursor"]);
+            leaveCheck = false;
+        }
+        if (leaveCheck && hovered && input.mouseButtons() == 0) {
+            hovered->doLeave();
+            hovered = nullptr;
+            cursor = &defaultCursor;
+        }
+    }
+
+    const unsigned keysBefore = keysReadCount();
+    for (const auto& widget : widgets)
+        widget->doTick();
+
+    buttonWasDown = down;
+    lastPointerX = px;
+    lastPointerY = py;
+
+    // A key a widget took this pass leaves the next one waiting for the widgets too.
+    if (keysReadCount() == keysBefore && input.keyPressed())
+        hiddenKey(input.readKey() & 0xff);
+}
+
+void Gui::hiddenKey(int character) {
+    if (editorKeys.empty())
+        return;
+    const int last = int(editorKeys.size()) - 1;
+    if (hiddenStep <= last && character == static_cast<unsigned char>(editorKeys[hiddenStep])) {
+        if (++hiddenStep <= last)
+            return;
+        hiddenStep = 0;
+        if (runEditor())
+            wantsTimerReset = true;
+        return;
+    }
+    if (!starKey.empty() && hiddenStep == last - 1 &&
+        character == static_cast<unsigned char>(starKey[0])) {
+        if (currentProfile) {
+            for (int level = 1; level <= 180; ++level)
+                currentProfile->setStars(5, std::uint16_t(level));
+        }
+    }
+    hiddenStep = 0;
+}
+
+bool Gui::pollActions() {
+    for (ActionListener& listener : listeners) {
+        EventRecieverAsync& latches = listener.receiver;
+        int key = 0;
+        const auto queue = [&](bool latched, const std::string& action) {
+            if (latched && !action.empty())
+                pushAction(action, listener.widget);
+        };
+        queue(latches.pollKey(key), listener.keyAction);
+        queue(latches.pollFocus(), listener.focusAction);
+        queue(latches.pollUnfocus(), listener.unfocusAction);
+        queue(latches.pollHover(), listener.hoverAction);
+        queue(latches.pollLeave(), listener.leaveAction);
+        queue(latches.pollClick(), listener.clickAction);
+        queue(latches.pollRelease(), listener.releaseAction);
+    }
+    return !actions.empty();
+}
+
+std::string Gui::popAction(Widget** source) {
+    if (actions.empty())
+        return std::string();
+    QueuedAction front = std::move(actions.front());
+    actions.pop_front();
+    if (source)
+        *source = front.source;
+    return front.action;
+}
+
+void Gui::dropActionsFrom(const Gui& page) {
+    std::set<const Widget*> gone;
+    for (const auto& widget : page.widgets)
+        gone.insert(widget.get());
+    for (auto it = actions.begin(); it != actions.end();) {
+        if (it->source && gone.count(it->source))
+            it = actions.erase(it);
+        else
+            ++it;
+    }
+}
+
+Widget* Gui::findWidget(const std::string& key, const std::string& value) {
+    for (const auto& widget : widgets) {
+        const auto found = widget->attributes.find(key);
+        if (found != widget->attributes.end() && found->second == value)
+            return widget.get();
+    }
+    return nullptr;
+}

@@ -1,0 +1,213 @@
+// Building a page from its description, one element a line.
+#include "gui/gui.hpp"
+
+#include "core/profile.hpp"
+#include "core/settings.hpp"
+#include "core/text_number.hpp"
+#include "gui/element_registry.hpp"
+
+#include <cctype>
+#include <sstream>
+
+namespace {
+
+bool isBlank(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// "\n" and "\t" become their characters, but only with two more characters after the
+// backslash: a "\n" ending the line stays as it is.
+std::string applyEscapes(const std::string& line) {
+    std::string out;
+    out.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 2 < line.size() && (line[i + 1] == 'n' || line[i + 1] == 't')) {
+            out += line[i + 1] == 'n' ? '\n' : '\t';
+            ++i;
+        } else {
+            out += line[i];
+        }
+    }
+    return out;
+}
+
+template <typename T> std::string asText(const T& value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+std::string flag(bool value) {
+    return value ? "1" : "0";
+}
+
+// The text of a "settings::" name, or nothing.
+bool settingText(const std::string& name, std::string& out) {
+    if (name.compare(0, 10, "settings::") != 0)
+        return false;
+    const std::string field = name.substr(10);
+    if (field == "mute")
+        out = flag(settings.mute);
+    else if (field == "sfxVolume")
+        out = asText(settings.sfxVolume);
+    else if (field == "musicVolume")
+        out = asText(settings.musicVolume);
+    else if (field == "screenWidth")
+        out = asText(settings.screenWidth);
+    else if (field == "screenHeight")
+        out = asText(settings.screenHeight);
+    else if (field == "colorDepth")
+        out = asText(settings.colorDepth);
+    else if (field == "fullscreen")
+        out = flag(settings.fullscreen);
+    else if (field == "fpsDisplay")
+        out = flag(settings.fpsDisplay);
+    else if (field == "averageFps")
+        out = flag(settings.averageFps);
+    else if (field == "particleEffects")
+        // The player's choice; before anyone signs in, the machine's.
+        out = flag(currentProfile ? currentProfile->particleEffects : settings.particleEffects);
+    else
+        return false;
+    return true;
+}
+
+void substitute(std::string& value, const AttributeMap& variables) {
+    std::string text;
+    if (settingText(value, text))
+        value = text;
+    if (currentProfile) {
+        bool found = false;
+        text = currentProfile->getVariable(value, &found);
+        if (found)
+            value = text;
+    }
+    const auto variable = variables.find(value);
+    if (variable != variables.end())
+        value = variable->second;
+}
+
+// A whole number from the stream, or the field left as it was.
+bool readWhole(std::istream& in, int& field) {
+    int value = 0;
+    if (!(in >> value))
+        return false;
+    field = value;
+    return true;
+}
+
+} // namespace
+
+void Gui::parse(std::istream& text, const AttributeMap& variables) {
+    activeGui = this;
+    AttributeMap carried;
+    char flipCharacter = 0;
+
+    std::string raw;
+    while (text && std::getline(text, raw)) {
+        std::istringstream line(applyEscapes(raw));
+        std::string word;
+        if (!(line >> word))
+            continue;
+
+        if (word == "Window") {
+            readAttributeList(line, carried);
+            if (carried["isInstant"] == "1") {
+                isInstant = true;
+                colour = Color(0.0f, 0.0f, 0.0f, 0.0f);
+            }
+            const std::pair<const char*, float*> components[] = {
+                {"r", &colour.r}, {"g", &colour.g}, {"b", &colour.b}, {"a", &colour.a}};
+            for (const auto& [key, field] : components) {
+                const auto found = carried.find(key);
+                if (found != carried.end())
+                    (void)numberFromText(found->second, *field);
+            }
+            const std::pair<const char*, int*> sizes[] = {
+                {"w", &w}, {"h", &h}, {"x", &x}, {"y", &y}};
+            for (const auto& [key, field] : sizes) {
+                const auto found = carried.find(key);
+                if (found != carried.end())
+                    (void)numberFromText(found->second, *field);
+            }
+            title = carried["title"];
+            if (carried["box"] != "off")
+                box = true;
+            continue;
+        }
+
+        std::unique_ptr<Widget> widget = makeElement(word);
+        if (!widget)
+            continue;
+        Widget& made = *widget;
+        readAttributeList(line, made.attributes);
+
+        if (made.attributes.count("hasFocus")) {
+            if (focused)
+                focused->hasFocus = false;
+            made.hasFocus = true;
+            focused = &made;
+        }
+
+        for (auto& entry : made.attributes)
+            substitute(entry.second, variables);
+
+        int* const numbers[] = {&made.drawRect.x, &made.drawRect.y, &made.drawRect.w,
+                                &made.drawRect.h};
+        bool allFour = true;
+        for (int* field : numbers) {
+            if (!readWhole(line, *field)) {
+                allFour = false;
+                break;
+            }
+        }
+        made.hitRect = made.drawRect;
+
+        const std::pair<const char*, int*> hitFields[] = {{"xcol", &made.hitRect.x},
+                                                          {"ycol", &made.hitRect.y},
+                                                          {"wcol", &made.hitRect.w},
+                                                          {"hcol", &made.hitRect.h}};
+        for (const auto& [key, field] : hitFields) {
+            const auto found = made.attributes.find(key);
+            if (found != made.attributes.end())
+                (void)numberFromText(found->second, *field);
+        }
+
+        const auto flip = made.attributes.find("flipX");
+        if (flip != made.attributes.end()) {
+            // The character outlives the line: a blank value keeps what the last one read.
+            for (char c : flip->second) {
+                if (!isBlank(c)) {
+                    flipCharacter = c;
+                    break;
+                }
+            }
+            if (flipCharacter != 0)
+                made.drawRect.x = -made.drawRect.x;
+        }
+
+        if (allFour)
+            readAttributeList(line, carried);
+
+        if (!carried.empty()) {
+            listeners.emplace_back();
+            ActionListener& listener = listeners.back();
+            made.addListener(&listener.receiver);
+            listener.widget = &made;
+            listener.keyAction = carried["keyAction"];
+            listener.focusAction = carried["focusAction"];
+            listener.unfocusAction = carried["unfocusAction"];
+            listener.hoverAction = carried["hoverAction"];
+            listener.leaveAction = carried["leaveAction"];
+            listener.clickAction = carried["clickAction"];
+            listener.releaseAction = carried["releaseAction"];
+        }
+
+        widgets.push_back(std::move(widget));
+        if (word == "OnLoad")
+            pushAction(made.attributes["activationAction"], &made);
+    }
+
+    for (const auto& each : widgets)
+        each->refresh();
+}

@@ -1,0 +1,39 @@
+#include "gui/state_factories.hpp"
+
+#include "game/editor.hpp"
+#include "game/gameplay.hpp"
+
+namespace {
+
+std::unique_ptr<GuiState> makeGameplay(Circles* board) {
+    return std::make_unique<Gameplay>(board);
+}
+
+std::unique_ptr<GuiState> makeEditor() {
+    return std::make_unique<Editor>();
+}
+
+GameplayFactory& gameplayFactoryStore() {
+    static GameplayFactory factory = makeGameplay;
+    return factory;
+}
+
+EditorFactory& editorFactoryStore() {
+    static EditorFactory factory = makeEditor;
+    return factory;
+}
+
+} // namespace
+
+GameplayFactory& gameplayFactory() {
+    return gameplayFactoryStore();
+}
+
+EditorFactory& editorFactory() {
+    return editorFactoryStore();
+}
+
+void resetStateFactories() {
+    gameplayFactoryStore() = makeGameplay;
+    editorFactoryStore() = makeEditor;
+}
