@@ -11,6 +11,7 @@
 #include "core/profile.hpp"
 #include "core/settings.hpp"
 #include "game/particles.hpp"
+#include "game/score_display.hpp"
 #include "gui/gui_manager.hpp"
 #include "media/data_file.hpp"
 #include "platform/clock.hpp"
@@ -174,6 +175,7 @@ void exitPath(Run& run) {
         settings.save();
     setCurrentProfile(nullptr);
     freeParticleImages();
+    freeScorePanel();
     gameLog << "Quorbel shutdown.\n";
 }
 

@@ -36,6 +36,10 @@ Gameplay::Gameplay(Circles* board)
     playStats.levelId = board->settings.index;
     shooter.pickBalls(*board);
     ambientEffects.addEmitter(ambientEffect, 320, 240);
+    // The marker bobs just above the board's centre.
+    if (const Bitmap* marker = targetMarker.image.get_bmp(0))
+        targetMarker.setCorners(centreX() - marker->w / 2, centreY() - marker->h - 3,
+                                centreX() - marker->w / 2, centreY() - marker->h + 9);
     // A switch away from before the level must not pause it.
     seam.switchedAway();
     elapsedSeconds = 0;

@@ -16,6 +16,7 @@
 #include "gui/window_frame.hpp"
 #include "media/animation.hpp"
 #include "media/color.hpp"
+#include "media/data_file.hpp"
 #include "media/transition.hpp"
 #include "widgets/button.hpp"
 
@@ -105,7 +106,7 @@ public:
     PlayStats playStats;
     TransitionList smileys;
     std::string lastAiName;
-    BobbingSprite targetMarker{"GAMEPLAY/TARGETTING/"};
+    BobbingSprite targetMarker{0, 0, 0, 0, "GAMEPLAY/TARGETTING/", gameData};
     std::unique_ptr<CheeseBonusRound> cheeseRound;
     // Once the centre is hit the level can only be won: the loss tests stop.
     bool centreWasHit = false;

@@ -1,7 +1,8 @@
-// The score card of one level. Stand-in for the screen: the points, stars, tally clock and
-// profile record are kept; the animated score screen draws nothing yet.
+// The score card of one level, and the animated score screen shown after a win.
 #pragma once
 
+#include "game/particles.hpp"
+#include "media/animation.hpp"
 #include "media/color.hpp"
 
 #include <array>
@@ -12,6 +13,13 @@ class LevelScore {
 public:
     // The five star flags, in order.
     enum Star { thirdTime, halfTime, bigCombos, combos, centre, starCount };
+    static constexpr int rowCount = 5;
+    // The tally clock once everything shows in full.
+    static constexpr int tallyEnd = 17500;
+
+    LevelScore();
+    LevelScore(const LevelScore&) = delete;
+    LevelScore& operator=(const LevelScore&) = delete;
 
     int total() const {
         return timeBonus + comboPoints + bonusPoints + clearScore + completionScore;
@@ -22,7 +30,7 @@ public:
     int addHoleBonus(bool centreReached);
     // A popped group of n balls.
     int addCombo(int n);
-    // The bonus points of a chain of n: ((n / 2) * n) / 2.
+    // The bonus points of a chain of n: ((n / 2) * n) / 2. Nothing in play reports chains yet.
     int addChain(int n);
     // 1000 for a cheese round whose every mouse was caught, added to the completion score.
     int addCheeseBonus(int caught, int total);
@@ -38,13 +46,16 @@ public:
     // One tick of the score screen's tally.
     void tick();
     void skipTally() {
-        tallyClock = 17500;
+        tallyClock = tallyEnd;
         done = true;
     }
     // Formats the screen's values and keeps the level's score and stars in the current
-    // profile; without one only the values are formatted.
+    // profile; without one the profile's totals show as "0".
     void finish(std::uint16_t levelId);
-    void draw(const Color&) {}
+    // The score screen at the tally clock's point.
+    void draw(const Color& tint);
+
+    int litStars() const;
 
     int timeBonus = 0;
     int comboPoints = 0;
@@ -54,11 +65,21 @@ public:
     int comboCount = 0;
     bool done = false;
     std::array<bool, starCount> stars{};
-    std::array<std::string, 5> valueTexts;
+    ParticleSystem effects;
+    // Emitters of `effects`, null when none.
+    std::array<ParticleEmitter*, rowCount> rowEmitters{};
+    std::array<ParticleEmitter*, starCount> starEmitters{};
+    std::array<std::string, rowCount> valueTexts;
+    Animation litStar;
+    Animation dimStar;
+    Animation heading;
+    Animation background;
     int frameCounter = 0;
     int tallyClock = 0;
 
 private:
     // Each popped group of n balls adds n - 3 to the margin.
     void testComboStars();
+    void drawRow(int row, const Color& tint);
+    void drawStars(const Color& tint);
 };

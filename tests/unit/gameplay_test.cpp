@@ -160,6 +160,22 @@ protected:
         mouse_b = 0;
         return -1;
     }
+    // Plays a level's cheese round to its end: a click starts it and every mouse gets away.
+    void loseCheeseRound() {
+        CheeseBonusRound& round = *play->cheeseRound;
+        for (int i = 0; i < 4 && round.state == CheeseBonusRound::waiting; ++i) {
+            mouse_b = 1 - i % 2;
+            ticks(1);
+        }
+        mouse_b = 0;
+        ticks(105);
+        ASSERT_EQ(round.state, CheeseBonusRound::playing);
+        play->mice.escaped = 5;
+        ticks(1);
+        ASSERT_EQ(round.state, CheeseBonusRound::lost);
+        ticks(351);
+        ASSERT_TRUE(round.finished());
+    }
     void fillBoard() { place(*boardOwner, {{CirclesBase::firstCellOfRing(13) + 2, BLUE}}); }
     // Moves the pointer to a design-space point, over one tick.
     void pointAt(int x, int y, int buttons) {
@@ -421,6 +437,7 @@ TEST_F(GameplayTest, EveryTenthLevelGoesToTheCheeseRoundAndStillWins) {
         EXPECT_EQ(play->mice.liveMice(), 0);
         EXPECT_EQ(play->mice.caught, 0);
         EXPECT_EQ(play->mice.escaped, 0);
+        loseCheeseRound();
         ticks(3);
         EXPECT_TRUE(play->levelComplete);
         play.reset();
@@ -602,6 +619,8 @@ TEST_F(GameplayTest, TheScoreScreenEndsItsTallyOnAClickAndLeavesOnTheNext) {
         board.settings.index = std::uint16_t(c.index);
         startPlaying();
         ASSERT_GT(shootCentre(), 0);
+        if (play->cheeseRound)
+            loseCheeseRound();
         for (int i = 0; i < 300 && !play->levelComplete; ++i)
             ticks(1);
         ASSERT_TRUE(play->levelComplete);

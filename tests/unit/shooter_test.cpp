@@ -21,6 +21,8 @@ namespace {
 
 class ShooterTest : public ::testing::Test {
 protected:
+    // The fixture's shooter and score card load their pictures as they are built.
+    static void SetUpTestSuite() { install_allegro(SYSTEM_NONE, &errno, atexit); }
     void SetUp() override {
         // Mice and the cannon look their pictures up in the game's datafile.
         ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
@@ -171,8 +173,7 @@ TEST_F(ShooterTest, ALandedMouseIsHitOnceAndTheBallFliesOn) {
 TEST_F(ShooterTest, APitCatchesTheBallAndTheHolesPitPays) {
     const int pit = 1; // (320, 77), straight above the cannon
     for (const bool owner : {true, false}) {
-        LevelScore fresh;
-        card = fresh;
+        card.bonusPoints = 0;
         board.cells()[pit].reset();
         place(board, {{pit, PIT}});
         startMouseHole(owner ? &board.cells()[pit] : &board.cells()[1260], true);
