@@ -129,7 +129,7 @@ TEST(FieldTableTest, ATableOfADerivedRecordBuildsOnItsBaseTable) {
 TEST(FieldTableTest, TheShippedLevelsAndSavedFilesComeBackByteForByte) {
     int levels = 0;
     for (const auto& entry :
-         std::filesystem::recursive_directory_iterator(QUORBEL_SOURCE_DIR "/data/levels")) {
+         std::filesystem::recursive_directory_iterator(QUORBEL_LEVEL_SOURCES)) {
         if (entry.path().extension() != ".level")
             continue;
         ++levels;
