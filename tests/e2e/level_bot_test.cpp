@@ -49,19 +49,23 @@ TEST_F(LevelBotTest, WinsMostTriesOfEveryTeachingLevelWithinItsTime) {
     }
 }
 
-TEST_F(LevelBotTest, NoLevelIsLostInEveryTryAtTheFirstDifficulty) {
+// One set per test, so that the sets play side by side.
+class EveryLevelOfASet : public LevelBotTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryLevelOfASet, IsNotLostInEveryTryAtTheFirstDifficulty) {
     constexpr int tries = 2;
-    for (int set = 1; set <= 3; ++set)
-        for (int n = 1; n <= 60; ++n) {
-            const std::string level = levelName(set, n);
-            int losses = 0;
-            for (int t = 0; t < tries; ++t) {
-                BotOptions options;
-                options.seed = 3u + unsigned(t) * 977u;
-                losses += playLevelWithBot(level, *data, options).lost;
-            }
-            EXPECT_LT(losses, tries) << level << " was lost in every try";
+    for (int n = 1; n <= 60; ++n) {
+        const std::string level = levelName(GetParam(), n);
+        int losses = 0;
+        for (int t = 0; t < tries; ++t) {
+            BotOptions options;
+            options.seed = 3u + unsigned(t) * 977u;
+            losses += playLevelWithBot(level, *data, options).lost;
         }
+        EXPECT_LT(losses, tries) << level << " was lost in every try";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, EveryLevelOfASet, ::testing::Values(1, 2, 3));
 
 } // namespace

@@ -165,8 +165,9 @@ private:
         mouse_x = std::clamp(mouse_x + dx, 0, screenWidth - 1);
     }
 
-    // Where the ball of a shot goes, on the board as it is now.
-    Shot trace(double rotation, double turnPerTick, double aim, int colour) const {
+    // Where the ball of a shot goes, on the board as it is now; the group and the bonuses
+    // are left to `measure`.
+    Shot trace(double rotation, double turnPerTick, double aim) const {
         Shot shot;
         const double theta = (1.0 - aim * 0.25) * 2 * pi - 3 * pi / 4;
         double x = Shooter::restX;
@@ -217,8 +218,6 @@ private:
                     shot.attach = i;
                 }
             });
-            if (shot.attach >= 0)
-                measure(shot, colour);
             return shot;
         }
         return shot;
@@ -257,6 +256,10 @@ private:
     }
 
     void measure(Shot& shot, int colour) const {
+        shot.group = 0;
+        shot.bonuses = 0;
+        if (shot.kind != Shot::contact || shot.attach < 0)
+            return;
         std::vector<int> pending{shot.attach};
         std::vector<bool> seen(CirclesBase::cellCount, false);
         seen[std::size_t(shot.attach)] = true;
@@ -328,7 +331,9 @@ private:
                     std::ceil(std::abs(aim - play.cannon.aim) * screenWidth / aimStep);
                 const double r = turning ? now + wrap(ri / double(rotations))
                                          : now + (std::max(swing, 1.0) - 1) * selfTurn;
-                const Shot mine = trace(r, selfTurn, aim, shooter.current);
+                Shot mine = trace(r, selfTurn, aim);
+                Shot theirs = mine;
+                measure(mine, shooter.current);
                 const double cost = std::abs(wrap(r - now)) * 40 + std::abs(ai) * 0.2;
                 const double v = value(mine) - cost;
                 if (v > bestMine) {
@@ -337,7 +342,7 @@ private:
                     bestAim = aim;
                 }
                 if (shooter.next > 0 && shooter.next != shooter.current) {
-                    const Shot theirs = trace(r, selfTurn, aim, shooter.next);
+                    measure(theirs, shooter.next);
                     bestNext = std::max(bestNext, value(theirs) - cost);
                 }
             }
