@@ -100,11 +100,11 @@ endfunction()
 
 # The game's datafile.
 set(QUORBEL_DATAFILE ${CMAKE_BINARY_DIR}/quorbel.dat)
-file(GLOB_RECURSE QUORBEL_LEVEL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/levels/*.level)
+# The levels are designed in one table, expanded into level sources and then level files.
 quorbel_data_step(quorbel levels
     COMMAND ${QUORBEL_PYTHON} ${QUORBEL_TOOLS}/make_levels.py
-            ${PROJECT_SOURCE_DIR}/data/levels levels/ @STAGING@
-    DEPENDS ${QUORBEL_LEVEL_SOURCES})
+            ${PROJECT_SOURCE_DIR}/data/levels/designs.txt levels/ @STAGING@
+    DEPENDS ${PROJECT_SOURCE_DIR}/data/levels/designs.txt)
 quorbel_data_step(quorbel font
     COMMAND make_font ${QUORBEL_FONT_FILE} fonts/font1 @STAGING@ 18
     DEPENDS make_font ${QUORBEL_FONT_FILE})

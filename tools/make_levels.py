@@ -1,20 +1,24 @@
 #!/usr/bin/env python3
 """Turns level sources into the game's version-3 level files.
 
-Usage: make_levels.py SOURCE_FOLDER NAME_PREFIX OUTPUT_FOLDER
+Usage: make_levels.py SOURCE NAME_PREFIX OUTPUT_FOLDER
 
-Every SOURCE_FOLDER/**/*.level becomes the object NAME_PREFIX + its path without ".level"
-("levels/" + "1/01.level" gives "levels/1/01"). A source is the level file's text header as
+SOURCE is a folder of level sources, or the table of level designs (a file) that
+make_levels_designs.py first expands into OUTPUT_FOLDER/sources. Every SOURCE/**/*.level
+becomes the object NAME_PREFIX + its path without ".level" ("levels/" + "1/01.level" gives
+"levels/1/01"). A source is the level file's text header as
 the game writes it ("v3", all fifteen key=value lines, an empty line) followed by one line per
 occupied cell, "INDEX TYPE" in decimal, "#" starting a comment. The header is kept byte for
 byte; the cells become the big-endian two-byte records INDEX x 32 + TYPE, in index order.
 """
 
 import os
+import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import datalib  # noqa: E402
+import make_levels_designs  # noqa: E402
 from datalib import fail  # noqa: E402
 
 INTEGER_KEYS = ("uiMode", "aiLevel", "reproductionTimeMin", "reproductionTimeMax", "time",
@@ -23,8 +27,8 @@ INTEGER_KEYS = ("uiMode", "aiLevel", "reproductionTimeMin", "reproductionTimeMax
 KEYS = ("background", "rotationSpeed", "title", "music") + INTEGER_KEYS
 # Unsigned fields; the other whole numbers are signed 32-bit.
 RANGES = {"index": (0, 2**16 - 1), "pitMask": (0, 2**32 - 1)}
-# The reader keeps cells 1 to 1200; colours 1-8, pit 11, bonuses 12-18.
-LAST_CELL = 1200
+# The reader keeps cells 1 to 1260; colours 1-8, pit 11, bonuses 12-18.
+LAST_CELL = 1260
 PLACEABLE = set(range(1, 9)) | set(range(11, 19))
 
 
@@ -83,9 +87,13 @@ def convert(path):
 
 def main(arguments):
     if len(arguments) != 3:
-        fail("usage: make_levels.py SOURCE_FOLDER NAME_PREFIX OUTPUT_FOLDER")
+        fail("usage: make_levels.py SOURCE NAME_PREFIX OUTPUT_FOLDER")
     source, prefix, output = arguments
     os.makedirs(output, exist_ok=True)
+    if os.path.isfile(source):
+        designs, source = source, os.path.join(output, "sources")
+        shutil.rmtree(source, ignore_errors=True)  # no level outlives its line in the table
+        make_levels_designs.main([designs, source])
     manifest = []
     for folder, folders, files in os.walk(source):
         folders.sort()

@@ -121,7 +121,7 @@ class Levels(unittest.TestCase):
             "an empty value": (self.HEADER.replace("title=Seven", "title="), "no value"),
             "an index beyond 16 bits": (self.HEADER.replace("index=7", "index=70000"),
                                         "0 to 65535"),
-            "a cell the reader drops": (self.HEADER + "1201 6\n", "cells are 1 to 1200"),
+            "a cell beyond the outer ring": (self.HEADER + "1261 6\n", "cells are 1 to 1260"),
             "a type that is no piece": (self.HEADER + "5 9\n", "types 1-8"),
             "one cell twice": (self.HEADER + "5 1\n5 2\n", "given twice"),
             "another version": (self.HEADER.replace("v3", "v2"), "\"v3\""),
@@ -130,6 +130,69 @@ class Levels(unittest.TestCase):
             with self.subTest(what):
                 data, output = self.convert(text)
                 self.assertIsNone(data, what)
+                self.assertIn(message, output)
+
+
+class LevelDesigns(unittest.TestCase):
+    CURVE = "curve 1 1 ai=0..3 throw=10..1 time=120..30 fruit=8 pit=0 turn=0\n"
+
+    def expand(self, table):
+        with tempfile.TemporaryDirectory() as folder:
+            write(os.path.join(folder, "designs.txt"), table)
+            result = run("make_levels.py", os.path.join(folder, "designs.txt"), "levels/",
+                         os.path.join(folder, "out"))
+            if result.returncode:
+                return None, result.stdout
+            manifest = datalib.read_manifest(os.path.join(folder, "out", "manifest"))
+            levels = {}
+            for entry in manifest:
+                source = os.path.join(folder, "out", "sources", entry.name[len("levels/"):])
+                with open(source + ".level") as text:
+                    header, _, cells = text.read().partition("\n\n")
+                levels[entry.name] = (dict(line.split("=", 1) for line in header.split("\n")[1:]),
+                                      [tuple(map(int, line.split())) for line in cells.split("\n")
+                                       if line and not line.startswith("#")])
+            return levels, result.stdout
+
+    def test_a_line_becomes_its_level_with_the_curve_at_its_place_in_the_world(self):
+        levels, output = self.expand(self.CURVE +
+                                     "1/10 | Last | ring:1:RB*1 dots:3:6:c | time=100\n"
+                                     "1/01 | First | at:2:0:Y lane:1-3:0:1:. |\n")
+        self.assertIsNotNone(levels, output)
+        self.assertEqual(sorted(levels), ["levels/1/01", "levels/1/10"])
+        header, cells = levels["levels/1/10"]
+        self.assertEqual((header["index"], header["title"], header["background"],
+                          header["music"]), ("10", "Last", "bg/01/", "level_1"))
+        # The curve's end, with the level's own time.
+        self.assertEqual((header["aiLevel"], header["time"]), ("3", "100000"))
+        self.assertEqual((header["reproductionTimeMin"], header["reproductionTimeMax"]),
+                         ("800", "1200"))
+        self.assertEqual(sorted(t for _, t in cells), [2, 2, 2, 6, 6, 6] + [14] * 6)
+        # Ring 1 alternates all the way round; the six coins stand 60 degrees apart in ring 3.
+        ring1 = dict(c for c in cells if c[0] <= 6)
+        self.assertEqual([ring1[i] for i in (1, 2, 3, 4, 5, 6)], [2, 6, 2, 6, 2, 6])
+        coins = sorted(i for i, t in cells if t == 14)
+        self.assertEqual(len(coins), 6)
+        self.assertTrue(all(19 <= i <= 36 for i in coins))
+        # A later piece paints over an earlier one: the lane empties the yellow ball.
+        header, cells = levels["levels/1/01"]
+        self.assertEqual((header["aiLevel"], header["uiMode"], cells), ("0", "1", []))
+
+    def test_tables_with_a_broken_line_are_refused_with_its_number(self):
+        cases = {
+            "an unknown shape": ("1/01 | A | blob:2:R |", ":2: ", "unknown shape"),
+            "a piece letter the game lacks": ("1/01 | A | ring:2:RX |", ":2: ", "piece letters"),
+            "rings past the edge": ("1/01 | A | ring:2-21:R |", ":2: ", "within 1-20"),
+            "a world without a curve": ("1/11 | A | ring:2:R |", ":2: ", "no curve"),
+            "a level past the set": ("1/61 | A | ring:2:R |", ":2: ", "1/01 to 3/60"),
+            "an unknown setting": ("1/01 | A | ring:2:R | speed=3", ":2: ", "unknown setting"),
+            "a missing field": ("1/01 | A | ring:2:R", ":2: ", "S/NN | TITLE"),
+        }
+        for what, (line, where, message) in cases.items():
+            with self.subTest(what):
+                levels, output = self.expand(self.CURVE + line + "\n")
+                self.assertIsNone(levels, what)
+                self.assertIn(where, output)
                 self.assertIn(message, output)
 
 

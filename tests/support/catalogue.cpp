@@ -177,7 +177,9 @@ struct Checker {
         if (object->type != DAT_DATA)
             return problem("is " + typeOf(object) + ", not text");
         const std::string bytes(static_cast<const char*>(object->dat), std::size_t(object->size));
-        if (bytes.find('\r') != std::string::npos || bytes.rfind("\xEF\xBB\xBF", 0) == 0)
+        // A level is text only up to its empty line: its cell records are bytes of any value.
+        const std::string text = level ? bytes.substr(0, bytes.find("\n\n")) : bytes;
+        if (text.find('\r') != std::string::npos || text.rfind("\xEF\xBB\xBF", 0) == 0)
             problem("holds a carriage return or a byte-order mark");
         if (level && bytes.rfind("v", 0) != 0)
             problem("does not start with a level version line");

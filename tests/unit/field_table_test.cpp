@@ -128,8 +128,7 @@ TEST(FieldTableTest, ATableOfADerivedRecordBuildsOnItsBaseTable) {
 // What the game wrote before comes back byte for byte after a read and a write.
 TEST(FieldTableTest, TheShippedLevelsAndSavedFilesComeBackByteForByte) {
     int levels = 0;
-    for (const auto& entry :
-         std::filesystem::recursive_directory_iterator(QUORBEL_SOURCE_DIR "/data/levels")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(QUORBEL_LEVEL_SOURCES)) {
         if (entry.path().extension() != ".level")
             continue;
         ++levels;
