@@ -100,8 +100,10 @@ DataFileCheck checkDataFile(const std::string& file) {
     if (!packfile)
         return DataFileCheck::unreadable;
     DataFileCheck result = DataFileCheck::unreadable;
+    // Loading one object walks on past the count the file gives, so nothing may follow.
     if (pack_mgetl(packfile) == DAT_MAGIC)
-        result = readObjects(packfile, 0) ? DataFileCheck::whole : DataFileCheck::damaged;
+        result = readObjects(packfile, 0) && pack_getc(packfile) == EOF ? DataFileCheck::whole
+                                                                        : DataFileCheck::damaged;
     pack_fclose(packfile);
     return result;
 }
