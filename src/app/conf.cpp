@@ -11,11 +11,11 @@
 #include "media/corner_close_button.hpp"
 #include "media/data_file.hpp"
 #include "media/font.hpp"
+#include "media/module_object.hpp"
 #include "media/sound.hpp"
 #include "platform/clock.hpp"
 
 #include <allegro.h>
-#include <aldumb.h>
 
 Conf* currentConf = nullptr;
 std::atomic<bool> switchedAwayLatch{false};
@@ -108,8 +108,7 @@ void Conf::construct(int windowFlags) {
     if (install_mouse() < 0)
         throw "Unable to access mouse.";
     installSound();
-    dumb_register_packfiles();
-    dumb_register_dat_it(DAT_ID('I', 'T', ' ', ' '));
+    registerModuleObjects();
 
     ScreenRequest request;
     request.fullScreen = fullScreenWanted();

@@ -30,9 +30,18 @@ void forgetPictures(DATAFILE* objects) {
     }
 }
 
+void warnRefused(const std::string& name) {
+    errorLog << "Warning, \"" << name << "\" is damaged and was treated as missing.\n";
+}
+
 } // namespace
 
 DataFile gameData("data.dat");
+
+void* refusedObject() {
+    static char refused;
+    return &refused;
+}
 
 DataFile::DataFile(const std::string& fileName) : fileName_(fileName) {}
 
@@ -49,6 +58,10 @@ void* DataFile::find(const std::string& name, DATAFILE** object) const {
     DATAFILE* found = find_datafile_object(whole, name.c_str());
     if (!found)
         return nullptr;
+    if (found->dat == refusedObject()) {
+        warnRefused(name);
+        return nullptr;
+    }
     if (object)
         *object = found;
     return found->dat;
@@ -76,6 +89,11 @@ void* DataFile::get(std::string& name, DATAFILE** object) {
     DATAFILE* loaded = load_datafile_object(fileName_.c_str(), name.c_str());
     if (!loaded)
         return nullptr;
+    if (loaded->dat == refusedObject()) {
+        unload_datafile_object(loaded);
+        warnRefused(name);
+        return nullptr;
+    }
     singles.emplace(loaded->dat, std::make_pair(loaded, name));
     if (object)
         *object = loaded;

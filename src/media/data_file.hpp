@@ -52,5 +52,9 @@ extern DataFile gameData;
 // started must not be read as game data. Empty when the program's path is unknown.
 std::string bgDataFilePath();
 
+// What a loader of ours keeps in place of an object whose content it refused: Allegro cannot
+// take a failed object, so the object stays and every lookup treats it as missing.
+void* refusedObject();
+
 // A property of a datafile object ("TIME", "SOND", "NAME"); empty when it has none.
 std::string objectProperty(const DATAFILE* object, const char* property);

@@ -93,6 +93,55 @@ bool readObjects(PACKFILE* file, int depth) {
     return true;
 }
 
+// Reads a big-endian long counted against what is left of the folder being walked.
+bool takeLong(PACKFILE* file, long& left, long& value) {
+    if (left < 4)
+        return false;
+    left -= 4;
+    value = pack_mgetl(file);
+    return true;
+}
+
+bool takeBytes(PACKFILE* file, long& left, long count) {
+    if (count < 0 || count > left)
+        return false;
+    left -= count;
+    return skipBytes(file, count);
+}
+
+// Loading a single object passes over the others by the stored size each chunk gives, and
+// into a folder on its path without reading it whole: every such step must land on the next
+// object, inside the folder, and the last must end it. A compressed folder is only opened
+// through its chunk, which the first walk has read.
+bool skipsToTheEnd(PACKFILE* file, long left, int depth) {
+    long value = 0;
+    if (!takeLong(file, left, value)) // the count, which this walk does not use
+        return false;
+    while (left > 0) {
+        long type = 0, size = 0;
+        if (!takeLong(file, left, type))
+            return false;
+        if (type == DAT_PROPERTY) {
+            if (!takeLong(file, left, value) || !takeLong(file, left, size) ||
+                !takeBytes(file, left, size))
+                return false;
+            continue;
+        }
+        long unpacked = 0;
+        if (!takeLong(file, left, size) || !takeLong(file, left, unpacked) || size < 0)
+            return false;
+        if (type == DAT_FILE && unpacked >= 0) {
+            if (size != unpacked || size > left || depth >= deepestFolder ||
+                !skipsToTheEnd(file, size, depth + 1))
+                return false;
+            left -= size;
+        } else if (!takeBytes(file, left, size)) {
+            return false;
+        }
+    }
+    return left == 0;
+}
+
 } // namespace
 
 DataFileCheck checkDataFile(const std::string& file) {
@@ -100,8 +149,27 @@ DataFileCheck checkDataFile(const std::string& file) {
     if (!packfile)
         return DataFileCheck::unreadable;
     DataFileCheck result = DataFileCheck::unreadable;
+    // Loading one object walks on past the count the file gives, so nothing may follow.
     if (pack_mgetl(packfile) == DAT_MAGIC)
-        result = readObjects(packfile, 0) ? DataFileCheck::whole : DataFileCheck::damaged;
+        result = readObjects(packfile, 0) && pack_getc(packfile) == EOF ? DataFileCheck::whole
+                                                                        : DataFileCheck::damaged;
+    pack_fclose(packfile);
+    if (result != DataFileCheck::whole)
+        return result;
+    // The walk of single loads needs the length of what follows the magic number.
+    long bytes = 0;
+    packfile = pack_fopen(file.c_str(), F_READ_PACKED);
+    if (!packfile)
+        return DataFileCheck::unreadable;
+    char buffer[4096];
+    for (long got; (got = pack_fread(buffer, sizeof buffer, packfile)) > 0;)
+        bytes += got;
+    pack_fclose(packfile);
+    packfile = pack_fopen(file.c_str(), F_READ_PACKED);
+    if (!packfile)
+        return DataFileCheck::unreadable;
+    if (pack_mgetl(packfile) != DAT_MAGIC || !skipsToTheEnd(packfile, bytes - 4, 0))
+        result = DataFileCheck::damaged;
     pack_fclose(packfile);
     return result;
 }
