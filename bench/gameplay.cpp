@@ -40,19 +40,22 @@ struct Timings {
     std::vector<double> board;
 };
 
-// Seconds per frame over a quarter of a second; `between` runs untimed before each frame.
+// The median frame's seconds over a quarter of a second of frames; `between` runs untimed
+// before each frame. The median, since on a busy machine one frame in a hundred can be held
+// up many times over by other processes, and a mean would be that frame's.
 template <typename Draw, typename Between> double secondsPerFrame(Draw draw, Between between) {
+    std::vector<double> frames;
     std::chrono::duration<double> spent{};
-    int frames = 0;
     do {
         between();
         const Clock::time_point start = Clock::now();
         draw();
         finish();
-        spent += Clock::now() - start;
-        ++frames;
+        const std::chrono::duration<double> frame = Clock::now() - start;
+        spent += frame;
+        frames.push_back(frame.count());
     } while (spent.count() < 0.25);
-    return spent.count() / frames;
+    return median(frames);
 }
 
 void timeOnce(DriverKind kind, int repetition, Timings& timings) {
@@ -85,6 +88,15 @@ void timeOnce(DriverKind kind, int repetition, Timings& timings) {
         board.draw(Color());
         conf.present();
     };
+    // Untimed first frames: the first use of each texture and each way of blending costs a
+    // one-off upload or, under Mesa's llvmpipe, a compiled shader, often longer than the
+    // quarter second a figure is measured over.
+    for (int i = 0; i < 3; ++i) {
+        tick();
+        wholeFrame();
+        boardAlone();
+    }
+    finish();
     if (repetition % 2)
         timings.board.push_back(secondsPerFrame(boardAlone, tick));
     timings.frame.push_back(secondsPerFrame(wholeFrame, tick));

@@ -32,6 +32,7 @@ Gameplay::Gameplay(Circles* board)
     ScreenSeam& seam = screenSeam();
     seam.setMousePosition(seam.modeWidth() / 2, seam.modeHeight() / 2);
     lastAiName = aiLevelName(*board);
+    placeTargetMarker();
     currentGameplay = this;
     playStats.levelId = board->settings.index;
     shooter.pickBalls(*board);
@@ -60,6 +61,18 @@ Gameplay::~Gameplay() {
     cheeseRound.reset();
     // Leaving while paused or in the quit dialog must not leave the menus' timers frozen.
     stopwatch::resumeAll();
+}
+
+void Gameplay::placeTargetMarker() {
+    // The marker bobs just above the centre cell, by the size of its own picture.
+    Animation marker(targetMarker.prefix, gameData, true);
+    const Bitmap* frame = marker.currentFrame();
+    if (!frame)
+        return;
+    targetMarker.x1 = centreX() - frame->w / 2;
+    targetMarker.x2 = targetMarker.x1;
+    targetMarker.y1 = centreY() - frame->h - 3;
+    targetMarker.y2 = centreY() - frame->h + 9;
 }
 
 int Gameplay::centreX() const {

@@ -133,6 +133,7 @@ private:
     static bool nextLevelPlayable();
     bool released(bool latch, int scancode) const;
     void setLevelTimerFromLevel();
+    void placeTargetMarker();
 };
 
 // The level in play, null between levels.

@@ -679,7 +679,10 @@ protected:
             return datafileFolder(name, {pictureObject("0", w, h, 255, 255, 255)});
         };
         objects.push_back(datafileFolder("HUD", {one("READY", 256, 64), one("GO", 256, 64)}));
-        objects.push_back(datafileFolder("GAMEPLAY", {one("TIME_UP", 200, 100)}));
+        objects.push_back(
+            datafileFolder("GAMEPLAY", {one("TIME_UP", 200, 100), one("TARGETTING", 40, 20)}));
+        objects.push_back(datafileFolder(
+            "SMILEYS", {one("AVERAGE_DEFENSE", 50, 50), one("AVERAGE_OFFENSE", 50, 50)}));
         for (DatafileObject& folder : objects)
             if (folder.name == "MISC")
                 folder.children.push_back(one("PAUSED", 250, 60));
@@ -858,6 +861,46 @@ TEST_F(GameplayDrawingTest, TheAimLineShowsOnTheFirstLevelsOnly) {
         }
         play.reset();
     }
+}
+
+TEST_F(GameplayDrawingTest, TheTargetMarkerBobsJustAboveTheCentreCell) {
+    start();
+    // A 40x20 marker over the centre at (320, 45).
+    EXPECT_EQ(play->targetMarker.x1, 300);
+    EXPECT_EQ(play->targetMarker.x2, 300);
+    EXPECT_EQ(play->targetMarker.y1, 22);
+    EXPECT_EQ(play->targetMarker.y2, 34);
+}
+
+TEST_F(GameplayDrawingTest, TheOpponentsFaceChangesWithItsMood) {
+    Animation defence("SMILEYS/AVERAGE_DEFENSE/", gameData, true);
+    Animation offence("SMILEYS/AVERAGE_OFFENSE/", gameData, true);
+    ASSERT_NE(defence.get_bmp(0), nullptr);
+    ASSERT_NE(offence.get_bmp(0), nullptr);
+    recorder.name(*defence.get_bmp(0), "DEFENCE");
+    recorder.name(*offence.get_bmp(0), "OFFENCE");
+    boardOwner->settings.aiLevel = 2;
+    boardOwner->offenseFlag = false;
+    startPlaying();
+    // Past the intro, and far enough into the face's fade-in to be seen.
+    ticks(160);
+    frame();
+    frame();
+    ASSERT_EQ(picturesNamed("DEFENCE").size(), 1u);
+    EXPECT_EQ(picturesNamed("DEFENCE")[0].numbers[0], 235);
+    EXPECT_EQ(picturesNamed("DEFENCE")[0].numbers[1], 65);
+    EXPECT_TRUE(picturesNamed("OFFENCE").empty());
+
+    // The opponent turns to attack: its face follows at the next frame, well before the
+    // 20 s a face lasts, and stays the only one.
+    boardOwner->offenseFlag = true;
+    frame();
+    ticks(20);
+    frame();
+    EXPECT_EQ(play->lastAiName, "AVERAGE_OFFENSE");
+    EXPECT_EQ(play->smileys.size(), 1u);
+    EXPECT_TRUE(picturesNamed("DEFENCE").empty());
+    EXPECT_EQ(picturesNamed("OFFENCE").size(), 1u);
 }
 
 TEST_F(GameplayDrawingTest, TheTimeUpCueShowsItsPictureCentred) {

@@ -130,19 +130,29 @@ private:
     bool additive;
 };
 
-// The picture occupies s 0..umax and t 1-vmax..1, its top row at t = 1.
-void spriteQuad(const Bitmap* bmp, double x, double y, double w, double h) {
+// The picture occupies s 0..umax and t 1-vmax..1, its top row at t = 1. The rectangle
+// (x, y, w, h) is turned by `turn` (of a whole turn) about `pivot` and moved there on the
+// processor: a matrix change per sprite would cost Mesa a new batch of vertices each time.
+void spriteQuad(const Bitmap* bmp, double pivotX, double pivotY, double x, double y, double w,
+                double h, float turn = 0.0f) {
     const float top = 1.0f;
     const float bottom = 1.0f - bmp->vmax;
+    double c = 1.0;
+    double s = 0.0;
+    if (turn != 0.0f) {
+        const double angle = double(turn) * 2.0 * M_PI;
+        c = std::cos(angle);
+        s = std::sin(angle);
+    }
+    const auto corner = [&](float u, float v, double cornerX, double cornerY) {
+        glTexCoord2f(u, v);
+        glVertex2d(pivotX + cornerX * c - cornerY * s, pivotY + cornerX * s + cornerY * c);
+    };
     glBegin(GL_QUADS);
-    glTexCoord2f(0, top);
-    glVertex2d(x, y);
-    glTexCoord2f(bmp->umax, top);
-    glVertex2d(x + w, y);
-    glTexCoord2f(bmp->umax, bottom);
-    glVertex2d(x + w, y + h);
-    glTexCoord2f(0, bottom);
-    glVertex2d(x, y + h);
+    corner(0, top, x, y);
+    corner(bmp->umax, top, x + w, y);
+    corner(bmp->umax, bottom, x + w, y + h);
+    corner(0, bottom, x, y + h);
     glEnd();
 }
 
@@ -250,7 +260,7 @@ void OpenGlRenderer::releaseTexture(TextureEntry& entry) {
 void OpenGlRenderer::drawSprite(const Bitmap* bmp, double x, double y, const Color& c,
                                 bool opaque) {
     TexturedDraw draw(bmp, c, opaque);
-    spriteQuad(bmp, x, y, bmp->w, bmp->h);
+    spriteQuad(bmp, x, y, 0, 0, bmp->w, bmp->h);
 }
 
 void OpenGlRenderer::drawRotated(const Bitmap* bmp, double x, double y, float scaleX, float scaleY,
@@ -258,22 +268,15 @@ void OpenGlRenderer::drawRotated(const Bitmap* bmp, double x, double y, float sc
     TexturedDraw draw(bmp, c, opaque);
     const double hw = bmp->w * scaleX * 0.5;
     const double hh = bmp->h * scaleY * 0.5;
-    glPushMatrix();
-    glTranslated(x + hw, y + hh, 0);
-    glRotatef(rotation * 360.0f, 0, 0, 1);
-    spriteQuad(bmp, -hw, -hh, 2 * hw, 2 * hh);
-    glPopMatrix();
+    spriteQuad(bmp, x + hw, y + hh, -hw, -hh, 2 * hw, 2 * hh, rotation);
 }
 
 void OpenGlRenderer::drawPivotedScaled(const Bitmap* bmp, int x, int y, int pivotX, int pivotY,
                                        float scaleX, float scaleY, float rotation, const Color& c,
                                        bool opaque) {
     TexturedDraw draw(bmp, c, opaque);
-    glPushMatrix();
-    glTranslated(x, y, 0);
-    glRotatef(rotation * 360.0f, 0, 0, 1);
-    spriteQuad(bmp, -pivotX, -pivotY, bmp->w * double(scaleX), bmp->h * double(scaleY));
-    glPopMatrix();
+    spriteQuad(bmp, x, y, -pivotX, -pivotY, bmp->w * double(scaleX), bmp->h * double(scaleY),
+               rotation);
 }
 
 void OpenGlRenderer::drawTiled(const Bitmap* bmp, int x, int y, float w, float h, float u, float v,

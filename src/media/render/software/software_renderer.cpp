@@ -12,6 +12,12 @@
 
 namespace {
 
+// Allegro's itofix shifts left, which is undefined for the negative positions of pictures
+// larger than the screen (play's background); a product is not.
+fixed toFixed(int value) {
+    return fixed(value * 65536);
+}
+
 // Some X11 full-screen drivers report the asked size while the window they show is smaller.
 bool showsTheAskedSize() {
     int shownW = 0;
@@ -162,9 +168,9 @@ void SoftwareRenderer::drawRotated(const Bitmap* bmp, double fx, double fy, floa
     const fixed scale = ftofix((scaleX + scaleY) * 0.5);
     const fixed angle = ftofix(rotation * 255.0);
     // The centre of the scaled box whose top-left corner is (x, y).
-    const fixed centreX = itofix(x) + fixed((long long)bmp->w * scale / 2);
-    const fixed centreY = itofix(y) + fixed((long long)bmp->h * scale / 2);
-    pivotScaled(soft, centreX, centreY, itofix(bmp->w) / 2, itofix(bmp->h) / 2, angle, scale);
+    const fixed centreX = toFixed(x) + fixed((long long)bmp->w * scale / 2);
+    const fixed centreY = toFixed(y) + fixed((long long)bmp->h * scale / 2);
+    pivotScaled(soft, centreX, centreY, toFixed(bmp->w) / 2, toFixed(bmp->h) / 2, angle, scale);
 }
 
 void SoftwareRenderer::drawPivotedScaled(const Bitmap* bmp, int x, int y, int pivotX, int pivotY,
@@ -172,8 +178,8 @@ void SoftwareRenderer::drawPivotedScaled(const Bitmap* bmp, int x, int y, int pi
     BITMAP* soft = bmp->allegroBitmap();
     if (!soft || !drawTarget)
         return;
-    pivotScaled(soft, itofix(x), itofix(y), itofix(pivotX), itofix(pivotY),
-                ftofix(rotation * 255.0), itofix(1));
+    pivotScaled(soft, toFixed(x), toFixed(y), toFixed(pivotX), toFixed(pivotY),
+                ftofix(rotation * 255.0), toFixed(1));
 }
 
 void SoftwareRenderer::drawTiled(const Bitmap* bmp, int x, int y, float w, float h, float u,
