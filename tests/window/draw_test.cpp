@@ -1,8 +1,11 @@
 #include "app/conf.hpp"
+#include "core/log_channel.hpp"
 #include "core/settings.hpp"
 #include "media/bitmap.hpp"
 #include "media/draw.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/folder_listing.hpp"
+#include "support/log_capture.hpp"
 #include "support/screen_pixels.hpp"
 #include "support/temp_folder.hpp"
 #include "support/window_fixture.hpp"
@@ -222,6 +225,10 @@ TEST_P(DrawTest, PiesCoverTheirSectorUnderOpenGLAndThePictureUnderDirect3D) {
     drawPie(bmp, 300, 100, 30, NAN, 6.0f, plain);
     for (int x : {100, 200, 300})
         EXPECT_PIXEL(x + 10, 105, d3d() ? white : black);
+    // A huge sector is the whole disc, drawn in the same few steps as one turn.
+    drawPie(bmp, 500, 100, 30, 0.0f, 1e15f, plain);
+    EXPECT_PIXEL(490, 100, textured() ? white : black);
+    EXPECT_PIXEL(510, 100, textured() ? white : black);
 }
 
 TEST_P(DrawTest, RectanglesAndGradients) {
@@ -316,6 +323,19 @@ TEST_P(DrawTest, ScreenshotsAre32BitPictures) {
     // Written through a temporary that does not stay behind; a format Allegro cannot write
     // leaves nothing at all.
     saveScreenshot(folder / "shot.xyz");
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"shot.tga"});
+
+    // A full disk cuts the picture short though Allegro's writer reports success: the old
+    // file stays and the failure is said.
+    const std::string before = readFile(folder / "shot.tga");
+    LogCapture errors(errorLog);
+    {
+        const FileSizeLimit diskFull(before.size() / 2);
+        saveScreenshot(folder / "shot.tga");
+    }
+    EXPECT_EQ(readFile(folder / "shot.tga"), before);
+    EXPECT_TRUE(
+        errors.has("Warning, unable to save the screenshot \"" + folder / "shot.tga" + "\"."));
     EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"shot.tga"});
 }
 
