@@ -302,6 +302,48 @@ TEST_P(DrawTest, ClippingAndTheDrawOffset) {
     clearClipRect();
 }
 
+TEST_P(DrawTest, TheClipRectangleHoldsForEveryPrimitive) {
+    // The software renderer has no clip rectangle (see ClippingAndTheDrawOffset).
+    if (!textured())
+        return;
+    Bitmap* bmp = solid(16, 16, {255, 255, 255, 255});
+    const Color white4(1, 1, 1, 1);
+    setClipRect(0, 0, 100, 200);
+    // Each crosses the clip edge at x = 100 in a band of its own, at the row given.
+    const struct {
+        const char* name;
+        int row;
+        std::function<void()> draw;
+    } cases[] = {
+        {"rotated", 37, [&] { drawRotated(bmp, 92, 30, 1.0f, 1.0f, 0.0f, plain); }},
+        {"pivoted", 58, [&] { drawPivoted(bmp, 100, 58, 8, 8, 0.0f, plain); }},
+        {"tiled", 73, [&] { drawTiled(bmp, 92, 70, 16.0f, 8.0f, 0.0f, 0.0f, plain); }},
+        {"pie", 90, [&] { drawPie(bmp, 100, 90, 8, 0.0f, float(2 * M_PI), plain); }},
+        {"gradient", 103,
+         [&] { drawGradientRect(92, 100, 16, 8, white4, white4, white4, white4); }},
+        {"line", 115, [&] { drawLine(92, 115, 108, 115, 3, white4, white4); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.draw();
+        EXPECT_PIXEL(96, c.row, white);
+        EXPECT_PIXEL(104, c.row, black);
+    }
+}
+
+TEST_P(DrawTest, AScaledSpriteShowsOnlyItsOwnColours) {
+    // Point sampling: one and a half times the size, the seam between the halves stays sharp.
+    Bitmap* bmp = halvesBitmap(16, 16);
+    drawRotated(bmp, 100, 100, 1.5f, 1.5f, 0.0f, plain);
+    int blended = 0;
+    for (int y = 101; y < 123; ++y)
+        for (int x = 101; x < 123; ++x) {
+            const Rgb pixel = screenPixel(x, y);
+            blended += !near(pixel, red, tolerance()) && !near(pixel, green, tolerance());
+        }
+    EXPECT_EQ(blended, 0);
+}
+
 TEST_P(DrawTest, ScreenshotsAre32BitPictures) {
     TempFolder folder;
     fillRect(0, 0, 10, 10, Color(1, 0, 0, 1));
