@@ -9,7 +9,7 @@ file(GLOB QUORBEL_TOOL_SCRIPTS CONFIGURE_DEPENDS ${QUORBEL_TOOLS}/*.py)
 list(FILTER QUORBEL_TOOL_SCRIPTS EXCLUDE REGEX "/test_[^/]*$")
 
 add_executable(make_font tools/make_font.cpp)
-target_link_libraries(make_font PRIVATE PkgConfig::FREETYPE)
+target_link_libraries(make_font PRIVATE PkgConfig::FREETYPE2)
 
 # quorbel_data_step(DATAFILE STEP COMMAND args... DEPENDS files...)
 # Runs a generator into build/data/DATAFILE/STEP, where it writes its files and "manifest".

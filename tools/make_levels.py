@@ -27,7 +27,7 @@ INTEGER_KEYS = ("uiMode", "aiLevel", "reproductionTimeMin", "reproductionTimeMax
 KEYS = ("background", "rotationSpeed", "title", "music") + INTEGER_KEYS
 # Unsigned fields; the other whole numbers are signed 32-bit.
 RANGES = {"index": (0, 2**16 - 1), "pitMask": (0, 2**32 - 1)}
-# The reader keeps cells 1 to 1260; colours 1-8, pit 11, bonuses 12-18.
+# The reader keeps cells 1 to 1260 (0 is the centre); colours 1-8, pit 11, bonuses 12-18.
 LAST_CELL = 1260
 PLACEABLE = set(range(1, 9)) | set(range(11, 19))
 

@@ -110,9 +110,9 @@ class Levels(unittest.TestCase):
                 return level.read(), result.stdout
 
     def test_cells_become_big_endian_records_in_index_order_after_the_header(self):
-        data, output = self.convert(self.HEADER + "# a pit and a red ball\n1200 11\n1 6\n")
+        data, output = self.convert(self.HEADER + "# a pit and a red ball\n1260 11\n1 6\n")
         self.assertIsNotNone(data, output)
-        self.assertEqual(data, self.HEADER.encode() + bytes([0x00, 0x26, 0x96, 0x0B]))
+        self.assertEqual(data, self.HEADER.encode() + bytes([0x00, 0x26, 0x9D, 0x8B]))
 
     def test_levels_the_game_would_misread_are_refused(self):
         cases = {
@@ -121,7 +121,8 @@ class Levels(unittest.TestCase):
             "an empty value": (self.HEADER.replace("title=Seven", "title="), "no value"),
             "an index beyond 16 bits": (self.HEADER.replace("index=7", "index=70000"),
                                         "0 to 65535"),
-            "a cell beyond the outer ring": (self.HEADER + "1261 6\n", "cells are 1 to 1260"),
+            "a cell the reader drops": (self.HEADER + "1261 6\n", "cells are 1 to 1260"),
+            "the centre": (self.HEADER + "0 6\n", "cells are 1 to 1260"),
             "a type that is no piece": (self.HEADER + "5 9\n", "types 1-8"),
             "one cell twice": (self.HEADER + "5 1\n5 2\n", "given twice"),
             "another version": (self.HEADER.replace("v3", "v2"), "\"v3\""),

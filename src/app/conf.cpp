@@ -14,8 +14,14 @@
 #include "media/module_object.hpp"
 #include "media/sound.hpp"
 #include "platform/clock.hpp"
+#include "platform/quit_signals.hpp"
+#include "platform/x11_window.hpp"
 
 #include <allegro.h>
+
+#include <iostream>
+#include <stdexcept>
+#include <string>
 
 Conf* currentConf = nullptr;
 std::atomic<bool> switchedAwayLatch{false};
@@ -25,6 +31,7 @@ std::atomic<bool> programActive{true};
 namespace {
 
 std::atomic<bool> allegroReady{false};
+bool quitSignalsOverAllegro = false;
 
 // Play asks the screen through core's seam; the switch-away latch lives here.
 class ConfScreenSeam : public ScreenSeam {
@@ -73,6 +80,27 @@ void setupDisplaySwitching() {
         errorLog << "Warning: Unable to detect switching into program.\n";
     if (set_display_switch_callback(SWITCH_OUT, onSwitchOut) != 0)
         errorLog << "Warning: Unable to detect switching away from program.\n";
+}
+
+void startAllegro() {
+    if (allegro_init() != 0) {
+        const std::string display = platform::displayProblem();
+        throw std::runtime_error(display.empty() ? "Unable to init Allegro."
+                                                 : "Unable to init Allegro.\n" + display);
+    }
+    // Allegro's own handlers end the program from whatever the main thread is doing, even
+    // inside a frame; ours only ask the loops to end, as the close button does.
+    platform::catchQuitSignals(closeButtonPressed);
+    quitSignalsOverAllegro = true;
+}
+
+void stopAllegro() {
+    // Allegro puts back the handlers it found when it exits, so its own go back first.
+    if (quitSignalsOverAllegro) {
+        platform::releaseQuitSignals();
+        quitSignalsOverAllegro = false;
+    }
+    allegro_exit();
 }
 
 bool fullScreenWanted() {
@@ -155,7 +183,7 @@ void Conf::release() {
     if (renderer_)
         renderer_->release();
 
-    allegro_exit();
+    stopAllegro();
     // Allegro keeps the colour depth across a restart, and a depth it refused (a bad
     // "colorDepth" setting) would break installing the mouse on the retry.
     set_color_depth(8);
@@ -193,11 +221,15 @@ bool Conf::isActive() const {
     return programActive;
 }
 
-void reportFatalError(const std::string& message) {
-    const std::string text = message + "\n" + allegro_error + "\n";
+void reportFatalError(const std::string& message, bool toTerminal) {
+    std::string text = message + "\n";
+    if (*allegro_error)
+        text += std::string(allegro_error) + "\n";
     if (allegroReady) {
         set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
         allegro_message("%s", text.c_str());
     }
     errorLog << text;
+    if (toTerminal)
+        std::cerr << text << std::flush;
 }

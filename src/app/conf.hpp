@@ -64,9 +64,15 @@ void onSwitchIn();
 void onSwitchOut();
 // Keeps the game running in the background and latches switches in and out.
 void setupDisplaySwitching();
+// allegro_init with the quit signals routed to the quit request; throws when it fails,
+// naming the display that could not be opened.
+void startAllegro();
+// allegro_exit, after putting back the signal handlers Allegro expects to find.
+void stopAllegro();
 // Full screen or a window: the signed-in player's choice once profiles carry one, else the
 // setting.
 bool fullScreenWanted();
 
 // Writes the failure and Allegro's last error to errorLog, and shows it while a window is up.
-void reportFatalError(const std::string& message);
+// `toTerminal`: errorLog writes to a file only, so standard error gets the text as well.
+void reportFatalError(const std::string& message, bool toTerminal = false);

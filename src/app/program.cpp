@@ -9,6 +9,7 @@
 #include "core/input.hpp"
 #include "core/log_channel.hpp"
 #include "core/profile.hpp"
+#include "core/quit_request.hpp"
 #include "core/settings.hpp"
 #include "game/particles.hpp"
 #include "game/score_display.hpp"
@@ -18,6 +19,7 @@
 #include "platform/file_replace.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
+#include "platform/quit_signals.hpp"
 #include "platform/socket.hpp"
 
 #include <allegro.h>
@@ -39,7 +41,12 @@ struct Run {
     int setupStage = -1;
     int exitCode = 0;
     bool logsAttached = false;
+    // Where errorLog writes to the terminal itself, a fatal error need not be repeated there.
+    bool errorsOnTerminal = true;
     bool settingsRead = false;
+    DriverKind kind = DRIVER_OPENGL;
+    // Set when the first platform set-up failed under OpenGL: the second uses software.
+    bool openGLFailed = false;
 };
 
 // The old program may still be running when the hand-over options are handled.
@@ -59,8 +66,10 @@ void attachLogs(Run& run, const std::string& folder, bool folderMade) {
     // Without files, the console is the only place a log can still go.
     if (gameLogOpen)
         gameLog.removeStream(&std::cout);
-    if (errorLogOpen)
+    if (errorLogOpen) {
         errorLog.removeStream(&std::cerr);
+        run.errorsOnTerminal = false;
+    }
     if (!gameLogOpen || !errorLogOpen)
         errorLog << "Warning, unable to write the log files in " << folder
                  << "; logging to the console.\n";
@@ -81,9 +90,16 @@ void constructPlatformAndPlay(Run& run) {
     const bool fullscreen = settings.fullscreen;
     if (guarded)
         settings.fullscreen = false;
-    const DriverKind kind = settings.debugFlag1   ? DRIVER_SOFTWARE
-                            : settings.debugFlag3 ? DRIVER_DIRECT3D
-                                                  : DRIVER_OPENGL;
+    DriverKind kind = settings.debugFlag1   ? DRIVER_SOFTWARE
+                      : settings.debugFlag3 ? DRIVER_DIRECT3D
+                                            : DRIVER_OPENGL;
+    // A display without OpenGL (no GLX) still has the software renderer; the settings keep
+    // the player's choice for a machine where OpenGL works.
+    if (kind == DRIVER_OPENGL && run.openGLFailed) {
+        errorLog << "Warning: Unable to set up OpenGL, using the software renderer.\n";
+        kind = DRIVER_SOFTWARE;
+    }
+    run.kind = kind;
     const int windowFlags = settings.fullscreen ? 2 : 1;
 
     ++run.setupStage;
@@ -130,8 +146,7 @@ void constructPlatformAndPlay(Run& run) {
 // Start-up up to the menus and back. Returns an exit code when the run ends without the
 // exit path (the --replace hand-over).
 std::optional<int> startUpAndPlay(Run& run) {
-    if (allegro_init() != 0)
-        throw "Unable to init Allegro.";
+    startAllegro();
     std::srand(unsigned(std::time(nullptr)));
 
     const std::string folder = platform::perUserFolder();
@@ -181,9 +196,11 @@ void exitPath(Run& run) {
 
 void handleFailure(Run& run, const char* text) {
     // The first platform set-up may fail on a quirk of the machine: it is retried quietly.
-    if (run.setupStage == 0)
+    if (run.setupStage == 0) {
+        run.openGLFailed = run.kind == DRIVER_OPENGL;
         return;
-    reportFatalError(text);
+    }
+    reportFatalError(text, !run.errorsOnTerminal);
     run.exitCode = 1;
 }
 
@@ -217,6 +234,8 @@ int replaceProgram(const std::string& target) {
 
 int programMain(int argc, char** argv) {
     Run run{argc, argv};
+    // Outside Allegro's life too (no display, the exit path): a signal asks to quit.
+    platform::catchQuitSignals(closeButtonPressed);
     for (;;) {
         try {
             if (const std::optional<int> handedOver = startUpAndPlay(run))

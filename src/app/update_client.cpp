@@ -278,14 +278,19 @@ void Download::drawProgress() {
 } // namespace
 
 UpdateOptions builtInUpdateOptions() {
+    return builtInUpdateOptions(buildSettings::updatePublicKey);
+}
+
+UpdateOptions builtInUpdateOptions(const char* publicKeyHex) {
     UpdateOptions options;
     options.host = buildSettings::updateHost;
     unsigned char key[updateSignature::publicKeySize];
     std::size_t keySize = 0;
-    if (sodium_hex2bin(key, sizeof key, buildSettings::updatePublicKey,
-                       std::strlen(buildSettings::updatePublicKey), nullptr, &keySize,
-                       nullptr) == 0 &&
-        keySize == sizeof key)
+    const char* end = nullptr;
+    // Anything but exactly the key's digits leaves no key, which verifies nothing.
+    if (sodium_hex2bin(key, sizeof key, publicKeyHex, std::strlen(publicKeyHex), nullptr, &keySize,
+                       &end) == 0 &&
+        keySize == sizeof key && *end == '\0')
         options.publicKey.assign(reinterpret_cast<const char*>(key), keySize);
     options.fileName = platform::currentFolder() + "update.exe";
     return options;

@@ -29,6 +29,8 @@ struct UpdateOptions {
 // The server and the key the game was built with; the build goes to "update.exe" in the
 // current folder, where the hand-over starts it.
 UpdateOptions builtInUpdateOptions();
+// The same with another key, in hex: anything but 64 hex digits gives no key.
+UpdateOptions builtInUpdateOptions(const char* publicKeyHex);
 
 // 0: play; positive: bytes of a new, verified build in the file; -1: the player quit during
 // the download. Whatever fails on the way counts as no update and leaves no file behind.

@@ -13,6 +13,9 @@
 namespace platform {
 namespace {
 
+const FileFinishCalls systemCalls{::fsync, ::close};
+const FileFinishCalls* finishCalls = &systemCalls;
+
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -31,7 +34,7 @@ bool syncPath(const std::string& path, int flags) {
     const int fd = open(path.c_str(), flags | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool synced = fsync(fd) == 0;
+    const bool synced = finishCalls->fsync(fd) == 0;
     const int error = errno;
     close(fd);
     errno = error;
@@ -135,10 +138,10 @@ bool FileReplacement::commit(int permissions) {
         return false;
     }
     // A close that fails may have lost data the flush did not catch.
-    const bool flushed =
-        (permissions == keepPermissions || fchmod(fd, mode_t(permissions)) == 0) && fsync(fd) == 0;
+    const bool flushed = (permissions == keepPermissions || fchmod(fd, mode_t(permissions)) == 0) &&
+                         finishCalls->fsync(fd) == 0;
     const int error = errno;
-    const bool closed = close(fd) == 0;
+    const bool closed = finishCalls->close(fd) == 0;
     fd = -1;
     if (!flushed || !closed) {
         if (!flushed)
@@ -161,7 +164,7 @@ std::string reserveFileBeside(const std::string& path) {
     const int fd = createBeside(path, keepPermissions, temporary);
     if (fd < 0)
         return std::string();
-    if (close(fd) != 0) {
+    if (finishCalls->close(fd) != 0) {
         dropFile(-1, temporary);
         return std::string();
     }
@@ -217,6 +220,12 @@ bool copyFileOver(const std::string& source, const std::string& target, std::str
     close(input);
     // Renaming over the target works even while the old program still runs from it.
     return good && (copy.commit(int(info.st_mode & 07777)) || failed("cannot replace " + target));
+}
+
+const FileFinishCalls* setFileFinishCalls(const FileFinishCalls* calls) {
+    const FileFinishCalls* before = finishCalls == &systemCalls ? nullptr : finishCalls;
+    finishCalls = calls ? calls : &systemCalls;
+    return before;
 }
 
 } // namespace platform

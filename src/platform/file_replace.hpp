@@ -65,4 +65,14 @@ void discardFile(const std::string& temporary);
 [[nodiscard]] bool copyFileOver(const std::string& source, const std::string& target,
                                 std::string& error);
 
+// The calls that finish a replacement, replaceable so tests can make them fail as a full
+// disk or a network file system can.
+struct FileFinishCalls {
+    int (*fsync)(int fd);
+    int (*close)(int fd);
+};
+
+// Installs other calls (nullptr: the system's own); returns the ones in place before.
+const FileFinishCalls* setFileFinishCalls(const FileFinishCalls* calls);
+
 } // namespace platform

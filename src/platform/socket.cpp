@@ -11,7 +11,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace net {
@@ -138,10 +143,12 @@ void Socket::release() {
 }
 
 bool Socket::connectToHost(const std::string& hostName, std::uint16_t port, int timeoutMs) {
+    // A name server that does not answer costs the same wait as a peer that does not.
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
     std::string address;
-    if (!resolveHost(hostName, address))
+    if (!resolveHost(hostName, address, timeoutMs))
         return false;
-    return connect(address, port, timeoutMs);
+    return connect(address, port, millisecondsLeft(deadline));
 }
 
 bool Socket::connect(const std::string& dottedAddress, std::uint16_t port, int timeoutMs) {
@@ -293,6 +300,39 @@ bool select(Socket* first, Socket* last, bool* readyOut, Socket* chosenOut, int 
             *readyOut = true;
         break;
     }
+    return true;
+}
+
+bool resolveHost(const std::string& hostName, std::string& addressOut, int timeoutMs) {
+    // The lookup itself cannot be stopped: it finishes on a thread of its own, which owns
+    // its share of the answer, while the caller stops waiting.
+    struct Lookup {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool found = false;
+        std::string address;
+    };
+    const auto lookup = std::make_shared<Lookup>();
+    try {
+        std::thread([lookup, hostName] {
+            std::string address;
+            const bool found = resolveHost(hostName, address);
+            const std::lock_guard<std::mutex> hold(lookup->mutex);
+            lookup->found = found;
+            lookup->address = address;
+            lookup->finished = true;
+            lookup->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    std::unique_lock<std::mutex> hold(lookup->mutex);
+    if (!lookup->done.wait_for(hold, std::chrono::milliseconds(std::max(0, timeoutMs)),
+                               [&] { return lookup->finished; }) ||
+        !lookup->found)
+        return false;
+    addressOut = lookup->address;
     return true;
 }
 

@@ -87,6 +87,8 @@ bool select(Socket* first, Socket* last, bool* readyOut, Socket* chosenOut, int 
 
 // The first IPv4 address of the name, in dotted form.
 bool resolveHost(const std::string& hostName, std::string& addressOut);
+// The same, giving up after `timeoutMs` on a name server that does not answer.
+bool resolveHost(const std::string& hostName, std::string& addressOut, int timeoutMs);
 bool hostNameOf(const std::string& address, std::string& nameOut);
 bool localHostName(std::string& nameOut);
 int lastError();

@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace platform {
 
@@ -82,6 +83,17 @@ bool shownWindowSize(const std::string& title, int& width, int& height) {
     walking = nullptr;
     XCloseDisplay(display);
     return found;
+}
+
+std::string displayProblem() {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+        return "No display: $DISPLAY is not set.";
+    Display* display = XOpenDisplay(name);
+    if (!display)
+        return std::string("Unable to open the X display \"") + name + "\".";
+    XCloseDisplay(display);
+    return "";
 }
 
 } // namespace platform

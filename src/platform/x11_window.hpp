@@ -9,4 +9,7 @@ namespace platform {
 // no display or no such window.
 bool shownWindowSize(const std::string& title, int& width, int& height);
 
+// Why no window can be opened, naming the display: "" when $DISPLAY opens.
+std::string displayProblem();
+
 } // namespace platform

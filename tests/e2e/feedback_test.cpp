@@ -56,8 +56,6 @@ TEST_F(FeedbackAtExitTest, TheProgramGetsTheGuidAndGameTimeRecordsAndAZeroByte) 
               "disableQuestionaire=0\ndisableUpdater=1\nshouldCache=1\nshouldCacheBigStuff=1\n"
               "guid=1234\n");
     playAndQuit();
-    if (readFile(folder / "Quorbel/settings.txt").find("yieldCPU=") == std::string::npos)
-        GTEST_SKIP() << "the game does not read its settings yet";
 
     ASSERT_TRUE(waitForFileText(capture, "Game Time", 20s));
     const std::string text = readFile(capture);

@@ -34,13 +34,17 @@ protected:
 };
 
 TEST_F(MissingDataTest, WithoutTheFirstPageAndTheFontTheStartFails) {
-    GameProcess process(game, {}, environment());
+    GameProcess process(game, {}, environment(), folder / "stderr.txt");
     EXPECT_EQ(process.waitForExit(60s), std::optional<int>(1));
+    const std::string message = "Unable to load the first page \"gui/entry\" from the game's "
+                                "datafile or bg.dat.\n";
     const std::string errors = readFile(folder / "home/Quorbel/errors.txt");
-    EXPECT_NE(errors.find("): Unable to load the first page \"gui/entry\" from the game's "
-                          "datafile or bg.dat.\n"),
-              std::string::npos)
-        << errors;
+    EXPECT_NE(errors.find("): " + message), std::string::npos) << errors;
+    // The player who started it from a terminal reads it there too, once.
+    const std::string terminal = readFile(folder / "stderr.txt");
+    const auto at = terminal.find(message);
+    EXPECT_NE(at, std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find(message, at + 1), std::string::npos) << terminal;
     const auto lines = log();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Loading datafile."), 1)
         << "missing data is not tried twice";

@@ -101,21 +101,25 @@ TEST(SettingsFileTest, ADamagedFileKeepsEveryFieldThatDoesNotParse) {
     EXPECT_EQ(lines, expected);
 }
 
-TEST(SettingsFileTest, TheStartUpGuardIsClearAfterANormalEndAndKeptAfterACrashedStart) {
+// One game run per test: under a full parallel run a start takes several times as long, and
+// two runs in one test could outlast its time limit.
+TEST(SettingsFileTest, TheStartUpGuardIsClearAfterANormalEnd) {
     // A clean start arms the guard only while the platform is set up.
     Machine clean;
     EXPECT_EQ(clean.playAndClose(), std::optional<int>(0));
-    auto lines = fileLines(clean.settingsFile());
+    const auto lines = fileLines(clean.settingsFile());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "debugFlag3=0"), lines.end());
-    auto log = clean.log("log.txt");
+    const auto log = clean.log("log.txt");
     EXPECT_NE(std::find(log.begin(), log.end(), "Loaded settings. 0, 0, 0"), log.end());
+}
 
+TEST(SettingsFileTest, TheStartUpGuardIsKeptAfterACrashedStart) {
     // A file left with the guard set by a start that died comes up in safe mode and keeps it.
     Machine crashed("debugFlag3=1\n");
     EXPECT_EQ(crashed.playAndClose(), std::optional<int>(0));
-    lines = fileLines(crashed.settingsFile());
+    const auto lines = fileLines(crashed.settingsFile());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "debugFlag3=1"), lines.end());
-    log = crashed.log("log.txt");
+    const auto log = crashed.log("log.txt");
     EXPECT_NE(std::find(log.begin(), log.end(), "Loaded settings. 0, 0, 1"), log.end());
 }
 

@@ -1,3 +1,4 @@
+#include "support/file_size_limit.hpp"
 #include "support/game_process.hpp"
 #include "support/temp_folder.hpp"
 
@@ -70,6 +71,48 @@ TEST(StartupTest, AReplaceThatCannotWriteItsTargetFailsWithoutStartingAnything) 
     EXPECT_NE(readFile(folder / "Quorbel/errors.txt").find("Warning, unable to replace the game"),
               std::string::npos);
     EXPECT_EQ(readFile(folder / "Quorbel/log.txt").find("starting program"), std::string::npos);
+}
+
+TEST(StartupTest, AReplaceCutShortByAFullDiskKeepsTheOldBuildAndStartsNothing) {
+    XServer x;
+    TempFolder folder;
+    const std::string update = folder / "update.exe";
+    const std::string target = folder / "game";
+    std::filesystem::copy_file(QUORBEL_BINARY, update);
+    writeFile(target, "the old build");
+    std::optional<int> exitCode;
+    {
+        // Inside the copy's last 2048-byte piece: only the final write comes up short.
+        const FileSizeLimit diskFull(std::filesystem::file_size(update) - 1000);
+        GameProcess updater(update, {"--replace", target},
+                            {{"APPDATA", folder.path()}, {"DISPLAY", x.display()}});
+        exitCode = updater.waitForExit(60s);
+    }
+    EXPECT_EQ(exitCode, std::optional<int>(1));
+    EXPECT_EQ(readFile(target), "the old build");
+    EXPECT_NE(readFile(folder / "Quorbel/errors.txt").find("Warning, unable to replace the game"),
+              std::string::npos);
+    EXPECT_EQ(readFile(folder / "Quorbel/log.txt").find("starting program"), std::string::npos)
+        << "a truncated build was started";
+}
+
+TEST(StartupTest, WithoutAWritableFolderTheLogsStayOnTheTerminal) {
+    XServer x;
+    TempFolder folder;
+    // A file where the game's folder would go: nothing can be made below it.
+    writeFile(folder / "home", "not a folder");
+    GameProcess game(QUORBEL_BINARY, {}, {{"APPDATA", folder / "home"}, {"DISPLAY", x.display()}},
+                     folder / "stderr.txt", folder / "stdout.txt");
+    ASSERT_TRUE(waitForFileText(folder / "stdout.txt", "endian machine", 60s));
+    const unsigned long window = findWindow(x.display(), "Quorbel", 60s);
+    ASSERT_NE(window, 0u);
+    closeWindow(x.display(), window);
+    EXPECT_EQ(game.waitForExit(60s), std::optional<int>(0));
+    const std::string output = readFile(folder / "stdout.txt");
+    EXPECT_NE(output.find("): Quorbel starting.\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("): Quorbel shutdown.\n"), std::string::npos) << output;
+    EXPECT_NE(readFile(folder / "stderr.txt").find("Warning, unable to write the log files in "),
+              std::string::npos);
 }
 
 } // namespace

@@ -74,7 +74,7 @@ Window searchTree(Display* display, Window window, const std::string& title) {
 
 } // namespace
 
-XServer::XServer() {
+XServer::XServer(const std::vector<std::string>& extraArguments) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         throw std::runtime_error("pipe");
@@ -88,8 +88,12 @@ XServer::XServer() {
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, 1);
         dup2(quiet, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+        std::vector<const char*> argv{"Xvfb", "-displayfd",  "3",         "-screen",
+                                      "0",    "1024x768x24", "-nolisten", "tcp"};
+        for (const std::string& argument : extraArguments)
+            argv.push_back(argument.c_str());
+        argv.push_back(nullptr);
+        execvp("Xvfb", const_cast<char* const*>(argv.data()));
         _exit(127);
     }
     close(pipeEnds[1]);
@@ -111,7 +115,8 @@ XServer::~XServer() {
 }
 
 GameProcess::GameProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& environment) {
+                         const std::map<std::string, std::string>& environment,
+                         const std::string& errorPath, const std::string& outputPath) {
     std::vector<std::string> entries;
     for (const std::string& entry : currentEnvironment()) {
         const std::string key = entry.substr(0, entry.find('='));
@@ -120,7 +125,30 @@ GameProcess::GameProcess(const std::string& program, const std::vector<std::stri
     }
     for (const auto& [key, value] : environment)
         entries.push_back(key + "=" + value);
-    pid = spawn(program, arguments, entries, nullptr);
+    if (errorPath.empty() && outputPath.empty()) {
+        pid = spawn(program, arguments, entries, nullptr);
+        return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errorPath.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!outputPath.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    try {
+        pid = spawn(program, arguments, entries, &actions);
+    } catch (...) {
+        posix_spawn_file_actions_destroy(&actions);
+        throw;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+void GameProcess::signal(int number) {
+    if (!reaped)
+        kill(pid, number);
 }
 
 GameProcess::~GameProcess() {
@@ -139,6 +167,8 @@ std::optional<int> GameProcess::waitForExit(std::chrono::seconds limit) {
             reaped = true;
             if (WIFEXITED(status))
                 return WEXITSTATUS(status);
+            if (WIFSIGNALED(status))
+                killedBy = WTERMSIG(status);
             return std::nullopt;
         }
         if (Clock::now() > deadline)

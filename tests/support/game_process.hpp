@@ -12,7 +12,8 @@
 // A private Xvfb, so e2e tests never see each other's windows.
 class XServer {
 public:
-    XServer();
+    // `extraArguments` go to Xvfb (e.g. "-extension", "GLX" for a server without OpenGL).
+    explicit XServer(const std::vector<std::string>& extraArguments = {});
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -27,18 +28,25 @@ private:
 class GameProcess {
 public:
     // Starts `program` with the arguments; `environment` adds to or replaces the test's own.
+    // With `errorPath` (`outputPath`), its standard error (output) goes to that file.
     GameProcess(const std::string& program, const std::vector<std::string>& arguments,
-                const std::map<std::string, std::string>& environment);
+                const std::map<std::string, std::string>& environment,
+                const std::string& errorPath = "", const std::string& outputPath = "");
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
 
     // The exit code, or nothing when it is still running after the wait (or was killed).
     std::optional<int> waitForExit(std::chrono::seconds limit);
+    // Sends the signal, as `kill` or a terminal would.
+    void signal(int number);
+    // The signal that ended it, once waitForExit saw it end by one; 0 otherwise.
+    int endingSignal() const { return killedBy; }
 
 private:
     pid_t pid = -1;
     bool reaped = false;
+    int killedBy = 0;
 };
 
 // The first top-level window with this title on the display, waiting up to `limit`; 0 if none.

@@ -1,6 +1,8 @@
-// The staged pictures against the rules the game's readers and drawing code impose: names,
-// frame counts, sizes, TIME, 32-bit alpha, the mask colour, tiles and pie textures.
+// The pictures of the built datafile against the rules the game's readers and drawing code
+// impose: names, frame counts, sizes, TIME, 32-bit alpha, the mask colour, tiles and pie
+// textures. The generator's staging folder only serves the check that it is reproducible.
 
+#include "support/built_datafile.hpp"
 #include "support/temp_folder.hpp"
 
 #include <allegro.h>
@@ -21,6 +23,7 @@ namespace {
 
 const std::string artFolder = QUORBEL_ART_DIR "/";
 
+// A staged picture: its file and the properties the assembler gives it.
 struct Object {
     std::string file;
     std::map<std::string, std::string> properties;
@@ -72,9 +75,35 @@ std::map<std::string, Object> readManifest(const std::string& folder) {
     return objects;
 }
 
-const std::map<std::string, Object>& manifest() {
+const std::map<std::string, Object>& stagedManifest() {
     static const std::map<std::string, Object> objects = readManifest(artFolder);
     return objects;
+}
+
+// A picture of the built datafile with its properties.
+struct Built {
+    const BITMAP* picture;
+    std::map<std::string, std::string> properties;
+};
+
+// Every picture of the built datafile but the font's glyphs (the font rules check those), by
+// its path in lower case, as the game looks names up.
+const std::map<std::string, Built>& pictures() {
+    static const std::map<std::string, Built> pictures = [] {
+        std::map<std::string, Built> found;
+        for (const auto& object : BuiltDatafile::game().ofType(DAT_BITMAP)) {
+            const std::string path = lowerCase(object.path);
+            if (path.rfind("fonts/", 0) == 0)
+                continue;
+            Built built{static_cast<const BITMAP*>(object.object->dat), {}};
+            const std::string time = datafileProperty(object.object, "TIME");
+            if (!time.empty())
+                built.properties["TIME"] = time;
+            found[path] = built;
+        }
+        return found;
+    }();
+    return pictures;
 }
 
 struct BitmapDeleter {
@@ -85,23 +114,28 @@ using BitmapPtr = std::unique_ptr<BITMAP, BitmapDeleter>;
 class ArtAssets : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
-        set_color_conversion(COLORCONV_NONE);
-        ASSERT_FALSE(manifest().empty()) << "no pictures staged in " << artFolder;
+        ASSERT_TRUE(BuiltDatafile::game().loaded()) << QUORBEL_DATAFILE;
+        ASSERT_FALSE(pictures().empty()) << "no pictures in " << QUORBEL_DATAFILE;
     }
 
+    // A copy of the built picture, which the test may keep or change.
     static BitmapPtr load(const std::string& name) {
-        auto it = manifest().find(name);
-        if (it == manifest().end())
+        auto it = pictures().find(lowerCase(name));
+        if (it == pictures().end())
             return nullptr;
-        return BitmapPtr(load_tga(it->second.file.c_str(), nullptr));
+        BITMAP* source = const_cast<BITMAP*>(it->second.picture);
+        BITMAP* copy = create_bitmap_ex(bitmap_color_depth(source), source->w, source->h);
+        if (copy)
+            blit(source, copy, 0, 0, 0, 0, source->w, source->h);
+        return BitmapPtr(copy);
     }
 
     // The frames "prefix0", "prefix1", ... that exist, up to the first gap.
     static std::vector<std::string> frames(const std::string& prefix) {
         std::vector<std::string> names;
-        while (manifest().count(prefix + std::to_string(names.size())))
-            names.push_back(prefix + std::to_string(names.size()));
+        const std::string lower = lowerCase(prefix);
+        while (pictures().count(lower + std::to_string(names.size())))
+            names.push_back(lower + std::to_string(names.size()));
         return names;
     }
 };
@@ -297,7 +331,7 @@ TEST_F(ArtAssets, EveryFolderHasItsFramesSizesAndTimes) {
             ASSERT_TRUE(picture);
             EXPECT_TRUE(sizeFits(rule.width, picture->w)) << "width " << picture->w;
             EXPECT_TRUE(sizeFits(rule.height, picture->h)) << "height " << picture->h;
-            const auto& properties = manifest().at(name).properties;
+            const auto& properties = pictures().at(name).properties;
             if (rule.timed) {
                 ASSERT_TRUE(properties.count("TIME"));
                 EXPECT_GT(std::atoi(properties.at("TIME").c_str()), 0);
@@ -309,8 +343,8 @@ TEST_F(ArtAssets, EveryFolderHasItsFramesSizesAndTimes) {
 TEST_F(ArtAssets, FoldersHaveNoGapsAndNoStrayNames) {
     std::set<std::string> known;
     for (const FolderRule& rule : folderRules)
-        known.insert(rule.prefix);
-    for (const auto& [name, object] : manifest()) {
+        known.insert(lowerCase(rule.prefix));
+    for (const auto& [name, object] : pictures()) {
         auto slash = name.rfind('/');
         std::string prefix = name.substr(0, slash + 1);
         std::string number = name.substr(slash + 1);
@@ -322,12 +356,12 @@ TEST_F(ArtAssets, FoldersHaveNoGapsAndNoStrayNames) {
     // Left out on purpose: the appended datafile holds every picture, the quit button draws
     // the mini button, and the sliding page's cursor must draw nothing.
     for (const char* absent : {"PRELOAD/LIST", "MISC/QUITBUTTON/0", "GUI/CURSOR/NONE/0"})
-        EXPECT_FALSE(manifest().count(absent)) << absent;
+        EXPECT_EQ(BuiltDatafile::game().find(absent), nullptr) << absent;
 }
 
 TEST_F(ArtAssets, PicturesAre32BitWithTheMaskColourWhereTransparent) {
     const int mask = makeacol32(255, 0, 255, 0);
-    for (const auto& [name, object] : manifest()) {
+    for (const auto& [name, object] : pictures()) {
         SCOPED_TRACE(name);
         BitmapPtr picture = load(name);
         ASSERT_TRUE(picture);
@@ -470,7 +504,8 @@ TEST_F(ArtAssets, AnotherGenerationGivesTheSameBytes) {
                           fresh.path() + "' --no-cache > '" + fresh.path() + "log' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << readFile(fresh / "log");
     EXPECT_EQ(readFile(fresh / "manifest"), readFile(artFolder + "manifest"));
-    for (const auto& [name, object] : manifest()) {
+    ASSERT_FALSE(stagedManifest().empty()) << "no pictures staged in " << artFolder;
+    for (const auto& [name, object] : stagedManifest()) {
         std::string relative = object.file.substr(artFolder.size());
         EXPECT_TRUE(readFile(fresh / relative) == readFile(object.file)) << name;
     }

@@ -1,5 +1,8 @@
-// The generated music and sound effects: the manifest names them all, every module plays
-// through DUMB as the game streams it, and every effect is a sample the game can use.
+// The music and sound effects: the generator's manifest names them all, and in the built
+// datafile every module plays through DUMB as the game streams it and every effect is a
+// sample the game can use.
+#include "support/built_datafile.hpp"
+
 #include <allegro.h>
 #include <dumb.h>
 #include <gtest/gtest.h>
@@ -112,7 +115,7 @@ double toDb(double level) {
 // A module read from memory, as the datafile hands its bytes to DUMB.
 class Module {
 public:
-    explicit Module(const std::string& path) : bytes(readBytes(path)) {
+    explicit Module(const std::string& bytes) : bytes(bytes) {
         DUMBFILE* file = dumbfile_open_memory(bytes.data(), static_cast<long>(bytes.size()));
         if (file) {
             duh = dumb_read_it(file);
@@ -146,6 +149,15 @@ private:
     DUH* duh = nullptr;
 };
 
+// The modules of the built datafile, by name, with their bytes.
+std::map<std::string, std::string> builtModules() {
+    std::map<std::string, std::string> modules;
+    for (const auto& object : BuiltDatafile::game().ofType(DAT_ID('I', 'T', ' ', ' ')))
+        modules[object.path] = std::string(static_cast<const char*>(object.object->dat),
+                                           std::size_t(object.object->size));
+    return modules;
+}
+
 double rmsDb(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to) {
     double sum = 0;
     for (std::size_t i = from; i < to; ++i)
@@ -178,12 +190,32 @@ TEST(AudioAssetsTest, ManifestListsEveryModuleAndEffectOnce) {
     EXPECT_EQ(readManifest().size(), musicNames.size() + soundNames.size());
 }
 
+TEST(AudioAssetsTest, TheBuiltDatafileHoldsEveryModuleAndEffectOnce) {
+    ASSERT_TRUE(BuiltDatafile::game().loaded()) << QUORBEL_DATAFILE;
+    std::set<std::string> modules;
+    for (const auto& [name, bytes] : builtModules()) {
+        modules.insert(name);
+        EXPECT_FALSE(bytes.empty()) << name;
+    }
+    std::set<std::string> expectedModules;
+    for (const std::string& name : musicNames)
+        expectedModules.insert("music/" + name + ".it");
+    EXPECT_EQ(modules, expectedModules);
+
+    std::multiset<std::string> sounds;
+    for (const auto& object : BuiltDatafile::game().ofType(DAT_SAMPLE))
+        sounds.insert(datafileProperty(object.object, "SOND"));
+    EXPECT_EQ(sounds, std::multiset<std::string>(soundNames.begin(), soundNames.end()));
+}
+
 // Two rounds of each loop: the first shows the tune is neither silent nor clipped, and no
 // quarter second of either falls silent, so the jump back to the loop leaves no gap.
 TEST(AudioAssetsTest, EveryModulePlaysThroughDumbAndLoopsWithoutAGap) {
-    for (const ManifestEntry& entry : entriesOfType("IT")) {
-        SCOPED_TRACE(entry.name);
-        Module module(audioFolder + "/" + entry.file);
+    const auto modules = builtModules();
+    ASSERT_EQ(modules.size(), musicNames.size());
+    for (const auto& [name, bytes] : modules) {
+        SCOPED_TRACE(name);
+        Module module(bytes);
         ASSERT_TRUE(module.loaded());
         ASSERT_GT(module.seconds(), 2.0);
         ASSERT_LT(module.seconds(), 240.0);
@@ -205,11 +237,11 @@ TEST(AudioAssetsTest, EveryModulePlaysThroughDumbAndLoopsWithoutAGap) {
 
 TEST(AudioAssetsTest, ModulesAreWithinSixDecibelsOfEachOther) {
     std::map<std::string, double> loudness;
-    for (const ManifestEntry& entry : entriesOfType("IT")) {
-        Module module(audioFolder + "/" + entry.file);
-        ASSERT_TRUE(module.loaded()) << entry.name;
+    for (const auto& [name, bytes] : builtModules()) {
+        Module module(bytes);
+        ASSERT_TRUE(module.loaded()) << name;
         const std::vector<std::int16_t> samples = module.render(module.seconds());
-        loudness[entry.name] = rmsDb(samples, 0, samples.size());
+        loudness[name] = rmsDb(samples, 0, samples.size());
     }
     ASSERT_FALSE(loudness.empty());
     const auto [quietest, loudest] =
@@ -261,37 +293,44 @@ Wav readWav(const std::string& path) {
     return wav;
 }
 
-TEST(AudioAssetsTest, EveryEffectIsAQuietEnoughMonoSampleThatAllegroReads) {
-    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
-    const int minusOneDb = int(32768 * std::pow(10.0, -1.0 / 20));
+// The generator writes plain PCM, which the assembler can read.
+TEST(AudioAssetsTest, EveryStagedEffectIsAPlainWave) {
     for (const ManifestEntry& entry : entriesOfType("SAMP")) {
-        const std::string sound = entry.properties.substr(5);
-        SCOPED_TRACE(sound);
-        const std::string path = audioFolder + "/" + entry.file;
-        const Wav wav = readWav(path);
+        SCOPED_TRACE(entry.properties);
+        const Wav wav = readWav(audioFolder + "/" + entry.file);
         EXPECT_TRUE(wav.plainPcm);
-        EXPECT_EQ(wav.channels, 1);
-        EXPECT_EQ(wav.rate, 22050);
-        EXPECT_EQ(wav.bits, 16);
-        ASSERT_FALSE(wav.samples.empty());
+        EXPECT_FALSE(wav.samples.empty());
+    }
+}
 
-        int peak = 0;
-        for (std::int16_t v : wav.samples)
-            peak = std::max(peak, std::abs(int(v)));
-        EXPECT_LE(peak, minusOneDb);
-        EXPECT_GT(rmsDb(wav.samples, 0, wav.samples.size()), -35.0);
-        const double seconds = double(wav.samples.size()) / 22050;
-        EXPECT_LT(seconds, sound.rfind("ui::", 0) == 0 ? 0.3 : 3.0);
-
-        SAMPLE* sample = load_sample(path.c_str());
-        ASSERT_NE(sample, nullptr);
+TEST(AudioAssetsTest, EveryEffectIsAQuietEnoughMonoSample) {
+    const int minusOneDb = int(32768 * std::pow(10.0, -1.0 / 20));
+    const auto effects = BuiltDatafile::game().ofType(DAT_SAMPLE);
+    ASSERT_EQ(effects.size(), soundNames.size());
+    for (const auto& object : effects) {
+        const std::string sound = datafileProperty(object.object, "SOND");
+        SCOPED_TRACE(sound);
+        const SAMPLE* sample = static_cast<const SAMPLE*>(object.object->dat);
         EXPECT_EQ(sample->bits, 16);
         EXPECT_EQ(sample->stereo, 0);
         EXPECT_EQ(sample->freq, 22050);
-        EXPECT_EQ(sample->len, wav.samples.size());
-        destroy_sample(sample);
+        ASSERT_GT(sample->len, 0u);
+        if (sample->bits != 16 || sample->stereo)
+            continue;
+        // Allegro keeps 16-bit samples unsigned, centred on 0x8000.
+        std::vector<std::int16_t> values(sample->len);
+        const auto* data = static_cast<const std::uint16_t*>(sample->data);
+        for (unsigned long i = 0; i < sample->len; ++i)
+            values[i] = std::int16_t(int(data[i]) - 0x8000);
+
+        int peak = 0;
+        for (std::int16_t v : values)
+            peak = std::max(peak, std::abs(int(v)));
+        EXPECT_LE(peak, minusOneDb);
+        EXPECT_GT(rmsDb(values, 0, values.size()), -35.0);
+        const double seconds = double(values.size()) / 22050;
+        EXPECT_LT(seconds, sound.rfind("ui::", 0) == 0 ? 0.3 : 3.0);
     }
-    allegro_exit();
 }
 
 } // namespace

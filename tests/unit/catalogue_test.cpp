@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -47,10 +49,22 @@ TEST_F(CatalogueTest, EveryCataloguedObjectIsBuiltWithItsType) {
     EXPECT_TRUE(report.strays.empty()) << "in the datafile but not catalogued:\n"
                                        << joined(report.strays);
 
-    const auto pending = report.messages(CatalogueStatus::pending);
-    std::cout << pending.size() << " of " << report.results.size()
-              << " catalogued objects are pending:\n"
-              << joined(pending);
+    // Objects whose makers have not landed yet. Each must leave this list when it is built,
+    // and the list must end empty.
+    const std::set<std::string> stillToCome{"gui/quickhelp"};
+    std::vector<std::string> missing;
+    std::set<std::string> pending;
+    for (const CatalogueResult& result : report.results) {
+        if (result.status != CatalogueStatus::pending)
+            continue;
+        pending.insert(result.name);
+        if (!stillToCome.count(result.name))
+            missing.push_back("line " + std::to_string(result.line) + " \"" + result.name +
+                              "\": " + result.message);
+    }
+    EXPECT_TRUE(missing.empty()) << "catalogued but not built:\n" << joined(missing);
+    for (const std::string& name : stillToCome)
+        EXPECT_TRUE(pending.count(name)) << name << " is built now: take it off the list";
 }
 
 TEST_F(CatalogueTest, TheCheckTellsMadeFromPendingFromWrong) {

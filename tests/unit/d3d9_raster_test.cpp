@@ -351,6 +351,14 @@ TEST(D3d9RasterTest, ColoursAreInterpolatedAcrossEachTriangleOfTheFan) {
             EXPECT_EQ(image.at(x, y), falling[std::max(x, y)]) << "at " << x << ", " << y;
 }
 
+TEST(D3d9RasterTest, EdgesThroughPixelCentresFollowTheTopLeftRule) {
+    // Centres on the left and top edges are in, those on the right and bottom edges out: a
+    // quad from x 2.5 to 6.5 fills columns 2 to 5.
+    D3dCanvas canvas(10, 8);
+    canvas.draw(rectangle(2.5f, 1.5f, 4, 3, 0xFFFFFFFF));
+    expectOnly(canvas.capture(), 2, 1, 6, 4, white, black);
+}
+
 TEST(D3d9RasterTest, UntexturedDrawsIgnoreTheirTextureCoordinates) {
     D3dCanvas canvas(4, 4);
     Quad quad = rectangle(0, 0, 4, 4, 0xFF0000FF);

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -105,6 +108,74 @@ TEST(FileReplaceTest, EveryFailureKeepsTheOldFileAndLeavesNothingBehind) {
     }
     EXPECT_EQ(folderEntries(folder.path()), (Names{"folder", "target"}));
     EXPECT_TRUE(std::filesystem::is_empty(folder / "folder"));
+}
+
+int failingFsync(int) {
+    errno = EIO;
+    return -1;
+}
+
+// Linux closes the descriptor even when close reports a lost write.
+int failingClose(int fd) {
+    close(fd);
+    errno = EIO;
+    return -1;
+}
+
+// A flush or close that fails after every write went well still loses the new content.
+TEST(FileReplaceTest, AFailedFlushOrCloseKeepsTheOldFileAndSaysSo) {
+    const platform::FileFinishCalls noFlush{failingFsync, ::close};
+    const platform::FileFinishCalls noClose{::fsync, failingClose};
+    struct Case {
+        const char* name;
+        const platform::FileFinishCalls* calls;
+        std::function<bool(const std::string& path, std::string& error)> replace;
+        bool copy = false; // says why in its error text rather than errno
+    };
+    const auto streamed = [](const std::string& path, std::string&) {
+        platform::FileReplacement file(path);
+        return file.write("new", 3) && file.commit();
+    };
+    const auto byName = [](const std::string& path, std::string&) {
+        const std::string temporary = platform::reserveFileBeside(path);
+        writeFile(temporary, "new");
+        return platform::commitFileOver(temporary, path);
+    };
+    const auto copied = [](const std::string& path, std::string& error) {
+        TempFolder source;
+        writeFile(source / "update", "new");
+        return platform::copyFileOver(source / "update", path, error);
+    };
+    const Case cases[] = {
+        {"streamed, flush fails", &noFlush, streamed},
+        {"streamed, close fails", &noClose, streamed},
+        {"whole, flush fails", &noFlush,
+         [](const std::string& path, std::string&) {
+             return platform::replaceFileContent(path, "new");
+         }},
+        {"by name, flush fails", &noFlush, byName},
+        {"copied, flush fails", &noFlush, copied, true},
+        {"copied, close fails", &noClose, copied, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder / "target";
+        writeFile(path, "old");
+        std::string error;
+        platform::setFileFinishCalls(c.calls);
+        errno = 0;
+        const bool replaced = c.replace(path, error);
+        const int reason = errno;
+        platform::setFileFinishCalls(nullptr);
+        EXPECT_FALSE(replaced);
+        if (c.copy)
+            EXPECT_EQ(error, "cannot replace " + path + ": " + std::strerror(EIO));
+        else
+            EXPECT_EQ(reason, EIO);
+        EXPECT_EQ(readFile(path), "old");
+        EXPECT_EQ(folderEntries(folder.path()), Names{"target"});
+    }
 }
 
 TEST(FileReplaceTest, ACopyTakesTheSourcesPermissionsOrSaysWhyItFailed) {

@@ -199,12 +199,14 @@ TEST_F(FrameLoopTest, RestsTheProcessorAsYieldCpuSays) {
 TEST_F(FrameLoopTest, CatchesUpAtMostFiftyTicksAndThenDropsTheBacklog) {
     ScriptedState state(clock);
     state.onDraw = [&](int draw) { clock.advance(draw == 1 ? 10000 : 21); };
-    state.onTick = [](int tick, StateRunner&) { return tick == 51 ? endLoop : keepRunning; };
+    state.onTick = [](int tick, StateRunner&) { return tick == 53 ? endLoop : keepRunning; };
     run(state);
     EXPECT_EQ(state.tickDraws.front(), 1);
     EXPECT_EQ(state.tickDraws[49], 1);
-    // The 51st tick waits for the next pass: the rest of the ten seconds was dropped.
-    EXPECT_EQ(state.tickDraws[50], 2);
+    // The rest of the ten seconds was dropped: every later pass of 21 ms runs one tick, where
+    // a kept backlog would run fifty more.
+    EXPECT_EQ(std::vector<int>(state.tickDraws.begin() + 50, state.tickDraws.end()),
+              (std::vector<int>{2, 3, 4}));
 }
 
 } // namespace

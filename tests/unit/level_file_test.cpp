@@ -124,11 +124,14 @@ TEST_F(LevelFileTest, ReadsCellRecordsOfAllThreeVersions) {
         {1, RED}, {2, STRAWBERRY}, {1100, CYAN}, {1230, PIT}};
     load("v3\ntitle=Three\n\n" + records);
     EXPECT_EQ(pieces(), expected);
+    // A record for cell 0 must not overwrite the centre.
+    EXPECT_EQ(board.cells()[0].type, CENTER);
     EXPECT_EQ(board.settings.title, "Three");
 
     board.settings.title = "Kept";
     load("v2\n" + records);
     EXPECT_EQ(pieces(), expected);
+    EXPECT_EQ(board.cells()[0].type, CENTER);
     EXPECT_EQ(board.settings.title, "Kept");
 
     const std::string triples = "320 77\n6\n" // cell 1, red

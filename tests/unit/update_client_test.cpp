@@ -1,6 +1,7 @@
 #include "app/update_client.hpp"
 
 #include "app/conf.hpp"
+#include "build_settings.hpp"
 #include "core/clock.hpp"
 #include "core/log_channel.hpp"
 #include "support/fake_clock.hpp"
@@ -532,6 +533,41 @@ TEST_F(UpdateClientTest, ABuildSignedWithTheSigningToolIsAccepted) {
     });
     EXPECT_EQ(check(server), int(build.size()));
     EXPECT_EQ(readFile(options.fileName), build);
+}
+
+TEST_F(UpdateClientTest, OnlyTheBuiltInKeyOfTheRightSizeAcceptsAnUpdate) {
+    char hex[2 * crypto_sign_PUBLICKEYBYTES + 1];
+    sodium_bin2hex(hex, sizeof hex, reinterpret_cast<const unsigned char*>(key.publicKey.data()),
+                   key.publicKey.size());
+    const std::string good = hex;
+    const struct {
+        const char* name;
+        std::string hex;
+        bool accepted;
+    } cases[] = {
+        {"the signing key", good, true},
+        {"the default key", buildSettings::updatePublicKey, false},
+        {"no key", "", false},
+        {"a byte short", good.substr(2), false},
+        {"a byte long", good + "00", false},
+        {"not hex", good.substr(0, 62) + "zz", false},
+        {"trailing text", good + " ", false},
+    };
+    const std::string build = randomBuild(300);
+    const std::string stream = signedStream(build, key);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UpdateOptions builtIn = builtInUpdateOptions(c.hex.c_str());
+        options.publicKey = builtIn.publicKey;
+        FakeServer server([&](int connection) {
+            sendBytes(connection, answer("6"));
+            readBytes(connection, 11);
+            sendBytes(connection, packet(std::to_string(stream.size()), stream));
+        });
+        EXPECT_EQ(check(server), c.accepted ? int(build.size()) : 0);
+        EXPECT_EQ(updateExists(), c.accepted);
+        std::filesystem::remove(options.fileName);
+    }
 }
 
 } // namespace

@@ -137,10 +137,10 @@ TEST_P(ConfTest, ClearingPaintsOpaqueBlackOverTheLastFrame) {
     }
 }
 
-TEST_P(ConfTest, SoftwarePresentCopiesTheFrameToTheScreen) {
-    if (GetParam() != DRIVER_SOFTWARE)
-        GTEST_SKIP() << "software buffering only";
-    Conf conf(1, GetParam());
+using SoftwareConfTest = WindowFixture<>;
+
+TEST_F(SoftwareConfTest, PresentCopiesTheFrameToTheScreen) {
+    Conf conf(1, DRIVER_SOFTWARE);
     conf.beginFrame();
     conf.clearFrame();
     rectfill(drawTarget, 10, 10, 20, 20, makecol(255, 0, 0));
@@ -171,11 +171,14 @@ TEST_P(ConfTest, SwitchesAreReportedOnceEach) {
 }
 
 TEST_P(ConfTest, DestructionTakesEverythingDown) {
+    // AllegroGL puts its drivers into the system driver, which outlives allegro_exit.
+    const auto drivers = system_driver->gfx_drivers;
     { Conf conf(1, GetParam()); }
     EXPECT_EQ(currentConf, nullptr);
     EXPECT_EQ(drawTarget, nullptr);
     // Allegro is shut down and can start again for the next instance.
     ASSERT_EQ(allegro_init(), 0) << allegro_error;
+    EXPECT_EQ(system_driver->gfx_drivers, drivers) << "AllegroGL was left installed";
     Conf again(1, GetParam());
     EXPECT_EQ(currentConf, &again);
 }

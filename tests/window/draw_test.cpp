@@ -1,8 +1,11 @@
 #include "app/conf.hpp"
+#include "core/log_channel.hpp"
 #include "core/settings.hpp"
 #include "media/bitmap.hpp"
 #include "media/draw.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/folder_listing.hpp"
+#include "support/log_capture.hpp"
 #include "support/screen_pixels.hpp"
 #include "support/temp_folder.hpp"
 #include "support/window_fixture.hpp"
@@ -222,6 +225,10 @@ TEST_P(DrawTest, PiesCoverTheirSectorUnderOpenGLAndThePictureUnderDirect3D) {
     drawPie(bmp, 300, 100, 30, NAN, 6.0f, plain);
     for (int x : {100, 200, 300})
         EXPECT_PIXEL(x + 10, 105, d3d() ? white : black);
+    // A huge sector is the whole disc, drawn in the same few steps as one turn.
+    drawPie(bmp, 500, 100, 30, 0.0f, 1e15f, plain);
+    EXPECT_PIXEL(490, 100, textured() ? white : black);
+    EXPECT_PIXEL(510, 100, textured() ? white : black);
 }
 
 TEST_P(DrawTest, RectanglesAndGradients) {
@@ -295,6 +302,48 @@ TEST_P(DrawTest, ClippingAndTheDrawOffset) {
     clearClipRect();
 }
 
+TEST_P(DrawTest, TheClipRectangleHoldsForEveryPrimitive) {
+    // The software renderer has no clip rectangle (see ClippingAndTheDrawOffset).
+    if (!textured())
+        return;
+    Bitmap* bmp = solid(16, 16, {255, 255, 255, 255});
+    const Color white4(1, 1, 1, 1);
+    setClipRect(0, 0, 100, 200);
+    // Each crosses the clip edge at x = 100 in a band of its own, at the row given.
+    const struct {
+        const char* name;
+        int row;
+        std::function<void()> draw;
+    } cases[] = {
+        {"rotated", 37, [&] { drawRotated(bmp, 92, 30, 1.0f, 1.0f, 0.0f, plain); }},
+        {"pivoted", 58, [&] { drawPivoted(bmp, 100, 58, 8, 8, 0.0f, plain); }},
+        {"tiled", 73, [&] { drawTiled(bmp, 92, 70, 16.0f, 8.0f, 0.0f, 0.0f, plain); }},
+        {"pie", 90, [&] { drawPie(bmp, 100, 90, 8, 0.0f, float(2 * M_PI), plain); }},
+        {"gradient", 103,
+         [&] { drawGradientRect(92, 100, 16, 8, white4, white4, white4, white4); }},
+        {"line", 115, [&] { drawLine(92, 115, 108, 115, 3, white4, white4); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.draw();
+        EXPECT_PIXEL(96, c.row, white);
+        EXPECT_PIXEL(104, c.row, black);
+    }
+}
+
+TEST_P(DrawTest, AScaledSpriteShowsOnlyItsOwnColours) {
+    // Point sampling: one and a half times the size, the seam between the halves stays sharp.
+    Bitmap* bmp = halvesBitmap(16, 16);
+    drawRotated(bmp, 100, 100, 1.5f, 1.5f, 0.0f, plain);
+    int blended = 0;
+    for (int y = 101; y < 123; ++y)
+        for (int x = 101; x < 123; ++x) {
+            const Rgb pixel = screenPixel(x, y);
+            blended += !near(pixel, red, tolerance()) && !near(pixel, green, tolerance());
+        }
+    EXPECT_EQ(blended, 0);
+}
+
 TEST_P(DrawTest, ScreenshotsAre32BitPictures) {
     TempFolder folder;
     fillRect(0, 0, 10, 10, Color(1, 0, 0, 1));
@@ -316,6 +365,19 @@ TEST_P(DrawTest, ScreenshotsAre32BitPictures) {
     // Written through a temporary that does not stay behind; a format Allegro cannot write
     // leaves nothing at all.
     saveScreenshot(folder / "shot.xyz");
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"shot.tga"});
+
+    // A full disk cuts the picture short though Allegro's writer reports success: the old
+    // file stays and the failure is said.
+    const std::string before = readFile(folder / "shot.tga");
+    LogCapture errors(errorLog);
+    {
+        const FileSizeLimit diskFull(before.size() / 2);
+        saveScreenshot(folder / "shot.tga");
+    }
+    EXPECT_EQ(readFile(folder / "shot.tga"), before);
+    EXPECT_TRUE(
+        errors.has("Warning, unable to save the screenshot \"" + folder / "shot.tga" + "\"."));
     EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"shot.tga"});
 }
 

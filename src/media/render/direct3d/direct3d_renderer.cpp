@@ -252,7 +252,12 @@ void Direct3DRenderer::present() {
     if (!info_.device)
         return;
     info_.device->EndScene();
-    info_.device->Present(nullptr, nullptr, nullptr, nullptr);
+    // Said once: a frame that cannot be shown now will not be the last.
+    static bool presentFailed = false;
+    if (FAILED(info_.device->Present(nullptr, nullptr, nullptr, nullptr)) && !presentFailed) {
+        presentFailed = true;
+        errorLog << "Warning: Unable to present the frame.\n";
+    }
 }
 
 void Direct3DRenderer::createTexture(TextureEntry& entry, BITMAP* picture) {

@@ -9,6 +9,7 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -16,29 +17,51 @@ namespace {
 
 using PictureSaver = int (*)(const char*, BITMAP*, const RGB*);
 
-// Allegro's writer for the file's extension; null for a format it cannot write. Chosen by
-// the final name, since the picture is first written to a temporary beside it.
-PictureSaver saverFor(const std::string& fileName) {
+using PictureLoader = BITMAP* (*)(const char*, RGB*);
+
+struct PictureFormat {
+    PictureSaver save = nullptr;
+    PictureLoader load = nullptr;
+};
+
+// Allegro's writer and reader for the file's extension; none for a format it cannot write.
+// Chosen by the final name, since the picture is first written to a temporary beside it.
+PictureFormat formatFor(const std::string& fileName) {
     const char* extension = get_extension(fileName.c_str());
     if (ustricmp(extension, "bmp") == 0)
-        return save_bmp;
+        return {save_bmp, load_bmp};
     if (ustricmp(extension, "tga") == 0)
-        return save_tga;
+        return {save_tga, load_tga};
     if (ustricmp(extension, "pcx") == 0)
-        return save_pcx;
-    return nullptr;
+        return {save_pcx, load_pcx};
+    return {};
+}
+
+// Allegro's writers report success even when their last flush failed: the file is read back
+// and its colours compared (the reader may treat alpha its own way).
+bool readsBack(const std::string& file, PictureLoader load, BITMAP* picture) {
+    BITMAP* back = load(file.c_str(), nullptr);
+    bool same = back && back->w == picture->w && back->h == picture->h &&
+                bitmap_color_depth(back) == 32 && bitmap_color_depth(picture) == 32;
+    for (int y = 0; same && y < picture->h; ++y)
+        for (int x = 0; same && x < picture->w; ++x)
+            same = ((_getpixel32(back, x, y) ^ _getpixel32(picture, x, y)) & 0xFFFFFF) == 0;
+    if (back)
+        destroy_bitmap(back);
+    return same;
 }
 
 // Writes the picture through a temporary, so a failed save leaves any old file whole.
 void savePicture(const std::string& fileName, BITMAP* picture) {
-    const PictureSaver save = saverFor(fileName);
-    if (!save) {
+    const PictureFormat format = formatFor(fileName);
+    if (!format.save) {
         errorLog << "Warning, unable to save the screenshot \"" << fileName
                  << "\": unknown picture format.\n";
         return;
     }
     const std::string temporary = platform::reserveFileBeside(fileName);
-    if (temporary.empty() || save(temporary.c_str(), picture, nullptr) != 0) {
+    if (temporary.empty() || format.save(temporary.c_str(), picture, nullptr) != 0 ||
+        !readsBack(temporary, format.load, picture)) {
         if (!temporary.empty())
             platform::discardFile(temporary);
         errorLog << "Warning, unable to save the screenshot \"" << fileName << "\".\n";
@@ -309,7 +332,14 @@ void OpenGlRenderer::drawPie(const Bitmap* bmp, int x, int y, int radius, float 
     glTexCoord2f(0.5f, 0.5f);
     glVertex2i(x, y);
     const double step = M_PI / 180.0;
-    for (double a = endAngle; a > startAngle; a -= step) {
+    const double turn = 2.0 * M_PI;
+    // A turn or more is the whole disc; a huge angle is first brought near zero, where a
+    // degree's step still changes it.
+    const double span = std::min(double(endAngle) - double(startAngle), turn);
+    const double end = std::fmod(double(endAngle), turn);
+    const int steps = int(std::ceil(span / step));
+    for (int i = 0; i < steps; ++i) {
+        const double a = end - i * step;
         const double s = std::sin(a);
         const double co = std::cos(a);
         glTexCoord2d((bmp->umax - 0.5) * (1 + s), (bmp->vmax - 0.5) * (1 + co));

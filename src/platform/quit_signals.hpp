@@ -1,0 +1,18 @@
+// Ctrl+C, `kill` and a closed terminal turned into a quit request instead of a sudden end.
+#pragma once
+
+#include <atomic>
+
+namespace platform {
+
+// Routes SIGINT, SIGTERM and SIGHUP to `flag` (set, never cleared), saving the handlers
+// in place for releaseQuitSignals. A signal that finds the flag already set ends the process
+// at once, the way the signal would have without us. Calls nest: each catch saves what the
+// one before installed, so a library that installs its own handlers in between (and puts
+// back ours when it exits) keeps working.
+void catchQuitSignals(std::atomic<bool>& flag);
+
+// Puts back the handlers the latest catchQuitSignals found; nothing when none is active.
+void releaseQuitSignals();
+
+} // namespace platform

@@ -1,0 +1,62 @@
+// What a player sees on a display the game cannot fully use: none at all, or one without OpenGL.
+#include "support/game_process.hpp"
+#include "support/temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(DisplayTest, WithoutADisplayTheTerminalSaysWhichOneFailedAndNoSettingsAreWritten) {
+    struct Case {
+        const char* display;
+        const char* line;
+    };
+    // Nothing listens on display 999: the X server refuses.
+    const Case cases[] = {{"", "No display: $DISPLAY is not set."},
+                          {":999", "Unable to open the X display \":999\"."}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.display);
+        TempFolder home;
+        GameProcess game(QUORBEL_BINARY, {}, {{"APPDATA", home.path()}, {"DISPLAY", test.display}},
+                         home / "stderr.txt");
+        EXPECT_EQ(game.waitForExit(60s), std::optional<int>(1));
+        const auto terminal = logLines(home / "stderr.txt");
+        const auto at = std::find(terminal.begin(), terminal.end(), "Unable to init Allegro.");
+        ASSERT_NE(at, terminal.end()) << readFile(home / "stderr.txt");
+        ASSERT_NE(at + 1, terminal.end());
+        EXPECT_EQ(at[1], test.line);
+        EXPECT_EQ(std::count(terminal.begin(), terminal.end(), "Unable to init Allegro."), 1)
+            << "said once";
+        EXPECT_FALSE(std::filesystem::exists(home / "Quorbel/settings.txt"));
+    }
+}
+
+TEST(DisplayTest, AServerWithoutOpenGLStartsTheGameOnTheSoftwareRenderer) {
+    XServer x({"-extension", "GLX"});
+    TempFolder home;
+    const std::string folder = home / "Quorbel/";
+    std::filesystem::create_directories(folder);
+    writeFile(folder + "settings.txt", "fullscreen=0\n");
+    GameProcess game(QUORBEL_BINARY, {}, {{"APPDATA", home.path()}, {"DISPLAY", x.display()}});
+    const unsigned long window = findWindow(x.display(), "Quorbel", 60s);
+    ASSERT_NE(window, 0u) << readFile(folder + "errors.txt");
+    ASSERT_TRUE(waitForFileText(folder + "log.txt", "endian machine", 60s));
+    closeWindow(x.display(), window);
+    EXPECT_EQ(game.waitForExit(60s), std::optional<int>(0));
+
+    const auto errors = logLines(folder + "errors.txt");
+    EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                         "Warning: Unable to set up OpenGL, using the software renderer."),
+              1);
+    // The player's choice stays for a machine where OpenGL works.
+    const auto saved = fileLines(folder + "settings.txt");
+    for (const char* line : {"debugFlag1=0", "debugFlag3=0", "fullscreen=0"})
+        EXPECT_NE(std::find(saved.begin(), saved.end(), line), saved.end()) << line;
+}
+
+} // namespace

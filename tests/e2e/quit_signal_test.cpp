@@ -1,0 +1,97 @@
+// Ctrl+C, `kill` and a closed terminal end the game as its close button does.
+#include "support/game_process.hpp"
+#include "support/temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <tuple>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Renderer {
+    const char* name;
+    const char* settings;
+};
+
+const Renderer renderers[] = {
+    {"OpenGL", "fullscreen=0\nsfxVolume=0.5\n"},
+    {"Software", "fullscreen=0\nsfxVolume=0.5\ndebugFlag1=1\n"},
+    // The safe mode of a start that died during set-up.
+    {"Direct3D", "fullscreen=0\nsfxVolume=0.5\ndebugFlag3=1\n"},
+};
+
+struct Signal {
+    const char* name;
+    int number;
+};
+
+const Signal signals[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+
+// When the signal comes: the log line that shows the game got there.
+struct Moment {
+    const char* name;
+    const char* logLine;
+};
+
+const Moment moments[] = {{"WhileLoading", "Loaded successfully."},
+                          {"OnTheTitleScreen", "endian machine"}};
+
+using Case = std::tuple<Renderer, Signal, Moment>;
+
+void PrintTo(const Renderer& renderer, std::ostream* out) {
+    *out << renderer.name;
+}
+void PrintTo(const Signal& signal, std::ostream* out) {
+    *out << signal.name;
+}
+void PrintTo(const Moment& moment, std::ostream* out) {
+    *out << moment.name;
+}
+
+class QuitSignalTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(QuitSignalTest, EndsTheGameCleanlyWithTheSettingsSaved) {
+    const auto& [renderer, signal, moment] = GetParam();
+    XServer x;
+    TempFolder home;
+    const std::string folder = home / "Quorbel/";
+    std::filesystem::create_directories(folder);
+    writeFile(folder + "settings.txt", renderer.settings);
+
+    GameProcess game(QUORBEL_BINARY, {}, {{"APPDATA", home.path()}, {"DISPLAY", x.display()}});
+    ASSERT_TRUE(waitForFileText(folder + "log.txt", moment.logLine, 60s));
+    // The start has written the file already: only the exit path can write it again.
+    if (std::string(moment.logLine) == "endian machine")
+        std::filesystem::remove(folder + "settings.txt");
+    game.signal(signal.number);
+    EXPECT_EQ(game.waitForExit(60s), std::optional<int>(0))
+        << "ended by signal " << game.endingSignal();
+
+    const auto lines = logLines(folder + "log.txt");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Quorbel shutdown.");
+    const auto saved = fileLines(folder + "settings.txt");
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "sfxVolume=0.5"), saved.end());
+    // The start-up guard is cleared again, or kept where the file had it.
+    const bool safeMode = std::string(renderer.settings).find("debugFlag3=1") != std::string::npos;
+    EXPECT_NE(std::find(saved.begin(), saved.end(), safeMode ? "debugFlag3=1" : "debugFlag3=0"),
+              saved.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachRendererSignalAndMoment, QuitSignalTest,
+                         ::testing::Combine(::testing::ValuesIn(renderers),
+                                            ::testing::ValuesIn(signals),
+                                            ::testing::ValuesIn(moments)),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name + "_" +
+                                    std::get<2>(info.param).name;
+                         });
+
+} // namespace
