@@ -172,7 +172,7 @@ void exitPath(Run& run) {
     // Settings never read must not overwrite the player's file with defaults.
     if (run.settingsRead)
         settings.save();
-    currentProfile.reset();
+    setCurrentProfile(nullptr);
     freeParticleImages();
     gameLog << "Quorbel shutdown.\n";
 }

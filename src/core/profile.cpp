@@ -21,6 +21,29 @@ std::unique_ptr<Profile> currentProfile;
 std::string profilesFolder = "profiles/";
 
 namespace {
+// The record whose password was accepted; compared by address so that a record made current
+// any other way is never taken as signed in.
+const Profile* signedInProfile = nullptr;
+} // namespace
+
+std::unique_ptr<Profile> setCurrentProfile(std::unique_ptr<Profile> profile) {
+    if (profile.get() != currentProfile.get())
+        signedInProfile = nullptr;
+    std::swap(profile, currentProfile);
+    return profile;
+}
+
+void markSignedIn() {
+    signedInProfile = currentProfile.get();
+}
+
+bool profileUnlocked() {
+    if (!currentProfile)
+        return false;
+    return !currentProfile->hasPassword() || signedInProfile == currentProfile.get();
+}
+
+namespace {
 
 const char signature[] = "kxo2";
 // Longest texts a profile file may hold; anything longer is a foreign file.

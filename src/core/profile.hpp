@@ -99,7 +99,17 @@ std::string escapeQuotes(std::string text);
 // one with "/", "\\" or a control byte, or one that begins with ".".
 [[nodiscard]] std::optional<std::string> profileFilePath(const std::string& name);
 
-// The signed-in player, null while nobody is signed in.
+// The current player, null while there is none. Written only through setCurrentProfile.
 extern std::unique_ptr<Profile> currentProfile;
+
+// Makes profile the current player (null: nobody) and hands back the one it replaces. A
+// protected profile becomes current locked: the sign-in is forgotten whenever another record
+// becomes current, while changes made to the current record in place keep it.
+std::unique_ptr<Profile> setCurrentProfile(std::unique_ptr<Profile> profile);
+// Records that the current player's login password was offered and accepted.
+void markSignedIn();
+// Whether the current player may act as themselves: a profile without a login password, or
+// one signed in. False when nobody is current.
+bool profileUnlocked();
 // The folder of the profile files, ending with "/".
 extern std::string profilesFolder;

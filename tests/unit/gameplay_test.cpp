@@ -108,7 +108,7 @@ protected:
             setVolumeSink(previousSink);
         setScreenSeam(nullptr);
         stopMouseHole();
-        currentProfile.reset();
+        setCurrentProfile(nullptr);
         currentLevelSelector = nullptr;
         activeGui = nullptr;
     }
@@ -136,7 +136,7 @@ protected:
         ASSERT_TRUE(play->goDone);
     }
     void useProfile(int difficulty, bool swapButtons = false) {
-        currentProfile = std::make_unique<Profile>();
+        setCurrentProfile(std::make_unique<Profile>());
         currentProfile->difficulty = difficulty;
         currentProfile->swapButtons = swapButtons;
     }
@@ -460,7 +460,7 @@ TEST_F(GameplayTest, TimeLosesOnlyAboveTheEasiestDifficultyAndTheCueComesFirst) 
                  {true, 2, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.difficulty * 10 + c.fullToo);
-        currentProfile.reset();
+        setCurrentProfile(nullptr);
         if (c.profile)
             useProfile(c.difficulty);
         newBoard();

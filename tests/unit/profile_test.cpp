@@ -424,3 +424,34 @@ TEST_F(ProfileTest, ProfileNamesThatCouldActAsPathsAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SignInTest, AProtectedProfileIsLockedUntilSignedInAndAgainOnceAnotherIsCurrent) {
+    auto open = std::make_unique<Profile>();
+    auto guarded = std::make_unique<Profile>();
+    ASSERT_TRUE(guarded->setPassword("hunter22"));
+    Profile* guardedRecord = guarded.get();
+
+    EXPECT_FALSE(profileUnlocked()) << "nobody current";
+    setCurrentProfile(std::move(open));
+    EXPECT_TRUE(profileUnlocked()) << "no password";
+
+    open = setCurrentProfile(std::move(guarded));
+    EXPECT_FALSE(profileUnlocked());
+    markSignedIn();
+    EXPECT_TRUE(profileUnlocked());
+    currentProfile->name = "renamed";
+    EXPECT_TRUE(profileUnlocked()) << "a change in place keeps the sign-in";
+
+    guarded = setCurrentProfile(std::move(open));
+    guarded = setCurrentProfile(std::move(guarded));
+    EXPECT_EQ(currentProfile.get(), guardedRecord);
+    EXPECT_FALSE(profileUnlocked()) << "the sign-in is forgotten once another was current";
+
+    markSignedIn();
+    EXPECT_EQ(setCurrentProfile(nullptr).get(), guardedRecord);
+    EXPECT_FALSE(profileUnlocked());
+}
+
+} // namespace
