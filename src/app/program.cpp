@@ -18,6 +18,7 @@
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 #include "platform/socket.hpp"
+#include "widgets/elements.hpp"
 
 #include <allegro.h>
 
@@ -115,6 +116,7 @@ void constructPlatformAndPlay(Run& run) {
         return;
 
     {
+        widgets::registerWidgetElements();
         GuiManager menus;
         StateRunner runner;
         runner.clear();
