@@ -80,6 +80,8 @@ protected:
                                       pictureObject("62", 8, 16, 255, 255, 255)}));
         useAsGameData(data / "menu.dat", objects);
         packfile_password(buildSettings::datafilePassword);
+        // Whole, as the game loads it: reading profiles changes the packfile password.
+        ASSERT_TRUE(gameData.load());
         loadDefaultFont();
     }
     std::unique_ptr<Gui> build(const std::string& text) {
