@@ -7,6 +7,7 @@
 #include "game/board.hpp"
 #include "game/gameplay.hpp"
 #include "media/data_file.hpp"
+#include "widgets/elements.hpp"
 #include "platform/allegro_gl.hpp"
 #include "renderer_turns.hpp"
 
@@ -108,6 +109,8 @@ void timeOnce(DriverKind kind, int repetition, Timings& timings) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program does at start-up: play builds its dialog buttons from the widgets.
+    widgets::registerWidgetElements();
     const int repetitions = repetitionsFrom(argc, argv, 5);
     std::map<DriverKind, Timings> timings;
     if (!runRenderersInTurns(repetitions, [&timings](DriverKind kind, int repetition) {

@@ -21,6 +21,7 @@
 #include "platform/process.hpp"
 #include "platform/quit_signals.hpp"
 #include "platform/socket.hpp"
+#include "widgets/elements.hpp"
 
 #include <allegro.h>
 
@@ -132,6 +133,7 @@ void constructPlatformAndPlay(Run& run) {
         return;
 
     {
+        widgets::registerWidgetElements();
         GuiManager menus;
         StateRunner runner;
         runner.clear();

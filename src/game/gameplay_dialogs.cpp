@@ -15,10 +15,7 @@ namespace {
 
 void setButton(widgets::Button& button, const char* text, int x, int y) {
     button.attributes["text"] = text;
-    button.x = x;
-    button.y = y;
-    button.w = 150;
-    button.h = 64;
+    button.drawRect = Widget::Rect{x, y, 150, 64};
 }
 
 // The levels that close a set: winning them leads to the end of the game.
@@ -47,8 +44,8 @@ widgets::Button* Gameplay::runDialogButtons(std::initializer_list<widgets::Butto
     const bool moved = mouse_x != previousMouseX || mouse_y != previousMouseY;
     widgets::Button* chosen = nullptr;
     for (widgets::Button* button : buttons) {
-        const bool inside = button->x < px && px < button->x + button->w && button->y < py &&
-                            py < button->y + button->h;
+        const Widget::Rect& r = button->drawRect;
+        const bool inside = r.x < px && px < r.x + r.w && r.y < py && py < r.y + r.h;
         if (!inside) {
             button->onLeave();
             continue;

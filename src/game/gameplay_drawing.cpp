@@ -140,9 +140,9 @@ void Gameplay::draw() {
         const int frameY = int(dialogFrame.y);
         dialogFrame.w = 367;
         dialogFrame.h = withSkip ? 177 : 117;
-        yesButton.y = frameY + 27;
-        noButton.y = frameY + 27;
-        skipButton.y = frameY + 87;
+        yesButton.drawRect.y = frameY + 27;
+        noButton.drawRect.y = frameY + 27;
+        skipButton.drawRect.y = frameY + 87;
         dialogFrame.draw(dialogTitle, true, white);
         yesButton.draw(0, 0, white);
         noButton.draw(0, 0, white);

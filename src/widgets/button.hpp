@@ -1,41 +1,58 @@
-// The menus' image button. Stand-in until the widget toolkit lands: a rectangle with a "text",
-// whose four event handlers pick its look; it draws a plain box and its text.
+// The menus' push buttons: a three-piece button with a centred label, which play also uses
+// for its dialogs, and a one-image mini button.
 #pragma once
 
-#include "media/color.hpp"
-#include "media/draw.hpp"
-#include "media/text_printer.hpp"
-
-#include <map>
-#include <string>
+#include "gui/widget.hpp"
+#include "media/animation.hpp"
 
 namespace widgets {
 
-class Button {
+class Button : public Widget {
 public:
-    enum Look { inactive, hover, active };
+    enum Look { inactive, active, hover };
 
     // The draw and hit rectangle is (x, y, w, 64).
-    Button(int x, int y, int w) : x(x), y(y), w(w) {}
+    Button(int x = 0, int y = 0, int w = 0);
 
-    void onHover() { look = hover; }
-    void onLeave() { look = inactive; }
-    void onClick() { look = active; }
-    void onRelease() { look = hover; }
+    bool onHover() override;
+    bool onLeave() override;
+    bool onClick() override;
+    bool onRelease() override;
+    void draw(int originX, int originY, const Color& colour) override;
+    // Shrinks the hit rectangle to the button's visible body; each call shrinks it again.
+    void refresh() override;
 
-    void draw(int offsetX, int offsetY, const Color& colour) {
-        const float shade = look == active ? 0.6f : look == hover ? 0.45f : 0.3f;
-        fillRect(x + offsetX, y + offsetY, w, h, Color(shade, shade, shade, 1.0f) * colour);
-        std::string text = attributes["text"];
-        TextPrinter(x + offsetX + w / 2, y + offsetY + h / 2 - 8, colour, 1).print(text);
-    }
+    // "special"="disabled"; else a present "requireAttribute" naming an empty attribute;
+    // else "require"="curProfile" without a current profile.
+    bool isDisabled();
+    Look look() const { return shown; }
 
-    int x;
-    int y;
-    int w;
-    int h = 64;
-    Look look = inactive;
-    std::map<std::string, std::string> attributes;
+private:
+    void show(Look look);
+
+    // INACTIVE, ACTIVE, HOVER; each left, centre, right.
+    Animation pieces[3][3];
+    Look shown = inactive;
+};
+
+class MiniButton : public Widget {
+public:
+    enum Look { inactive, active, hover };
+
+    MiniButton();
+
+    bool onHover() override;
+    bool onLeave() override;
+    bool onClick() override;
+    bool onRelease() override;
+    void draw(int originX, int originY, const Color& colour) override;
+    void refresh() override;
+
+    Look look() const { return shown; }
+
+private:
+    Animation images[3];
+    Look shown = inactive;
 };
 
 } // namespace widgets

@@ -31,6 +31,20 @@
 
 namespace {
 
+// A level list of two entries with the first selected; the second is open (level 2) or,
+// for a profile without records, locked (level 30).
+class LevelListAfterFirst : public widgets::LevelSelector {
+public:
+    explicit LevelListAfterFirst(bool nextOpen) {
+        for (std::uint16_t id : {std::uint16_t(1), std::uint16_t(nextOpen ? 2 : 30)}) {
+            auto* level = new Level(this, &localBests, "", true);
+            level->settings.index = id;
+            elements.push_back(level);
+        }
+        selectedLevel = static_cast<Level*>(elements.front());
+    }
+};
+
 // The screen as play sees it: a mode size, the pointer moves and the switch-away latch.
 class FakeScreen : public ScreenSeam {
 public:
@@ -535,8 +549,7 @@ TEST_F(GameplayTest, TheLossDialogChoosesOnReleaseAndSkipOnlyWhenAllowed) {
         {240, 240, false, false, 1}, {400, 240, false, false, -1}, {320, 300, false, true, -2},
         {320, 300, false, false, 0}, {240, 240, true, false, 1},   {50, 50, false, false, 0},
     };
-    widgets::LevelSelector selector;
-    selector.playableOffsets = {1};
+    LevelListAfterFirst selector(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x * 1000 + c.y);
         currentLevelSelector = c.skipAllowed ? &selector : nullptr;
@@ -812,13 +825,10 @@ TEST_F(GameplayDrawingTest, PauseHidesTheBoardInBlueAndDarkensTheScene) {
 }
 
 TEST_F(GameplayDrawingTest, TheLossTurnsTheSceneRedAndRaisesAFrameSizedForSkip) {
-    widgets::LevelSelector selector;
     for (bool skip : {false, true}) {
         SCOPED_TRACE(skip);
         newBoard();
-        selector.playableOffsets.clear();
-        if (skip)
-            selector.playableOffsets.insert(1);
+        LevelListAfterFirst selector(skip);
         currentLevelSelector = &selector;
         startPlaying();
         fillBoard();
@@ -833,8 +843,8 @@ TEST_F(GameplayDrawingTest, TheLossTurnsTheSceneRedAndRaisesAFrameSizedForSkip) 
         EXPECT_FLOAT_EQ(play->tint.g, 0.0f);
         EXPECT_FLOAT_EQ(play->tint.r, 1.0f);
         EXPECT_EQ(play->dialogFrame.h, skip ? 177 : 117);
-        EXPECT_EQ(play->yesButton.y, int(play->dialogFrame.y) + 27);
-        EXPECT_EQ(play->skipButton.y, int(play->dialogFrame.y) + 87);
+        EXPECT_EQ(play->yesButton.drawRect.y, int(play->dialogFrame.y) + 27);
+        EXPECT_EQ(play->skipButton.drawRect.y, int(play->dialogFrame.y) + 87);
         play.reset();
     }
 }

@@ -11,6 +11,7 @@
 #include "game/board.hpp"
 #include "game/gameplay.hpp"
 #include "media/data_file.hpp"
+#include "widgets/elements.hpp"
 
 #include <allegro.h>
 
@@ -108,6 +109,8 @@ DriverKind driverNamed(const std::string& name) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program does at start-up: play builds its dialog buttons from the widgets.
+    widgets::registerWidgetElements();
     DriverKind kind = DRIVER_SOFTWARE;
     std::string script;
     std::string resultsPath;

@@ -1,0 +1,233 @@
+#include "widgets/profile_selector.hpp"
+
+#include "support/log_capture.hpp"
+#include "support/widget_fixture.hpp"
+#include "widgets/button.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ProfileListTest : public WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        useData({});
+        // A release on a new entry must not count as the second of a double click.
+        clock.advance(1000);
+    }
+    void TearDown() override {
+        page.reset();
+        WidgetTest::TearDown();
+    }
+    void save(const std::string& file, const std::string& name, bool password = false) {
+        Profile profile;
+        profile.name = name;
+        if (password) {
+            ASSERT_TRUE(profile.setPassword("secret"));
+        }
+        ASSERT_TRUE(profile.save(profiles / file));
+    }
+    widgets::ProfileSelector& list(const std::string& before = "") {
+        page = build(before + "Logic name=pick activationAction=picked 0 0 0 0\n"
+                              "ProfileSelector onProfileSelect=pick 10 10 300 200\n");
+        return widgetAt<widgets::ProfileSelector>(*page, int(page->widgets.size()) - 1);
+    }
+    ProfileElement& named(widgets::ProfileSelector& l, const std::string& name) {
+        for (auto* e : l.elements)
+            if (static_cast<ProfileElement*>(e)->profile->name == name)
+                return *static_cast<ProfileElement*>(e);
+        throw std::runtime_error("no entry " + name);
+    }
+    std::vector<std::string> names(widgets::ProfileSelector& l) {
+        std::vector<std::string> all;
+        for (auto* e : l.elements)
+            all.push_back(static_cast<ProfileElement*>(e)->profile->name);
+        return all;
+    }
+
+    std::unique_ptr<Gui> page;
+};
+
+TEST_F(ProfileListTest, NamesAreCutToEndInDotsUntilTheyFit) {
+    // "b" is 10 wide and the dots have no glyph, so only the letters count.
+    struct Case {
+        std::string name;
+        int room;
+        std::string shown;
+    } cases[] = {
+        {"bbbb", 50, "bbbb"},
+        {"bbbbbbbbb", 80, "bbbbbb..."},
+        {"bbbbbbbbb", 55, "bbbbb..."},
+        {"bbbbbbbbb", 0, "..."},
+        {"bb", 5, "bb"},
+        {"b", 0, "b"},
+    };
+    for (const Case& c : cases) {
+        ProfileElement entry(nullptr, std::make_unique<Profile>());
+        entry.displayName = c.name;
+        entry.shortenName(c.room);
+        EXPECT_EQ(entry.displayName, c.shown) << c.name << " in " << c.room;
+    }
+    // A login password takes 50 pixels of the row: 300 wide leaves 248, or 198.
+    save("long", std::string(30, 'b'));
+    save("locked", std::string(30, 'b'), true);
+    widgets::ProfileSelector& l = list();
+    widgets::ProfileSelector::reload();
+    for (auto* e : l.elements) {
+        auto* entry = static_cast<ProfileElement*>(e);
+        EXPECT_EQ(entry->displayName,
+                  std::string(entry->profile->hasPassword() ? 19 : 24, 'b') + "...");
+    }
+}
+
+TEST_F(ProfileListTest, FindsNamesIgnoringCaseAndCountsEntries) {
+    EXPECT_EQ(widgets::ProfileSelector::profileCount(), 0);
+    EXPECT_FALSE(widgets::ProfileSelector::hasProfileNamed("bob"));
+    save("BOB", "BOB");
+    save("ann", "ann");
+    writeFile(profiles / "junk", "not a profile");
+    list();
+    EXPECT_EQ(widgets::ProfileSelector::profileCount(), 2) << "the prefs and junk are skipped";
+    EXPECT_TRUE(widgets::ProfileSelector::hasProfileNamed("bob"));
+    EXPECT_FALSE(widgets::ProfileSelector::hasProfileNamed("bobby"));
+    EXPECT_EQ(selectedProfileElement, nullptr) << "refresh selects nothing";
+    page.reset();
+    EXPECT_EQ(widgets::ProfileSelector::profileCount(), 0);
+    EXPECT_FALSE(widgets::ProfileSelector::hasProfileNamed("bob"));
+}
+
+TEST_F(ProfileListTest, ReleasesSelectAtOnceAndASecondQuickOneActivates) {
+    save("ann", "ann");
+    save("bob", "bob");
+    widgets::ProfileSelector& l = list();
+    ProfileElement& ann = named(l, "ann");
+    ProfileElement& bob = named(l, "bob");
+    ann.onRelease(0, 0);
+    EXPECT_EQ(currentProfile.get(), ann.profile);
+    EXPECT_FALSE(ann.ownsProfile());
+    clock.advance(550);
+    ann.onRelease(0, 0);
+    EXPECT_TRUE(page->actions.empty());
+    clock.advance(549);
+    ann.onRelease(0, 0);
+    ASSERT_EQ(page->actions.size(), 1u);
+    EXPECT_EQ(page->actions[0].action, "picked");
+    EXPECT_EQ(sounds, std::vector<std::string>{"ui::accept"});
+
+    bob.onRelease(0, 0);
+    EXPECT_EQ(currentProfile.get(), bob.profile);
+    EXPECT_TRUE(ann.ownsProfile());
+    EXPECT_EQ(ann.profile->name, "ann");
+}
+
+TEST_F(ProfileListTest, UpAndDownStopAtTheEndsAndEnterActivates) {
+    save("ann", "ann");
+    save("bob", "bob");
+    widgets::ProfileSelector& l = list();
+    auto* first = static_cast<ProfileElement*>(l.elements.front());
+    auto* last = static_cast<ProfileElement*>(l.elements.back());
+    first->select();
+    input.type(0, widgets::keyUp);
+    l.onTick();
+    EXPECT_EQ(selectedProfileElement, first);
+    input.type(0, widgets::keyDown);
+    input.type(0, widgets::keyDown);
+    l.onTick();
+    EXPECT_EQ(selectedProfileElement, last);
+    l.onTick();
+    EXPECT_EQ(selectedProfileElement, last);
+    input.type(0, widgets::keyEnter);
+    l.onTick();
+    EXPECT_EQ(page->actions.size(), 1u);
+}
+
+TEST_F(ProfileListTest, OnlyThePagesFirstButtonIsEnabledByASelection) {
+    save("ann", "ann");
+    const std::string buttons = "MiniButton enableOn=profileSelect special=disabled 0 0 9 9\n"
+                                "Button enableOn=profileSelect special=disabled 0 0 99 64\n"
+                                "Button enableOn=profileSelect special=disabled 0 0 99 64\n";
+    widgets::ProfileSelector& l = list(buttons);
+    named(l, "ann").select();
+    EXPECT_EQ(widgetAt<widgets::MiniButton>(*page, 0).attributes["special"], "disabled");
+    EXPECT_EQ(widgetAt<widgets::Button>(*page, 1).attributes["special"], "");
+    EXPECT_EQ(widgetAt<widgets::Button>(*page, 2).attributes["special"], "disabled");
+}
+
+TEST_F(ProfileListTest, ReloadFollowsTheFilesAndSelectsTheCurrentName) {
+    save("ann", "ann");
+    save("bob", "bob");
+    widgets::ProfileSelector& l = list();
+    named(l, "ann").select();
+    std::remove((profiles / "bob").c_str());
+    save("cid", "cid");
+    save("cid2", "cid");
+    widgets::ProfileSelector::reload();
+    std::vector<std::string> got = names(l);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"ann", "cid", "cid"}));
+    EXPECT_EQ(selectedProfileElement, &named(l, "ann"));
+
+    // A profile made elsewhere becomes an entry's own once reload selects its name; of two
+    // entries of that name the later one wins.
+    auto made = std::make_unique<Profile>();
+    made->name = "cid";
+    setCurrentProfile(std::move(made));
+    widgets::ProfileSelector::reload();
+    ProfileElement* lastCid = nullptr;
+    for (auto* e : l.elements)
+        if (static_cast<ProfileElement*>(e)->profile->name == "cid")
+            lastCid = static_cast<ProfileElement*>(e);
+    EXPECT_EQ(selectedProfileElement, lastCid);
+    EXPECT_EQ(currentProfile.get(), selectedProfileElement->profile);
+    EXPECT_TRUE(named(l, "ann").ownsProfile());
+
+    // The selected entry's file goes: the entry goes, the current profile stays.
+    named(l, "ann").select();
+    std::remove((profiles / "ann").c_str());
+    Profile* current = currentProfile.get();
+    widgets::ProfileSelector::reload();
+    EXPECT_EQ(currentProfile.get(), current);
+    EXPECT_EQ(currentProfile->name, "ann");
+    EXPECT_EQ(selectedProfileElement, nullptr);
+    EXPECT_EQ(l.elements.size(), 2u);
+}
+
+TEST_F(ProfileListTest, ActivationWithoutItsLogicLogsTheName) {
+    save("ann", "ann");
+    page = build("ProfileSelector onProfileSelect=nowhere 10 10 300 200\n");
+    auto& l = widgetAt<widgets::ProfileSelector>(*page, 0);
+    LogCapture log(gameLog);
+    static_cast<ProfileElement*>(l.elements[0])->activate();
+    EXPECT_TRUE(log.has("Unable to find \"nowhere\""));
+    EXPECT_TRUE(page->actions.empty());
+}
+
+TEST_F(ProfileListTest, SelectingAProtectedProfileLeavesItLocked) {
+    save("ann", "ann", true);
+    widgets::ProfileSelector& l = list();
+    named(l, "ann").select();
+    ASSERT_NE(currentProfile, nullptr);
+    EXPECT_FALSE(profileUnlocked());
+    markSignedIn();
+    widgets::ProfileSelector::reload();
+    EXPECT_TRUE(profileUnlocked()) << "a reload keeps the signed-in player signed in";
+}
+
+TEST_F(ProfileListTest, ThePageGoesWithASelectedEntryAndTheProfileStays) {
+    save("ann", "ann");
+    named(list(), "ann").select();
+    page.reset();
+    EXPECT_EQ(selectedProfileElement, nullptr);
+    EXPECT_EQ(currentProfileSelector, nullptr);
+    ASSERT_NE(currentProfile, nullptr);
+    EXPECT_EQ(currentProfile->name, "ann");
+    widgets::ProfileSelector::reload();
+    widgets::ProfileSelector::deselectProfile();
+}
+
+} // namespace
