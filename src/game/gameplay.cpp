@@ -37,10 +37,6 @@ Gameplay::Gameplay(Circles* board)
     playStats.levelId = board->settings.index;
     shooter.pickBalls(*board);
     ambientEffects.addEmitter(ambientEffect, 320, 240);
-    // The marker bobs just above the board's centre.
-    if (const Bitmap* marker = targetMarker.image.get_bmp(0))
-        targetMarker.setCorners(centreX() - marker->w / 2, centreY() - marker->h - 3,
-                                centreX() - marker->w / 2, centreY() - marker->h + 9);
     // A switch away from before the level must not pause it.
     seam.switchedAway();
     elapsedSeconds = 0;
@@ -65,14 +61,11 @@ Gameplay::~Gameplay() {
 
 void Gameplay::placeTargetMarker() {
     // The marker bobs just above the centre cell, by the size of its own picture.
-    Animation marker(targetMarker.prefix, gameData, true);
-    const Bitmap* frame = marker.currentFrame();
-    if (!frame)
+    const Bitmap* marker = targetMarker.image.get_bmp(0);
+    if (!marker)
         return;
-    targetMarker.x1 = centreX() - frame->w / 2;
-    targetMarker.x2 = targetMarker.x1;
-    targetMarker.y1 = centreY() - frame->h - 3;
-    targetMarker.y2 = centreY() - frame->h + 9;
+    const int x = centreX() - marker->w / 2;
+    targetMarker.setCorners(x, centreY() - marker->h - 3, x, centreY() - marker->h + 9);
 }
 
 int Gameplay::centreX() const {

@@ -12,6 +12,7 @@
 #include "media/sound.hpp"
 #include "media/bitmap.hpp"
 #include "media/data_file.hpp"
+#include "support/level_lists.hpp"
 #include "support/ball_sprites.hpp"
 #include "support/board_helpers.hpp"
 #include "support/fake_clock.hpp"
@@ -30,20 +31,6 @@
 #include <vector>
 
 namespace {
-
-// A level list of two entries with the first selected; the second is open (level 2) or,
-// for a profile without records, locked (level 30).
-class LevelListAfterFirst : public widgets::LevelSelector {
-public:
-    explicit LevelListAfterFirst(bool nextOpen) {
-        for (std::uint16_t id : {std::uint16_t(1), std::uint16_t(nextOpen ? 2 : 30)}) {
-            auto* level = new Level(this, &localBests, "", true);
-            level->settings.index = id;
-            elements.push_back(level);
-        }
-        selectedLevel = static_cast<Level*>(elements.front());
-    }
-};
 
 // The screen as play sees it: a mode size, the pointer moves and the switch-away latch.
 class FakeScreen : public ScreenSeam {

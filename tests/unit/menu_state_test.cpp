@@ -1,6 +1,7 @@
 // The menu state tick by tick: fades, slides, the nested level and editor loops, quitting,
 // and the page switches.
 #include "core/profile.hpp"
+#include "support/level_lists.hpp"
 #include "support/log_capture.hpp"
 #include "support/menu_fixture.hpp"
 #include "widgets/level_selector.hpp"
@@ -116,8 +117,7 @@ TEST_F(MenuStateTest, ResultsReplayOnTheSameBoardOrLeaveUnderAFullVeil) {
     currentProfile = std::make_unique<Profile>();
     currentProfile->name = "Ann";
     currentProfile->path = folder / "Ann";
-    widgets::LevelSelector selector;
-    selector.levels[1] = LevelRef{"levels/next", false};
+    NamedLevelList selector{"levels/first", "levels/next"};
     currentLevelSelector = &selector;
     GuiManager& m = start();
     m.levelName = "levels/first";
@@ -131,8 +131,7 @@ TEST_F(MenuStateTest, ResultsReplayOnTheSameBoardOrLeaveUnderAFullVeil) {
     EXPECT_EQ(std::count(boards.begin(), boards.end(), boards[0]), 4);
     // The second -2 found no further level and played the same one again.
     EXPECT_EQ(m.levelName, "levels/next");
-    EXPECT_EQ(selector.selected, 3); // two steps by -2, one by the win
-    EXPECT_EQ(selector.scoreUpdates, 1);
+    EXPECT_EQ(selectedLevel, selector.elements.back());
     EXPECT_EQ(log.count("Loading level from datafile."), 4);
     EXPECT_EQ(input.clears - clearsBefore, 4);
     EXPECT_TRUE(readFile(folder / "Ann").size() > 0);

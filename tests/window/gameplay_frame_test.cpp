@@ -6,6 +6,7 @@
 #include "core/frame_loop.hpp"
 #include "core/input.hpp"
 #include "core/settings.hpp"
+#include "support/level_lists.hpp"
 #include "support/ball_sprites.hpp"
 #include "support/board_helpers.hpp"
 #include "support/fake_clock.hpp"
@@ -211,8 +212,6 @@ TEST_P(GameplayFrameTest, PauseHidesTheBoardInBlueDarkensTheSceneAndAsksForSpace
 }
 
 TEST_P(GameplayFrameTest, TheLossTurnsTheSceneRedAndRaisesAFrameSizedForSkip) {
-    widgets::LevelSelector selector;
-    currentLevelSelector = &selector;
     // The software renderer draws the turned background untinted and fills rectangles with
     // both corners included, one row more.
     const bool software = GetParam() == DRIVER_SOFTWARE;
@@ -220,9 +219,8 @@ TEST_P(GameplayFrameTest, TheLossTurnsTheSceneRedAndRaisesAFrameSizedForSkip) {
     for (bool skip : {false, true}) {
         SCOPED_TRACE(skip);
         newBoard();
-        selector.playableOffsets.clear();
-        if (skip)
-            selector.playableOffsets.insert(1);
+        LevelListAfterFirst selector(skip);
+        currentLevelSelector = &selector;
         startPlaying();
         // A ball beyond the last ring: out of room.
         place(*board, {{CirclesBase::firstCellOfRing(13) + 2, BLUE}});
