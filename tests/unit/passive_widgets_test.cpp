@@ -220,3 +220,23 @@ TEST_F(PassiveWidgetTest, TheHighscoreTableShowsTheBestEightByScoreThenStars) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PassiveWidgetTest, EveryFormWordBuildsItsWidgetOnOnePageThatDrawsAndTakesInput) {
+    useData({});
+    auto page = build("CheckBox name=c 10 10 32 32\nInput name=i hasFocus=1 60 10 150 32\n"
+                      "Slider name=s value=0.5 10 60 230 32\nLocalHighscore 10 100 400 100\n"
+                      "Image src=pic/ 0 0 0 0\nPrimitive type=line x2=5\nTimer time=0 action=t");
+    ASSERT_EQ(page->widgets.size(), 7u);
+    for (const char* word :
+         {"CheckBox", "Input", "Slider", "LocalHighscore", "Image", "Primitive", "Timer"})
+        EXPECT_TRUE(isElementWord(word)) << word;
+    input.type('q');
+    clickAt(*page, 20, 20);
+    page->draw(Color(), false);
+    EXPECT_EQ(page->findWidget("name", "c")->attributes["checked"], "1");
+    EXPECT_EQ(page->findWidget("name", "i")->attributes["value"], "q");
+}
+
+} // namespace
