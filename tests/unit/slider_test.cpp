@@ -1,0 +1,115 @@
+// Sliders: arrow steps with their clamps, presses on the track, the missing drag, and the
+// geometry of a 230 pixel slider.
+#include "form_widget_fixture.hpp"
+#include "widgets/slider.hpp"
+
+#include <cmath>
+
+using widgets::Slider;
+
+namespace {
+
+class SliderTest : public FormWidgetTest {
+protected:
+    // A slider at 10, 10 of width 230: k 8, track 128, right arrow from 208 to 240.
+    std::unique_ptr<Gui> slider(const std::string& value, const std::string& extra = "") {
+        auto page = build("Slider value=" + value + " " + extra + " 10 10 230 32");
+        page->draw(Color(), false);
+        return page;
+    }
+    static Slider& of(Gui& page) { return widget<Slider>(page, 0); }
+};
+
+TEST_F(SliderTest, ArrowsStepByAnEighthAndClampAtARelease) {
+    const struct {
+        const char* value;
+        int x;
+        int releases;
+        const char* expected;
+    } cases[] = {
+        {"0.5", 230, 1, "0.625"}, {"0.5", 230, 4, "1"}, {"0.5", 230, 6, "1"},
+        {"0.1", 20, 1, "0"},      {"1.7", 50, 1, "1"},  {"-3", 50, 1, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " at " + std::to_string(c.x));
+        auto page = slider(c.value);
+        for (int i = 0; i < c.releases; ++i)
+            clickAt(*page, c.x, 20);
+        EXPECT_EQ(of(*page).attributes["value"], c.expected);
+    }
+}
+
+TEST_F(SliderTest, APressOnTheTrackThenAReleaseOnAnArrowAddsTheStepWithOneSound) {
+    // The pointer's 0.375 is at x + 47 + 0.375 * 128.
+    auto page = slider("0", "releaseSound=ui::click");
+    const int at = 10 + 47 + 48;
+    pass(*page, at, 20, 0);
+    pass(*page, at, 20, 1);
+    EXPECT_NEAR(std::stof(of(*page).attributes["value"]), 0.375f, 1e-6);
+    // Held: the meter does not follow the pointer.
+    pass(*page, at + 30, 20, 1);
+    EXPECT_NEAR(std::stof(of(*page).attributes["value"]), 0.375f, 1e-6);
+    pass(*page, 230, 20, 1);
+    pass(*page, 230, 20, 0);
+    EXPECT_EQ(of(*page).attributes["value"], "0.5");
+    EXPECT_EQ(heard(), (std::vector<std::string>{"ui::click"}));
+}
+
+TEST_F(SliderTest, ReleaseOutsideGivesNoSoundNoStepAndThePressInTheGapRewritesTheValue) {
+    auto page = slider("0.50", "releaseSound=ui::click");
+    pass(*page, 10 + 40, 20, 0);
+    pass(*page, 10 + 40, 20, 1);
+    EXPECT_EQ(of(*page).attributes["value"], "0.5");
+    pass(*page, 400, 200, 1);
+    pass(*page, 400, 200, 0);
+    EXPECT_EQ(of(*page).attributes["value"], "0.5");
+    EXPECT_TRUE(heard().empty());
+    EXPECT_EQ(of(*page).leftArrow, &of(*page).arrowInactive);
+}
+
+TEST_F(SliderTest, APressOutsideThenAHoverWithTheButtonHeldFollowsThePointer) {
+    auto page = slider("0");
+    pass(*page, 400, 200, 0);
+    pass(*page, 400, 200, 1);
+    pass(*page, 10 + 47 + 64, 20, 1);
+    EXPECT_EQ(of(*page).attributes["value"], "0.5");
+    pass(*page, 10 + 47 + 32, 20, 1);
+    EXPECT_EQ(of(*page).attributes["value"], "0.25");
+}
+
+TEST_F(SliderTest, AWideSliderDrawsItsRightArrowWhereItIsTested) {
+    useData({{"GUI/MINIBUTTON/INACTIVE/0", {32, 32}}, {"GUI/SLIDER/METER/0", {16, 8}}});
+    auto page = build("Slider value=0.5 10 10 230 32");
+    EXPECT_EQ(of(*page).tiles(), 8);
+    EXPECT_EQ(of(*page).trackWidth(), 128);
+    recorder.clear();
+    page->draw(Color(), false);
+    const auto sprites = recorder.callsTo("drawSprite");
+    // Left arrow, "-", right arrow, "+".
+    ASSERT_EQ(sprites.size(), 4u);
+    EXPECT_EQ(sprites[0].numbers[0], 100 + 10);
+    EXPECT_EQ(sprites[2].numbers[0], 100 + 10 + 198);
+    EXPECT_EQ(sprites[3].numbers[0], 100 + 10 + 198 + 16 - 2);
+    const auto meter = recorder.callsTo("drawRotated");
+    ASSERT_EQ(meter.size(), 1u);
+    EXPECT_EQ(meter[0].numbers[2], 4.0);
+    // Released at both ends of the right arrow's test; the page's hit test stops short of
+    // the right edge.
+    for (int x : {10 + 198, 10 + 229}) {
+        of(*page).attributes["value"] = "0";
+        clickAt(*page, x, 20);
+        EXPECT_EQ(of(*page).attributes["value"], "0.125") << x;
+    }
+}
+
+TEST_F(SliderTest, ANarrowSliderHasNoTrackAndNeverWritesNan) {
+    auto page = build("Slider value=0.5 10 10 110 32");
+    page->draw(Color(), false);
+    for (int x = 45; x < 90; x += 5)
+        clickAt(*page, x, 20);
+    EXPECT_EQ(of(*page).attributes["value"], "0.5");
+    clickAt(*page, 115, 20);
+    EXPECT_EQ(of(*page).attributes["value"], "0.625");
+}
+
+} // namespace
