@@ -305,6 +305,83 @@ TEST(D3d9RasterTest, LongSpansBlendExactlyAsSinglePixelsDo) {
     }
 }
 
+TEST(D3d9RasterTest, SpritesOfEverySizeAndClipDrawAsTheirPixelsDoAlone) {
+    // Sprites at their own size are filled by rows, several pixels at a time; each pixel must
+    // come out as it does when drawn alone, in every blend mode and tint, at odd widths and
+    // widths below a group, and cut by the scissor on either side.
+    constexpr int canvasWidth = 48;
+    constexpr int canvasHeight = 5;
+    struct Blending {
+        const char* what;
+        bool enabled;
+        DWORD source;
+        DWORD destination;
+    };
+    const Blending blendings[] = {
+        {"opaque", false, D3DBLEND_ONE, D3DBLEND_ZERO},
+        {"alpha", true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+        {"additive", true, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
+    };
+    const D3DCOLOR tints[] = {0xFFFFFFFF, 0xB3FFFFFF, 0xFF80C0FF, 0x5A40FF90};
+    const RECT clips[] = {{0, 0, canvasWidth, canvasHeight},
+                          {5, 0, canvasWidth, canvasHeight},
+                          {0, 1, 20, canvasHeight},
+                          {3, 0, 11, 4}};
+    const int widths[] = {1, 3, 7, 8, 9, 15, 16, 17, 24, 33};
+    const int lefts[] = {0, 2, 15};
+    std::uint32_t seed = 11;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    std::vector<std::uint32_t> background;
+    for (int i = 0; i < canvasWidth * canvasHeight; ++i)
+        background.push_back(0xFF000000 | next());
+    for (const Blending& blending : blendings)
+        for (const D3DCOLOR tint : tints)
+            for (const RECT& clip : clips)
+                for (const int width : widths)
+                    for (const int left : lefts) {
+                        SCOPED_TRACE(::testing::Message()
+                                     << blending.what << ", tint " << std::hex << tint << std::dec
+                                     << ", clip " << clip.left << ".." << clip.right << ", width "
+                                     << width << " at " << left);
+                        constexpr int height = 3;
+                        std::vector<std::uint32_t> picture;
+                        for (int i = 0; i < width * height; ++i)
+                            picture.push_back(std::uint32_t(next() % 256) << 24 |
+                                              (next() & 0xFFFFFF));
+                        picture[0] &= 0x00FFFFFF;
+                        picture[width * height - 1] |= 0xFF000000;
+                        D3dCanvas whole(canvasWidth, canvasHeight);
+                        D3dCanvas single(canvasWidth, canvasHeight);
+                        for (D3dCanvas* canvas : {&whole, &single}) {
+                            canvas->device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+                            canvas->device->SetTexture(
+                                0, canvas->texture(canvasWidth, canvasHeight, background));
+                            canvas->draw(rectangle(0, 0, canvasWidth, canvasHeight, 0xFFFFFFFF));
+                            canvas->device->SetRenderState(D3DRS_ALPHABLENDENABLE,
+                                                           blending.enabled);
+                            canvas->device->SetRenderState(D3DRS_SRCBLEND, blending.source);
+                            canvas->device->SetRenderState(D3DRS_DESTBLEND, blending.destination);
+                            canvas->device->SetTextureStageState(0, D3DTSS_ALPHAOP,
+                                                                 D3DTOP_MODULATE);
+                            canvas->device->SetScissorRect(&clip);
+                            canvas->device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+                            canvas->device->SetTexture(0, canvas->texture(width, height, picture));
+                        }
+                        whole.draw(rectangle(float(left), 1, float(width), height, tint));
+                        for (int y = 0; y < height; ++y)
+                            for (int x = 0; x < width; ++x)
+                                single.draw(rectangle(float(left + x), float(1 + y), 1, 1, tint,
+                                                      float(x) / width, float(y) / height,
+                                                      float(x + 1) / width, float(y + 1) / height));
+                        const Image expected = single.capture();
+                        const Image actual = whole.capture();
+                        for (int y = 0; y < canvasHeight; ++y)
+                            for (int x = 0; x < canvasWidth; ++x)
+                                ASSERT_EQ(actual.at(x, y), expected.at(x, y))
+                                    << "at " << x << ", " << y;
+                    }
+}
+
 TEST(D3d9RasterTest, TheScissorRectangleLimitsDrawingWhileTheTestIsOn) {
     D3dCanvas canvas(10, 10);
     const RECT box{2, 3, 6, 7};

@@ -239,44 +239,71 @@ inline Eight expandEight(Eight value, int up, int down) {
     return _mm_or_si128(_mm_slli_epi16(value, up), _mm_srli_epi16(value, down));
 }
 
-// The commonest span of all, eight pixels at a time: a picture inside its texture, untinted
-// or faded by one alpha, alpha blended. Lane by lane the same arithmetic as one pixel at a
-// time; a pixel of alpha 0 comes out as it was because expanding and quantising round-trip.
-// Returns how many pixels it filled, a multiple of eight.
-template <bool Fade>
-int blendTexelsByEight(std::uint16_t* out, int count, Step& u, Step& v, const SpanSetup& s) {
+// Spans of a picture inside its texture, eight pixels at a time: alpha blended (the
+// commonest), copied opaque (backgrounds) or added under a tint (particles). Lane by lane the
+// same arithmetic as one pixel at a time; a pixel of alpha 0 comes out as it was because
+// expanding and quantising round-trip. Returns how many pixels it filled, a multiple of eight.
+template <Colour C, Blend Mode>
+int fillTexelsByEight(std::uint16_t* out, int count, Step& u, Step& v, const SpanSetup& s) {
     const Eight byteMask = _mm_set1_epi32(0xFF);
-    const Eight fade = _mm_set1_epi16(short(s.a));
+    const Eight tintAlpha = _mm_set1_epi16(short(s.a));
+    const Eight tintRed = _mm_set1_epi16(short(s.r));
+    const Eight tintGreen = _mm_set1_epi16(short(s.g));
+    const Eight tintBlue = _mm_set1_epi16(short(s.b));
     const Eight full = _mm_set1_epi16(255);
     alignas(16) std::uint32_t texels[8];
+    // A sprite drawn at its own size steps one texel per pixel along a row: its texels are
+    // read straight from the row instead of gathered one by one.
+    const bool direct = s.step[4] == Step(1) << 32 && s.step[5] == 0;
     int done = 0;
     for (; done + 8 <= count; done += 8) {
-        for (std::uint32_t& texel : texels) {
-            texel = s.texels[wholePart(v) * s.textureWidth + wholePart(u)];
-            u += s.step[4];
-            v += s.step[5];
+        const std::uint32_t* from = texels;
+        if (direct) {
+            from = s.texels + wholePart(v) * s.textureWidth + wholePart(u);
+            u += Step(8) << 32;
+        } else {
+            for (std::uint32_t& texel : texels) {
+                texel = s.texels[wholePart(v) * s.textureWidth + wholePart(u)];
+                u += s.step[4];
+                v += s.step[5];
+            }
         }
-        const Eight low = _mm_load_si128(reinterpret_cast<const Eight*>(texels));
-        const Eight high = _mm_load_si128(reinterpret_cast<const Eight*>(texels + 4));
+        const Eight low = _mm_loadu_si128(reinterpret_cast<const Eight*>(from));
+        const Eight high = _mm_loadu_si128(reinterpret_cast<const Eight*>(from + 4));
         auto channel = [&](int shift) {
             return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(low, shift), byteMask),
                                    _mm_and_si128(_mm_srli_epi32(high, shift), byteMask));
         };
-        const Eight sb = channel(0), sg = channel(8), sr = channel(16);
-        Eight sa = channel(24);
-        if (Fade)
-            sa = div255Eight(_mm_mullo_epi16(sa, fade));
-        const Eight rest = _mm_sub_epi16(full, sa);
-
+        Eight sb = channel(0), sg = channel(8), sr = channel(16);
         std::uint16_t* const at = out + done;
+        if constexpr (Mode == Blend::replace) {
+            const Eight packed =
+                _mm_or_si128(_mm_or_si128(_mm_slli_epi16(quantiseEight(sr, 31), 11),
+                                          _mm_slli_epi16(quantiseEight(sg, 63), 5)),
+                             quantiseEight(sb, 31));
+            _mm_storeu_si128(reinterpret_cast<Eight*>(at), packed);
+            continue;
+        }
+        Eight sa = channel(24);
+        if constexpr (C != Colour::texel)
+            sa = div255Eight(_mm_mullo_epi16(sa, tintAlpha));
+        if constexpr (C == Colour::flat) {
+            sr = div255Eight(_mm_mullo_epi16(sr, tintRed));
+            sg = div255Eight(_mm_mullo_epi16(sg, tintGreen));
+            sb = div255Eight(_mm_mullo_epi16(sb, tintBlue));
+        }
         const Eight dst = _mm_loadu_si128(reinterpret_cast<const Eight*>(at));
         const Eight dr = expandEight(_mm_srli_epi16(dst, 11), 3, 2);
         const Eight dg =
             expandEight(_mm_and_si128(_mm_srli_epi16(dst, 5), _mm_set1_epi16(63)), 2, 4);
         const Eight db = expandEight(_mm_and_si128(dst, _mm_set1_epi16(31)), 3, 2);
+        const Eight rest = _mm_sub_epi16(full, sa);
         auto blend = [&](Eight source, Eight destination) {
-            return _mm_add_epi16(div255Eight(_mm_mullo_epi16(source, sa)),
-                                 div255Eight(_mm_mullo_epi16(destination, rest)));
+            const Eight scaled = div255Eight(_mm_mullo_epi16(source, sa));
+            if constexpr (Mode == Blend::add)
+                return _mm_min_epi16(_mm_add_epi16(scaled, destination), full);
+            else
+                return _mm_add_epi16(scaled, div255Eight(_mm_mullo_epi16(destination, rest)));
         };
         const Eight packed =
             _mm_or_si128(_mm_or_si128(_mm_slli_epi16(quantiseEight(blend(sr, dr), 31), 11),
@@ -292,9 +319,10 @@ template <Colour C, Sampling S, Blend Mode>
 void fillSpan(std::uint16_t* out, int count, const Attributes& start, const SpanSetup& s) {
     Step r = start[0], g = start[1], b = start[2], a = start[3], u = start[4], v = start[5];
 #if defined(__SSE2__)
-    if constexpr (S == Sampling::inside && (C == Colour::texel || C == Colour::fade) &&
-                  Mode == Blend::alpha) {
-        const int done = blendTexelsByEight<C == Colour::fade>(out, count, u, v, s);
+    if constexpr (S == Sampling::inside && (((C == Colour::texel || C == Colour::fade) &&
+                                             (Mode == Blend::alpha || Mode == Blend::replace)) ||
+                                            (C != Colour::gouraud && Mode == Blend::add))) {
+        const int done = fillTexelsByEight<C, Mode>(out, count, u, v, s);
         out += done;
         count -= done;
     }

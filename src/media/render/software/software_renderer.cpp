@@ -9,6 +9,7 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -36,6 +37,29 @@ unsigned long blendRgba32(unsigned long x, unsigned long y, unsigned long n) {
     const unsigned long green =
         (((x & 0xFF00) - (y & 0xFF00)) * alpha / 256 + (y & 0xFF00)) & 0xFF00;
     return redBlue | green;
+}
+
+// A 32-bit picture over a 32-bit memory screen through blendRgba32, a row at a time: the
+// blender is inlined instead of called through Allegro once a pixel. Same clipping and
+// same skipped mask pixels as Allegro's own translucent sprite. False when it does not apply.
+bool blendRgbaSprite32(BITMAP* target, BITMAP* picture, int x, int y, int alpha) {
+    if (bitmap_color_depth(target) != 32 || bitmap_color_depth(picture) != 32 ||
+        !is_memory_bitmap(target) || !is_memory_bitmap(picture) || !target->clip)
+        return false;
+    const int left = std::max(x, target->cl), top = std::max(y, target->ct);
+    const int right = std::min(x + picture->w, target->cr);
+    const int bottom = std::min(y + picture->h, target->cb);
+    const unsigned long n = unsigned(alpha);
+    for (int row = top; row < bottom; ++row) {
+        const auto* from = reinterpret_cast<const std::uint32_t*>(picture->line[row - y]);
+        auto* to = reinterpret_cast<std::uint32_t*>(target->line[row]);
+        for (int column = left; column < right; ++column) {
+            const std::uint32_t c = from[column - x];
+            if (c != MASK_COLOR_32)
+                to[column] = std::uint32_t(blendRgba32(c, to[column], n));
+        }
+    }
+    return true;
 }
 
 // Two colours of one screen depth mixed channel by channel, x over y with `alpha` of 0..255.
@@ -150,6 +174,8 @@ void SoftwareRenderer::drawSprite(const Bitmap* bmp, double fx, double fy, const
     const int b = colorByte(c.b);
     const int a = colorByte(c.a);
     if (c.a < 1.0f) {
+        if (blendRgbaSprite32(drawTarget, soft, x, y, a))
+            return;
         setAlphaTimesColorBlender(a);
         draw_trans_sprite(drawTarget, soft, x, y);
         return;
