@@ -2,6 +2,13 @@
 
 #include "gui/element_registry.hpp"
 #include "widgets/button.hpp"
+#include "widgets/check_box.hpp"
+#include "widgets/image.hpp"
+#include "widgets/input.hpp"
+#include "widgets/local_highscore.hpp"
+#include "widgets/primitive.hpp"
+#include "widgets/slider.hpp"
+#include "widgets/timer.hpp"
 #include "widgets/level_selector.hpp"
 #include "widgets/list_box.hpp"
 #include "widgets/profile_selector.hpp"
@@ -28,6 +35,13 @@ void registerWidgetElements() {
     registerElement("LevelSelector", make<LevelSelector>);
     registerElement("ProfileSelector", make<ProfileSelector>);
     registerElement("Thumbnail", make<Thumbnail>);
+    registerElement("CheckBox", make<CheckBox>);
+    registerElement("Input", make<Input>);
+    registerElement("Slider", make<Slider>);
+    registerElement("LocalHighscore", make<LocalHighscore>);
+    registerElement("Image", make<Image>);
+    registerElement("Primitive", make<Primitive>);
+    registerElement("Timer", make<Timer>);
 }
 
 } // namespace widgets

@@ -12,7 +12,7 @@
 #include "support/page_fixture.hpp"
 #include "support/recording_sound_output.hpp"
 #include "support/temp_folder.hpp"
-#include "widgets/form_widgets.hpp"
+#include "widgets/elements.hpp"
 
 #include <map>
 
@@ -20,7 +20,7 @@ class FormWidgetTest : public PageTest {
 protected:
     static void SetUpTestSuite() {
         PageTest::SetUpTestSuite();
-        registerFormWidgets();
+        widgets::registerWidgetElements();
     }
     void SetUp() override {
         PageTest::SetUp();
