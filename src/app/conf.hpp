@@ -64,8 +64,7 @@ void onSwitchIn();
 void onSwitchOut();
 // Keeps the game running in the background and latches switches in and out.
 void setupDisplaySwitching();
-// Full screen or a window: the signed-in player's choice once profiles carry one, else the
-// setting.
+// Full screen or a window: the current player's choice, else the setting.
 bool fullScreenWanted();
 
 // Writes the failure and Allegro's last error to errorLog, and shows it while a window is up.
