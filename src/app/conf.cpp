@@ -5,6 +5,7 @@
 #include "build_settings.hpp"
 #include "core/input.hpp"
 #include "core/log_channel.hpp"
+#include "core/profile.hpp"
 #include "core/settings.hpp"
 #include "game/board.hpp"
 #include "media/bitmap.hpp"
@@ -104,7 +105,7 @@ void stopAllegro() {
 }
 
 bool fullScreenWanted() {
-    return settings.fullscreen;
+    return currentProfile ? currentProfile->fullscreen : settings.fullscreen;
 }
 
 Conf::Conf(int windowFlags, DriverKind kind) : kind(kind) {

@@ -69,8 +69,7 @@ void setupDisplaySwitching();
 void startAllegro();
 // allegro_exit, after putting back the signal handlers Allegro expects to find.
 void stopAllegro();
-// Full screen or a window: the signed-in player's choice once profiles carry one, else the
-// setting.
+// Full screen or a window: the current player's choice, else the setting.
 bool fullScreenWanted();
 
 // Writes the failure and Allegro's last error to errorLog, and shows it while a window is up.

@@ -172,24 +172,6 @@ LogicResult GuiManager::logic(StateRunner& runner) {
     return LogicResult::keepRunning;
 }
 
-void GuiManager::processActions() {
-    if (pages.empty())
-        return;
-    Gui* const page = currentPage();
-    page->logic();
-    if (page->wantsTimerReset) {
-        page->wantsTimerReset = false;
-        timerResetWanted = true;
-    }
-    // The page may close while its actions run; stop polling it then.
-    while (currentPage() == page && page->pollActions()) {
-        Widget* source = nullptr;
-        const std::string action = page->popAction(&source);
-        if (actionHandler)
-            actionHandler(*this, action, source);
-    }
-}
-
 void GuiManager::runEditor(StateRunner& runner) {
     fadeOutMusic(0.01f);
     std::unique_ptr<GuiState> editor = editorFactory()();

@@ -41,7 +41,8 @@ public:
     // page keeps actions whose source dies with it.
     void deletePage(std::unique_ptr<Gui> page);
 
-    // Until the action interpreter lands, each action the pass takes goes here (when set).
+    // When set, each action that passes its guards goes here in place of being carried out:
+    // lets tests watch the pass without its effects.
     std::function<void(GuiManager&, const std::string& action, Widget* source)> actionHandler;
 
     int fps = 0;
