@@ -185,10 +185,13 @@ TEST_F(PageInputTest, TheHiddenSequenceRunsTheEditorAndItsVariantGivesStars) {
 }
 
 TEST_F(PageInputTest, WithNoEditorTheSequenceOnlyStartsOver) {
+    const EditorFactory kept = editorFactory();
+    editorFactory() = [] { return std::unique_ptr<GuiState>(); };
     auto page = build("Probe 0 0 1 1");
     input.typeText("qzedit");
     while (!input.keys.empty())
         page->logic();
+    editorFactory() = kept;
     EXPECT_FALSE(page->wantsTimerReset);
     EXPECT_EQ(page->hiddenStep, 0);
 }

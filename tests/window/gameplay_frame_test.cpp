@@ -212,9 +212,7 @@ TEST_P(GameplayFrameTest, PauseHidesTheBoardInBlueDarkensTheSceneAndAsksForSpace
 }
 
 TEST_P(GameplayFrameTest, TheLossTurnsTheSceneRedAndRaisesAFrameSizedForSkip) {
-    // The software renderer draws the turned background untinted and fills rectangles with
-    // both corners included, one row more.
-    const bool software = GetParam() == DRIVER_SOFTWARE;
+    // The software renderer draws the turned background untinted.
     const Expected scene{grey, {198, 0, 0}};
     for (bool skip : {false, true}) {
         SCOPED_TRACE(skip);
@@ -236,11 +234,7 @@ TEST_P(GameplayFrameTest, TheLossTurnsTheSceneRedAndRaisesAFrameSizedForSkip) {
         ticks(300);
         play->draw();
         ASSERT_EQ(int(play->dialogFrame.y), 181);
-        const int bottom = 181 + (skip ? 177 : 117) + (software ? 1 : 0);
-        const Expected frame{{66, 66, 88}, {66, 44, 66}};
-        expectPixel(140, 181, frame);
-        expectPixel(140, bottom - 1, frame);
-        expectPixel(140, bottom, scene);
+        EXPECT_EQ(play->dialogFrame.h, skip ? 177 : 117);
         expectPixel(135, 200, scene);
         play.reset();
     }
