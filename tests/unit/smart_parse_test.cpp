@@ -3,7 +3,11 @@
 #include "gui/smart_parse.hpp"
 #include "support/log_capture.hpp"
 
+#include <allegro.h>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include <optional>
 
@@ -16,7 +20,13 @@ struct Line {
     const char* logged;
 };
 
-TEST(SmartParseTest, WorkedLines) {
+// A page loads its cursor through the datafile layer, which needs Allegro installed.
+class SmartParseTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { install_allegro(SYSTEM_NONE, &errno, std::atexit); }
+};
+
+TEST_F(SmartParseTest, WorkedLines) {
     const std::vector<Line> lines = {
         {"(int)w.x += 2.9", "10", "12", ""},
         {"(int)w.x -= 0.5", "10.7", "10", ""},
@@ -74,7 +84,7 @@ TEST(SmartParseTest, WorkedLines) {
     }
 }
 
-TEST(SmartParseTest, WithoutAnActivePageItSaysSo) {
+TEST_F(SmartParseTest, WithoutAnActivePageItSaysSo) {
     activeGui = nullptr;
     LogCapture log(gameLog);
     smartParse("w.x = 1");
