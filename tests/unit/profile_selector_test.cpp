@@ -176,6 +176,8 @@ TEST_F(ProfileListTest, ReloadFollowsTheFilesAndSelectsTheCurrentName) {
     // entries of that name the later one wins.
     auto made = std::make_unique<Profile>();
     made->name = "cid";
+    // Whoever replaces the current profile first hands the selected entry its record back.
+    widgets::ProfileSelector::deselectProfile();
     setCurrentProfile(std::move(made));
     widgets::ProfileSelector::reload();
     ProfileElement* lastCid = nullptr;
