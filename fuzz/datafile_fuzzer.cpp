@@ -55,7 +55,7 @@ void useAll(DATAFILE* objects, int depth) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    startAllegro();
+    installAllegroQuietly();
     const std::string whole = scratchFolder() + "data.dat";
     writePackfile(whole, data, size, F_WRITE_NOPACK, buildSettings::datafilePassword);
     {

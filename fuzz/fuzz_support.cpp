@@ -39,7 +39,7 @@ void writePackfile(const std::string& path, const std::uint8_t* data, std::size_
     packfile_password(nullptr);
 }
 
-void startAllegro() {
+void installAllegroQuietly() {
     static const bool started = [] {
         quietLogs();
         if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)

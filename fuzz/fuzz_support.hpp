@@ -22,4 +22,4 @@ void quietLogs();
 
 // Allegro with no display and no sound, pictures kept in their stored depth, and DUMB's
 // module object registered as the game registers it. Once per process.
-void startAllegro();
+void installAllegroQuietly();

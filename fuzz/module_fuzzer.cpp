@@ -9,7 +9,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    startAllegro();
+    installAllegroQuietly();
     DUH* module = readModule(reinterpret_cast<const char*>(data), long(size));
     if (module) {
         renderModule(module);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    startAllegro();
+    installAllegroQuietly();
     const std::string path = scratchFolder() + "player";
     writeBytes(path + ".prefs", data, size);
     Profile profile;

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    startAllegro();
+    installAllegroQuietly();
     const std::string path = scratchFolder() + "player";
     writePackfile(path, data, size, F_WRITE, buildSettings::profilePassword);
     Profile profile;
