@@ -6,6 +6,7 @@
 #include "media/draw.hpp"
 #include "media/font.hpp"
 #include "media/text_printer.hpp"
+#include "widgets/widget_helpers.hpp"
 
 #include <allegro.h>
 
@@ -14,23 +15,6 @@
 namespace widgets {
 
 namespace {
-
-// shared helper: fold
-// The pointer's x in the 640x480 design space, as the page's input pass computes it.
-int designPointerX() {
-    ScreenSeam& input = screenSeam();
-    return input.mouseX() * 640 / input.modeWidth();
-}
-
-// shared helper: fold
-// At most one key a tick: true with the key when one waits.
-bool takeOneKey(int& key) {
-    ScreenSeam& input = screenSeam();
-    if (!input.keyPressed())
-        return false;
-    key = input.readKey();
-    return true;
-}
 
 // Control bytes would end up in profile names, which the store refuses.
 bool isPrintable(int character) {
@@ -130,7 +114,7 @@ void Input::setCaretFromPixel(int px) {
 
 bool Input::onClick() {
     if (screenSeam().mouseButtons() != 0)
-        setCaretFromPixel(designPointerX() - drawOriginX - drawRect.x);
+        setCaretFromPixel(designPointer(drawOriginX, 0).x - drawRect.x);
     return false;
 }
 
@@ -206,7 +190,7 @@ void Input::readKey(int key) {
 
 bool Input::onTick() {
     int key = 0;
-    if (hasFocus && takeOneKey(key))
+    if (hasFocus && takeKey(key))
         readKey(key);
     if (attributes.count("syncValueWith"))
         syncValue();

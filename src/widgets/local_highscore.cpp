@@ -4,6 +4,7 @@
 #include "media/data_file.hpp"
 #include "media/draw.hpp"
 #include "media/font.hpp"
+#include "widgets/widget_helpers.hpp"
 
 #include <allegro.h>
 
@@ -20,19 +21,6 @@ bool compareHighscoreRows(const HighscoreRow& a, const HighscoreRow& b) {
 namespace widgets {
 
 namespace {
-
-// shared helper: fold
-// Calls found with the full path of every name in the profiles folder, in the file system's
-// order: ".", "..", sub-folders and ".prefs" files included, for the caller to refuse.
-void scanProfilesFolder(const std::function<void(const std::string&)>& found) {
-    const std::string pattern = profilesFolder + "*";
-    const auto each = [](const char* file, int, void* param) -> int {
-        (*static_cast<const std::function<void(const std::string&)>*>(param))(file);
-        return 0;
-    };
-    for_each_file_ex(pattern.c_str(), 0, 0, each,
-                     const_cast<std::function<void(const std::string&)>*>(&found));
-}
 
 // One profile object loaded in turn with each file while the rows are collected.
 Profile& highscoreScanProfile() {
@@ -57,7 +45,7 @@ void LocalHighscore::refresh() {
     // The table never takes the pointer.
     hitRect.y = 0;
     hitRect.h = 0;
-    scanProfilesFolder([this](const std::string& file) { addHighscoreRow(rows, file); });
+    forEachProfileFile([this](const std::string& file) { addHighscoreRow(rows, file); });
     std::sort(rows.begin(), rows.end(), compareHighscoreRows);
 }
 

@@ -6,26 +6,11 @@
 #include "media/draw.hpp"
 #include "media/font.hpp"
 #include "media/sound.hpp"
+#include "widgets/widget_helpers.hpp"
 
 #include <sstream>
 
 namespace widgets {
-
-namespace {
-
-// shared helper: fold
-// The pointer in the 640x480 design space, as the page's input pass computes it.
-int designPointerX() {
-    ScreenSeam& input = screenSeam();
-    return input.mouseX() * 640 / input.modeWidth();
-}
-
-int designPointerY() {
-    ScreenSeam& input = screenSeam();
-    return input.mouseY() * 480 / input.modeHeight();
-}
-
-} // namespace
 
 Slider::Slider()
     : trackLeft("GUI/SLIDER/LEFT/", gameData, true),
@@ -37,7 +22,8 @@ Slider::Slider()
       rightArrow(&arrowInactive) {}
 
 Slider::Pointer Slider::pointer() const {
-    return Pointer{designPointerX() - drawOriginX, designPointerY() - drawOriginY};
+    const Point p = designPointer(drawOriginX, drawOriginY);
+    return Pointer{p.x, p.y};
 }
 
 bool Slider::overLeftArrow(const Pointer& p) const {
