@@ -1,5 +1,6 @@
 #include "game/game_sound.hpp"
 
+#include "core/game_random.hpp"
 #include "media/sound.hpp"
 
 namespace {
@@ -11,6 +12,14 @@ std::function<void(const std::string&)>& listener() {
 
 GameMusicListener* musicListener = nullptr;
 
+// The sounds of every shot: heard hundreds of times a level, so each play is tuned a little
+// off the last to keep them from sounding machine-made.
+float shotPitch(const std::string& name) {
+    if (name != "gameplay::ball collision" && name != "gameplay::ball destroyed")
+        return 1.0f;
+    return 0.96f + static_cast<float>(gameRandom().looks.rand() % 81) / 1000.0f;
+}
+
 } // namespace
 
 void playGameSound(const std::string& name) {
@@ -18,7 +27,7 @@ void playGameSound(const std::string& name) {
         listener()(name);
         return;
     }
-    playSample(name, SoundParams{0.5f, 1.0f, 1.0f});
+    playSample(name, SoundParams{0.5f, 1.0f, shotPitch(name)});
 }
 
 void setGameSoundListener(std::function<void(const std::string&)> newListener) {
