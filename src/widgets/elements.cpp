@@ -1,6 +1,7 @@
 #include "widgets/elements.hpp"
 
 #include "gui/element_registry.hpp"
+#include "widgets/bonus_selector.hpp"
 #include "widgets/button.hpp"
 #include "widgets/check_box.hpp"
 #include "widgets/image.hpp"
@@ -34,6 +35,7 @@ void registerWidgetElements() {
     registerElement("ListBox", make<ListBox>);
     registerElement("LevelSelector", make<LevelSelector>);
     registerElement("ProfileSelector", make<ProfileSelector>);
+    registerElement("BonusSelector", make<BonusSelector>);
     registerElement("Thumbnail", make<Thumbnail>);
     registerElement("CheckBox", make<CheckBox>);
     registerElement("Input", make<Input>);
