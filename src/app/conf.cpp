@@ -151,7 +151,9 @@ void Conf::construct(int windowFlags) {
     mutexHeld = true;
     musicThread = std::make_unique<Thread>(pollMusicThread, &mutex);
 
-    if (windowFlags & 2) {
+    // Asked for full screen, the game may still run in a window (the machine refused the
+    // mode): the button belongs only to a screen that really is full.
+    if ((windowFlags & 2) && !is_windowed_mode()) {
         quitButton = std::make_unique<CornerCloseButton>("MISC/QUITBUTTON/");
         setCornerCloseButton(quitButton.get());
     }

@@ -13,8 +13,8 @@ class CornerCloseButton;
 
 class Conf {
 public:
-    // windowFlags: 2 full screen (adds the corner quit button), 1 window. Failures throw C
-    // strings after releasing whatever the construction had set up.
+    // windowFlags: 2 full screen (adds the corner quit button once the screen is full), 1
+    // window. Failures throw C strings after releasing whatever the construction had set up.
     Conf(int windowFlags, DriverKind kind);
     ~Conf();
     Conf(const Conf&) = delete;

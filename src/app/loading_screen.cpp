@@ -197,6 +197,12 @@ void runLoadingScreen(Conf& conf) {
         drawSprite(&discPicture, 256, 176, Color(1.0f, 1.0f, 1.0f - t / 7.0f, 1.0f));
         drawSprite(&wordPicture, 192, 208, Color(1.0f, 1.0f, 1.0f, t));
         conf.present();
+        // A signal or the close button ends the start here; the loader still finishes
+        // before its queue goes.
+        if (!done && Conf::quitRequested()) {
+            gameLog << "Quit requested while loading.\n";
+            return;
+        }
     }
 }
 

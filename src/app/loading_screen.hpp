@@ -71,7 +71,8 @@ private:
 // renderer that asks for it. Null when the picture cannot be made.
 BITMAP* makeLoadingPicture(const std::uint32_t* pixels, int w, int h, bool exchangeRedAndBlue);
 
-// Shows the loading screen until the data and the default font are loaded.
+// Shows the loading screen until the data and the default font are loaded, or until a quit
+// is requested (the data then may lack the font).
 void runLoadingScreen(Conf& conf);
 
 // Throws a C string unless the data holds the first page and the font: without them the game

@@ -108,6 +108,9 @@ void constructPlatformAndPlay(Run& run) {
     if (guarded)
         settings.fullscreen = fullscreen;
     ++run.setupStage;
+    // A quit during the loading screen left the data half loaded: straight to the exit path.
+    if (closeButtonPressed)
+        return;
     // Missing data does not come back on a second try: reported at once.
     checkGameData();
 

@@ -34,6 +34,12 @@ void warnRefused(const std::string& name) {
     errorLog << "Warning, \"" << name << "\" is damaged and was treated as missing.\n";
 }
 
+// Allegro's file calls report their errors through a pointer that only installing Allegro
+// sets: before that, reading a file would write through null.
+bool allegroInstalled() {
+    return system_driver && allegro_errno;
+}
+
 } // namespace
 
 DataFile gameData("data.dat");
@@ -47,7 +53,12 @@ DataFile::DataFile(const std::string& fileName) : fileName_(fileName) {}
 
 bool DataFile::load() {
     gameLog << "Loading datafile(" << fileName_ << ")!!!!\n";
-    whole = safeToLoad(fileName_) ? load_datafile(fileName_.c_str()) : nullptr;
+    whole = nullptr;
+    if (!allegroInstalled())
+        errorLog << "Warning, datafile \"" << fileName_
+                 << "\" was not read: Allegro is not installed.\n";
+    else if (safeToLoad(fileName_))
+        whole = load_datafile(fileName_.c_str());
     gameLog << "DONE WITH THAT SHIT!!!.1!!\n";
     return whole != nullptr;
 }
@@ -84,7 +95,14 @@ void* DataFile::get(std::string& name, DATAFILE** object) {
     }
 
     // Allegro would read an empty file name as the appended datafile itself.
-    if (fileName_.empty() || !singlesFileIsSafe())
+    if (fileName_.empty())
+        return nullptr;
+    if (!allegroInstalled()) {
+        errorLog << "Warning, \"" << name << "\" was not read from datafile \"" << fileName_
+                 << "\": Allegro is not installed.\n";
+        return nullptr;
+    }
+    if (!singlesFileIsSafe())
         return nullptr;
     DATAFILE* loaded = load_datafile_object(fileName_.c_str(), name.c_str());
     if (!loaded)

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +24,10 @@ namespace net {
 namespace {
 
 unsigned references = 0;
+
+bool systemResolve(const std::string& hostName, std::string& addressOut);
+// Read by each lookup's own thread.
+std::atomic<HostResolver> hostResolver{systemResolve};
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -60,6 +65,19 @@ bool setBlocking(int handle, bool blocking) {
     if (flags < 0)
         return false;
     return fcntl(handle, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) == 0;
+}
+
+bool systemResolve(const std::string& hostName, std::string& addressOut) {
+    addrinfo hints;
+    std::memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(hostName.c_str(), nullptr, &hints, &found) != 0 || !found)
+        return false;
+    addressOut = dottedOf(reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr);
+    freeaddrinfo(found);
+    return true;
 }
 
 } // namespace
@@ -337,16 +355,11 @@ bool resolveHost(const std::string& hostName, std::string& addressOut, int timeo
 }
 
 bool resolveHost(const std::string& hostName, std::string& addressOut) {
-    addrinfo hints;
-    std::memset(&hints, 0, sizeof hints);
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(hostName.c_str(), nullptr, &hints, &found) != 0 || !found)
-        return false;
-    addressOut = dottedOf(reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr);
-    freeaddrinfo(found);
-    return true;
+    return hostResolver.load()(hostName, addressOut);
+}
+
+HostResolver setHostResolver(HostResolver resolver) {
+    return hostResolver.exchange(resolver ? resolver : systemResolve);
 }
 
 bool hostNameOf(const std::string& address, std::string& nameOut) {

@@ -89,6 +89,11 @@ bool select(Socket* first, Socket* last, bool* readyOut, Socket* chosenOut, int 
 bool resolveHost(const std::string& hostName, std::string& addressOut);
 // The same, giving up after `timeoutMs` on a name server that does not answer.
 bool resolveHost(const std::string& hostName, std::string& addressOut, int timeoutMs);
+// What resolveHost asks: the system's name lookup, unless a test put a slow one in place.
+using HostResolver = bool (*)(const std::string& hostName, std::string& addressOut);
+// Puts `resolver` in place of the system's lookup (null: the system's again); returns the one
+// in place before.
+HostResolver setHostResolver(HostResolver resolver);
 bool hostNameOf(const std::string& address, std::string& nameOut);
 bool localHostName(std::string& nameOut);
 int lastError();

@@ -121,6 +121,14 @@ TEST(EditorEndToEndTest, TheKeySequenceOpensTheEditorAndAPaintedBallIsSavedInThe
     ASSERT_NE(editor, 0u) << "the editor did not open";
     EXPECT_FALSE(std::filesystem::exists("maps"));
 
+    // The pointer is moved again once the editor shows: a single move while the game was
+    // still starting can be missed, leaving the game's pointer in the editor's edge margins,
+    // where the view scrolls under the held button and a second cell is painted. A move to
+    // where the pointer already is would send no motion, so it comes from a step aside.
+    input.moveTo(330, 250);
+    std::this_thread::sleep_for(50ms);
+    input.moveTo(320, 240);
+    std::this_thread::sleep_for(50ms);
     input.type("1");
     input.button(1, true);
     std::this_thread::sleep_for(200ms);

@@ -2,6 +2,7 @@
 #include "core/log_channel.hpp"
 #include "media/data_file.hpp"
 #include "platform/files.hpp"
+#include "support/log_capture.hpp"
 #include "support/temp_folder.hpp"
 
 #include <allegro.h>
@@ -297,6 +298,37 @@ TEST_F(DataFileTest, SinglesComeFromBesideTheProgramNotFromTheCurrentFolder) {
     ASSERT_EQ(chdir(previous.c_str()), 0);
     EXPECT_EQ(textOf(record), "loaded by itself\n");
     EXPECT_EQ(bgDataFilePath().rfind('/'), platform::executablePath().rfind('/'));
+}
+
+// Allegro's file calls need Allegro installed: before that, and after it exits, the file is
+// refused with a warning instead of read.
+TEST(DataFileWithoutAllegroTest, NothingIsReadAndEachRefusalIsLogged) {
+    allegro_exit();
+    LogCapture errors(errorLog);
+
+    DataFile singles(bgDataFilePath());
+    std::string name = "Single/Note";
+    DATAFILE* record = reinterpret_cast<DATAFILE*>(&name); // anything but null
+    EXPECT_EQ(singles.get(name, &record), nullptr);
+    EXPECT_EQ(record, nullptr);
+    EXPECT_EQ(singles.bytes("single/note"), std::nullopt);
+    EXPECT_EQ(errors.count("Warning, \"single/note\" was not read from datafile \"" +
+                           bgDataFilePath() + "\": Allegro is not installed."),
+              2)
+        << errors.raw();
+
+    DataFile whole(QUORBEL_TEST_DATAFILE);
+    EXPECT_FALSE(whole.load());
+    EXPECT_EQ(whole.datafile(), nullptr);
+    EXPECT_TRUE(errors.has(std::string("Warning, datafile \"") + QUORBEL_TEST_DATAFILE +
+                           "\" was not read: Allegro is not installed."))
+        << errors.raw();
+
+    // Once installed, the same objects are read.
+    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+    name = "single/note";
+    EXPECT_NE(singles.get(name), nullptr);
+    singles.unloadAll();
 }
 
 } // namespace

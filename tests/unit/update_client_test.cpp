@@ -18,10 +18,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -568,6 +570,46 @@ TEST_F(UpdateClientTest, OnlyTheBuiltInKeyOfTheRightSizeAcceptsAnUpdate) {
         EXPECT_EQ(updateExists(), c.accepted);
         std::filesystem::remove(options.fileName);
     }
+}
+
+// A name server that answers only once the test lets it.
+struct SlowNameServer {
+    static bool resolve(const std::string&, std::string& addressOut) {
+        std::unique_lock<std::mutex> hold(mutex);
+        answered.wait(hold, [] { return released; });
+        addressOut = "127.0.0.1";
+        ++lookupsEnded;
+        answered.notify_all();
+        return true;
+    }
+    static std::mutex mutex;
+    static std::condition_variable answered;
+    static bool released;
+    static int lookupsEnded;
+};
+std::mutex SlowNameServer::mutex;
+std::condition_variable SlowNameServer::answered;
+bool SlowNameServer::released = false;
+int SlowNameServer::lookupsEnded = 0;
+
+// The lookup of the server's name counts against the same time limit as the connection: a
+// name server that never answers in time means no update, not a game that hangs.
+TEST_F(UpdateClientTest, ANameServerThatDoesNotAnswerInTimeMeansNoUpdate) {
+    options.host = "updates.quorbel.invalid";
+    ASSERT_EQ(options.connectTimeoutMs, net::defaultConnectTimeoutMs);
+    const net::HostResolver previous = net::setHostResolver(&SlowNameServer::resolve);
+    EXPECT_EQ(checkForUpdate(options), 0);
+    EXPECT_TRUE(logHas("Unable to connect to update server.\n")) << log();
+    EXPECT_FALSE(updateExists());
+
+    // The lookup the check gave up on still ends, on its own thread, and is ignored.
+    {
+        std::unique_lock<std::mutex> hold(SlowNameServer::mutex);
+        SlowNameServer::released = true;
+        SlowNameServer::answered.notify_all();
+        SlowNameServer::answered.wait(hold, [] { return SlowNameServer::lookupsEnded == 1; });
+    }
+    net::setHostResolver(previous);
 }
 
 } // namespace

@@ -28,7 +28,12 @@ enum class Shown { none, inactive, hover, active };
 
 class CornerCloseButtonTest : public WindowFixture<> {
 protected:
-    void start(bool withPictures, int windowFlags = 2) {
+    void TearDown() override {
+        setCornerCloseButton(nullptr);
+        button.reset();
+        WindowFixture<>::TearDown();
+    }
+    void startConf(bool withPictures, int windowFlags) {
         std::vector<DatafileObject> objects;
         if (withPictures)
             objects.push_back(datafileFolder(
@@ -38,18 +43,27 @@ protected:
         useAsGameData(folder / "data.dat", objects);
         conf = std::make_unique<Conf>(windowFlags, DRIVER_SOFTWARE);
     }
+    // The virtual display gives no full screen: the button is put up in the window as a full
+    // screen would have it, polled by the platform object's quit requests.
+    void start(bool withPictures) {
+        startConf(withPictures, 1);
+        button = std::make_unique<CornerCloseButton>("MISC/QUITBUTTON/");
+        setCornerCloseButton(button.get());
+    }
     // The pointer in the 640x480 window, and the buttons held.
     void mouse(int x, int y, bool down) {
         position_mouse(x, y);
         mouse_b = down ? 1 : 0;
     }
     Shown shown() {
-        Bitmap* frame = conf->cornerCloseButton()->currentFrame();
+        Bitmap* frame = cornerCloseButton()->currentFrame();
         if (!frame)
             return Shown::none;
         const int pixel = getpixel(frame->allegroBitmap(), 0, 0);
         return getr(pixel) ? Shown::inactive : getg(pixel) ? Shown::hover : Shown::active;
     }
+
+    std::unique_ptr<CornerCloseButton> button;
 };
 
 constexpr int overX = 640 - buttonW + 1;
@@ -57,7 +71,7 @@ constexpr int overY = buttonH - 1;
 
 TEST_F(CornerCloseButtonTest, AClickCountsOnceWhenPressAndReleaseEndOverTheButton) {
     start(true);
-    ASSERT_NE(conf->cornerCloseButton(), nullptr);
+    ASSERT_NE(cornerCloseButton(), nullptr);
     // Each poll: pointer, button held, whether that poll is a click.
     struct Poll {
         int x, y;
@@ -97,20 +111,20 @@ TEST_F(CornerCloseButtonTest, AClickCountsOnceWhenPressAndReleaseEndOverTheButto
 
 TEST_F(CornerCloseButtonTest, ShowsActiveWhilePressedHoverOverItInactiveOtherwise) {
     start(true);
-    CornerCloseButton& button = *conf->cornerCloseButton();
+    CornerCloseButton& shownButton = *cornerCloseButton();
     mouse(300, 300, false);
     EXPECT_EQ(shown(), Shown::inactive);
     mouse(overX, overY, false);
     EXPECT_EQ(shown(), Shown::hover);
     mouse(overX, overY, true);
-    button.clicked();
+    shownButton.clicked();
     EXPECT_EQ(shown(), Shown::active);
     // Still pressed away from it, until the release elsewhere.
     mouse(300, 300, true);
-    button.clicked();
+    shownButton.clicked();
     EXPECT_EQ(shown(), Shown::active);
     mouse(300, 300, false);
-    EXPECT_FALSE(button.clicked());
+    EXPECT_FALSE(shownButton.clicked());
     EXPECT_EQ(shown(), Shown::inactive);
 }
 
@@ -119,7 +133,7 @@ TEST_F(CornerCloseButtonTest, IsDrawnInTheTopRightCorner) {
     mouse(300, 300, false);
     conf->beginFrame();
     conf->clearFrame();
-    conf->cornerCloseButton()->draw(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    cornerCloseButton()->draw(Color(1.0f, 1.0f, 1.0f, 1.0f));
     const int left = 639 - buttonW;
     EXPECT_TRUE(near(screenPixel(left, 1), {255, 0, 0}));
     EXPECT_TRUE(near(screenPixel(638, buttonH), {255, 0, 0}));
@@ -132,21 +146,42 @@ TEST_F(CornerCloseButtonTest, IsDrawnInTheTopRightCorner) {
 
 TEST_F(CornerCloseButtonTest, WithoutPicturesItDrawsNothingAndIsNeverClicked) {
     start(false);
-    ASSERT_NE(conf->cornerCloseButton(), nullptr);
-    EXPECT_EQ(conf->cornerCloseButton()->currentFrame(), nullptr);
+    ASSERT_NE(cornerCloseButton(), nullptr);
+    EXPECT_EQ(cornerCloseButton()->currentFrame(), nullptr);
     for (bool down : {true, false, true, false}) {
         mouse(639, 0, down);
         EXPECT_FALSE(Conf::quitRequested());
     }
 }
 
+// The button goes with the screen in use, not the one asked for: a full screen the machine
+// refused runs in a window, without it.
 TEST_F(CornerCloseButtonTest, OnlyAFullScreenHasTheButton) {
-    start(true, 1);
-    EXPECT_EQ(conf->cornerCloseButton(), nullptr);
-    mouse(overX, overY, true);
-    EXPECT_FALSE(Conf::quitRequested());
-    mouse(overX, overY, false);
-    EXPECT_FALSE(Conf::quitRequested());
+    const struct {
+        const char* name;
+        int windowFlags;
+        bool fullScreenSetting;
+    } cases[] = {
+        {"a window", 1, false},
+        {"a full screen asked for", 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.fullscreen = c.fullScreenSetting;
+        startConf(true, c.windowFlags);
+        const bool full = !is_windowed_mode();
+        EXPECT_EQ(conf->cornerCloseButton() != nullptr, full);
+        EXPECT_EQ(cornerCloseButton(), conf->cornerCloseButton());
+        if (!full) {
+            mouse(overX, overY, true);
+            EXPECT_FALSE(Conf::quitRequested());
+            mouse(overX, overY, false);
+            EXPECT_FALSE(Conf::quitRequested());
+        }
+        // Releasing the platform object ends Allegro; the next case starts it again.
+        conf.reset();
+        ASSERT_EQ(allegro_init(), 0) << allegro_error;
+    }
 }
 
 } // namespace

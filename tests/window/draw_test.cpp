@@ -13,9 +13,11 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -204,6 +206,33 @@ TEST_P(DrawTest, TiledFillsRepeatThePicture) {
     drawTiled(bmp, 50, 400, 64.0f, 16.0f, 0.5f, 0.0f, plain);
     EXPECT_PIXEL(51, 405, green);
     EXPECT_PIXEL(59, 405, red);
+}
+
+// A tiled fill repeats its picture; the same picture drawn after it must clamp again. A sprite
+// at half a pixel samples its left column right on the texture's border, where a repeating
+// texture wraps round to the other side.
+TEST_P(DrawTest, ASpriteAfterATiledFillOfItsPictureKeepsItsEdges) {
+    Bitmap* bmp = bitmap(3, 2, [](int x, int) {
+        return x == 0   ? Pixel{255, 0, 0, 255}
+               : x == 2 ? Pixel{0, 255, 0, 255}
+                        : Pixel{0, 0, 255, 255};
+    });
+    drawSprite(bmp, 250.5, 10.0, plain);
+    std::vector<Rgb> before;
+    for (int y = 9; y <= 12; ++y)
+        for (int x = 249; x <= 254; ++x)
+            before.push_back(screenPixel(x, y));
+    ASSERT_TRUE(std::any_of(before.begin(), before.end(), [this](const Rgb& p) {
+        return near(p, red, tolerance());
+    })) << "no sprite drawn";
+
+    conf->clearFrame();
+    drawTiled(bmp, 300, 300, 9.0f, 6.0f, 0.0f, 0.0f, plain);
+    drawSprite(bmp, 250.5, 10.0, plain);
+    std::size_t i = 0;
+    for (int y = 9; y <= 12; ++y)
+        for (int x = 249; x <= 254; ++x, ++i)
+            EXPECT_PIXEL(x, y, before[i]) << " after the tiled fill";
 }
 
 TEST_P(DrawTest, PiesCoverTheirSectorUnderOpenGLAndThePictureUnderDirect3D) {

@@ -76,6 +76,24 @@ TEST_P(LoadingScreenTest, ThePlatformObjectComesUpWithTheDataFontAndSounds) {
     }
 }
 
+// A signal or the close button during loading ends the loading screen at its next frame, not
+// only once the menus run; the loader is through before the platform object is.
+TEST_P(LoadingScreenTest, AQuitRequestEndsTheLoadingBeforeTheFont) {
+    useAsGameData(folder / "data.dat", {fontFolder({pictureObject("65", 8, 16, 255, 255, 255),
+                                                    pictureObject("66", 8, 16, 255, 255, 255),
+                                                    pictureObject("67", 8, 16, 255, 255, 255)}),
+                                        datafileFolder("sfx", {sampleObject("0", "test::one")})});
+    LogCapture log(gameLog);
+    closeButtonPressed = true;
+    conf = std::make_unique<Conf>(1, GetParam());
+    closeButtonPressed = false;
+
+    EXPECT_TRUE(log.has("Quit requested while loading.")) << log.raw();
+    EXPECT_LE(defaultFont()->glyphCount(), 1) << "at most the one glyph of the last pass";
+    EXPECT_EQ(soundEffects.count("test::one"), 1u) << "the loader ran to its end";
+    EXPECT_EQ(gameData.fileName(), bgDataFilePath());
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, LoadingScreenTest,
                          ::testing::Values(DRIVER_OPENGL, DRIVER_SOFTWARE), [](const auto& info) {
                              return std::string(info.param == DRIVER_OPENGL ? "OpenGL"
