@@ -193,9 +193,10 @@ void runLoadingScreen(Conf& conf) {
         const float t = fade.value(frameClock.elapsedMilliseconds());
         conf.beginFrame();
         conf.clearFrame();
-        // Both centred on (320, 240): the word fades over the disc, whose blue dips with it.
+        // The disc centred on (320, 240), the word fading in just below it, clear of the paw;
+        // the disc's blue dips with the fade.
         drawSprite(&discPicture, 256, 176, Color(1.0f, 1.0f, 1.0f - t / 7.0f, 1.0f));
-        drawSprite(&wordPicture, 192, 208, Color(1.0f, 1.0f, 1.0f, t));
+        drawSprite(&wordPicture, 192, 298, Color(1.0f, 1.0f, 1.0f, t));
         conf.present();
         // A signal or the close button ends the start here; the loader still finishes
         // before its queue goes.

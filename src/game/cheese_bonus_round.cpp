@@ -16,6 +16,10 @@ namespace {
 constexpr std::uint32_t releaseMs = 2000;
 constexpr std::uint32_t resultMs = 7000;
 constexpr std::uint32_t tallyStepMs = 333;
+// The tally's panel: a margin of 10 px round the five cells of 47 px from (202, 150).
+constexpr int tallyPanelX = 192;
+constexpr int tallyPanelY = 140;
+constexpr int tallyPanelWidth = 5 * 47 + 20 - 3;
 
 const char* fireButtonImage() {
     return currentProfile && currentProfile->swapButtons ? "MISC/MOUSE/RMB/" : "MISC/MOUSE/LMB/";
@@ -31,8 +35,8 @@ float stepShare(const stopwatch& step) {
 
 CheeseBonusRound::CheeseBonusRound(int mice)
     : tallyCross("GAMEPLAY/BONUS/TALLYCROSS/", gameData, true),
-      killed("GAMEPLAY/MOUSE_KILLED/", gameData, true), readyImage("HUD/READY/", gameData, true),
-      goImage("HUD/GO/", gameData, true), button(fireButtonImage(), gameData, true), total(mice) {
+      readyImage("HUD/READY/", gameData, true), goImage("HUD/GO/", gameData, true),
+      button(fireButtonImage(), gameData, true), total(mice) {
     standing.reserve(std::size_t(std::max(0, mice)));
     for (int i = 0; i < mice; ++i) {
         standing.emplace_back("GAMEPLAY/MOUSE_STANDING/", gameData, true);
@@ -143,18 +147,22 @@ void CheeseBonusRound::draw(const Color& tint) {
 }
 
 void CheeseBonusRound::drawTally(int cells, int marked, const Color& tint) {
+    // The tally sits on a dark panel so it reads over any board; every mouse is seen from the
+    // front, a caught one crossed out, an escaped one dimmed.
+    const int rows = (int(standing.size()) + 4) / 5;
+    fillRect(tallyPanelX, tallyPanelY, tallyPanelWidth, 18 + 47 * std::max(1, rows),
+             tint * Color(0.06f, 0.03f, 0.02f, 0.75f));
     for (int i = 0; i < cells; ++i) {
         const int x = 202 + 47 * (i % 5);
         const int y = 150 + 47 * (i / 5);
         Animation* mouse = i < int(standing.size()) ? &standing[std::size_t(i)] : nullptr;
+        const Bitmap* frame = mouse ? mouse->currentFrame() : nullptr;
         if (i < marked && i < caught) {
-            if (const Bitmap* frame = killed.currentFrame()) {
+            if (frame)
                 drawSprite(frame, x, y, tint);
-                if (const Bitmap* cross = tallyCross.currentFrame())
-                    drawSprite(cross, x, y + 10, tint);
-            }
-        } else if (const Bitmap* frame = mouse ? mouse->currentFrame() : nullptr) {
-            // An escaped mouse stands dimmed.
+            if (const Bitmap* cross = tallyCross.currentFrame())
+                drawSprite(cross, x, y + 10, tint);
+        } else if (frame) {
             drawSprite(frame, x, y, i < marked ? Color(1, 1, 1, 0.69f) : tint);
         }
     }

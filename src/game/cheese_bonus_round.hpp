@@ -40,7 +40,6 @@ public:
     // One standing mouse per mouse of the round, each out of step with the others.
     std::vector<Animation> standing;
     Animation tallyCross;
-    Animation killed;
     Animation readyImage;
     Animation goImage;
     // The fire button's picture, for "to begin."

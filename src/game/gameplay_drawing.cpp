@@ -20,6 +20,10 @@ namespace {
 
 const Color white(1.0f, 1.0f, 1.0f, 1.0f);
 
+// The opponent's face sits on the HUD's wood left of the cannon, where it hides no cell.
+constexpr int faceX = 164;
+constexpr int faceY = 398;
+
 } // namespace
 
 void Gameplay::draw() {
@@ -69,9 +73,8 @@ void Gameplay::draw() {
                 const std::string aiName = aiLevelName(*board);
                 if (smileys.empty() || aiName != lastAiName) {
                     lastAiName = aiName;
-                    auto* face = new transition::Disappear(centreX() - 85, centreY() + 20,
-                                                           "SMILEYS/" + aiName + "/", 20000, 500,
-                                                           2500, gameData);
+                    auto* face = new transition::Disappear(faceX, faceY, "SMILEYS/" + aiName + "/",
+                                                           20000, 500, 2500, gameData);
                     face->fadeInLength = 250;
                     smileys.clear();
                     smileys.add(face, true);

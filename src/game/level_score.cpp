@@ -55,7 +55,7 @@ LevelScore::LevelScore()
     : litStar("misc/star/lit/", gameData, true), dimStar("misc/star/dim/", gameData, true),
       heading("misc/level complete/", gameData, true),
       background("gui/background/", gameData, true) {
-    effects.addEmitter(effect::titleStars, 320, 40);
+    effects.addEmitter(effect::titleStars, 320, titleStarsY);
 }
 
 int LevelScore::addBonus(int type) {
@@ -155,13 +155,13 @@ void LevelScore::finish(std::uint16_t levelId) {
 void LevelScore::draw(const Color& tint) {
     if (const Bitmap* tile = background.currentFrame())
         drawTiled(tile, 0, 0, 640, 480, 0.0f, float(frameCounter) / 100.0f, tint, false);
-    const Color band(0, 0, 0, 0.2f);
-    drawGradientRect(0, 80, 640, 352, band, band, band, band);
+    const Color top(0.06f, 0.03f, 0.02f, 0.55f), bottom(0.06f, 0.03f, 0.02f, 0.7f);
+    drawGradientRect(panelX, panelY, panelWidth, panelHeight, top, top, bottom, bottom);
     for (int row = 0; row < rowCount; ++row)
         drawRow(row, tint);
     drawStars(tint);
     if (const Bitmap* title = heading.currentFrame())
-        drawSprite(title, 64, -20, tint);
+        drawSprite(title, headingX, headingY, tint);
     effects.draw(Color(1, 1, 1, 1));
 }
 

@@ -16,6 +16,15 @@ public:
     static constexpr int rowCount = 5;
     // The tally clock once everything shows in full.
     static constexpr int tallyEnd = 17500;
+    // The heading lies wholly on screen; its sparkles rise along the screen's top edge, clear
+    // of the lettering, and the rows sit on a dark panel so they read over the moving tile.
+    static constexpr int headingX = 64;
+    static constexpr int headingY = 0;
+    static constexpr int titleStarsY = 2;
+    static constexpr int panelX = 24;
+    static constexpr int panelY = 108;
+    static constexpr int panelWidth = 592;
+    static constexpr int panelHeight = 304;
 
     LevelScore();
     LevelScore(const LevelScore&) = delete;

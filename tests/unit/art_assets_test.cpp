@@ -2,6 +2,7 @@
 // impose: names, frame counts, sizes, TIME, 32-bit alpha, the mask colour, tiles and pie
 // textures. The generator's staging folder only serves the check that it is reproducible.
 
+#include "game/level_score.hpp"
 #include "support/built_datafile.hpp"
 #include "support/temp_folder.hpp"
 
@@ -9,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -496,6 +499,170 @@ TEST_F(ArtAssets, PiecesLeaveRoomWhereOthersAreDrawn) {
         ASSERT_TRUE(b);
         EXPECT_LT(clearShare(b.get(), 0, 0, 3, 3), 1.0);
     }
+}
+
+// Colours as the eye and the colour-vision simulations see them --------------------------------
+
+using Rgb = std::array<double, 3>;
+
+double distance(const Rgb& a, const Rgb& b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                     (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+Rgb colourAt(BITMAP* b, int x, int y) {
+    const int c = getpixel(b, x, y);
+    return {double(getr32(c)), double(getg32(c)), double(getb32(c))};
+}
+
+// The mean colour of the opaque pixels of a picture whose centre lies between two radii.
+Rgb meanColour(BITMAP* b, double inner, double outer) {
+    Rgb sum{0, 0, 0};
+    int n = 0;
+    for (int y = 0; y < b->h; ++y)
+        for (int x = 0; x < b->w; ++x) {
+            const double d = std::hypot(x + 0.5 - b->w / 2.0, y + 0.5 - b->h / 2.0);
+            if (d < inner || d > outer || geta32(getpixel(b, x, y)) != 255)
+                continue;
+            const Rgb c = colourAt(b, x, y);
+            for (int k = 0; k < 3; ++k)
+                sum[k] += c[k];
+            ++n;
+        }
+    for (double& v : sum)
+        v /= std::max(n, 1);
+    return sum;
+}
+
+enum class Vision { Greyscale, Protanopia, Deuteranopia, Tritanopia };
+
+double toLinear(double c) {
+    c /= 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double fromLinear(double c) {
+    c = std::clamp(c, 0.0, 1.0);
+    return 255.0 * (c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055);
+}
+
+// The colour as seen in greyscale or with a full dichromacy (the simulation matrices of
+// Machado, Oliveira and Fernandes, 2009, applied to linear RGB).
+Rgb seenWith(Vision vision, const Rgb& c) {
+    if (vision == Vision::Greyscale) {
+        const double grey = 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
+        return {grey, grey, grey};
+    }
+    static const double protan[3][3] = {{0.152286, 1.052583, -0.204868},
+                                        {0.114503, 0.786281, 0.099216},
+                                        {-0.003882, -0.048116, 1.051998}};
+    static const double deutan[3][3] = {{0.367322, 0.860646, -0.227968},
+                                        {0.280085, 0.672501, 0.047413},
+                                        {-0.011820, 0.042940, 0.968881}};
+    static const double tritan[3][3] = {{1.255528, -0.076749, -0.178779},
+                                        {-0.078411, 0.930809, 0.147602},
+                                        {0.004733, 0.691367, 0.303900}};
+    const auto& m = vision == Vision::Protanopia     ? protan
+                    : vision == Vision::Deuteranopia ? deutan
+                                                     : tritan;
+    const Rgb l{toLinear(c[0]), toLinear(c[1]), toLinear(c[2])};
+    Rgb out{};
+    for (int i = 0; i < 3; ++i)
+        out[i] = fromLinear(m[i][0] * l[0] + m[i][1] * l[1] + m[i][2] * l[2]);
+    return out;
+}
+
+TEST_F(ArtAssets, EveryPairOfBallColoursStaysApartForColourBlindPlayersAndInGreyscale) {
+    // The glass between the outline and the symbol is what tells a ball's colour.
+    const char* colours[] = {"BLACK", "BLUE", "CYAN", "GREEN", "PURPLE", "RED", "WHITE", "YELLOW"};
+    std::map<std::string, Rgb> glass;
+    for (const char* colour : colours) {
+        BitmapPtr b = load(std::string("BALLS/") + colour + "/0");
+        ASSERT_TRUE(b) << colour;
+        glass[colour] = meanColour(b.get(), 9.5, 13.0);
+    }
+    const std::pair<Vision, const char*> visions[] = {{Vision::Greyscale, "greyscale"},
+                                                      {Vision::Protanopia, "protanopia"},
+                                                      {Vision::Deuteranopia, "deuteranopia"},
+                                                      {Vision::Tritanopia, "tritanopia"}};
+    for (const auto& [vision, label] : visions)
+        for (auto a = glass.begin(); a != glass.end(); ++a)
+            for (auto b = std::next(a); b != glass.end(); ++b)
+                EXPECT_GE(distance(seenWith(vision, a->second), seenWith(vision, b->second)), 20.0)
+                    << a->first << " and " << b->first << " in " << label;
+}
+
+TEST_F(ArtAssets, PiecesThatShareTheBoardDoNotLookAlike) {
+    // Different base colours, or clearly different outlines.
+    const std::pair<const char*, const char*> pairs[] = {
+        {"BALLS/CENTER/0", "BALLS/YELLOW/0"}, {"BONUS/COIN1/0", "BALLS/YELLOW/0"},
+        {"BONUS/COIN1/0", "BALLS/CENTER/0"},  {"BONUS/COIN5/0", "BONUS/COIN1/0"},
+        {"BONUS/PAWICON/0", "BALLS/BLUE/0"},  {"BONUS/PAWICON/0", "BALLS/PURPLE/0"},
+    };
+    for (const auto& [first, second] : pairs) {
+        SCOPED_TRACE(std::string(first) + " and " + second);
+        BitmapPtr a = load(first), b = load(second);
+        ASSERT_TRUE(a && b);
+        int shapeDiffers = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                shapeDiffers += (geta32(getpixel(a.get(), x, y)) >= 128) !=
+                                (geta32(getpixel(b.get(), x, y)) >= 128);
+        const double colour = distance(meanColour(a.get(), 0, 99), meanColour(b.get(), 0, 99));
+        EXPECT_TRUE(colour >= 45.0 || shapeDiffers >= 80)
+            << "mean colours " << colour << " apart, outlines differ in " << shapeDiffers;
+    }
+}
+
+TEST_F(ArtAssets, EachWorldShowsItsDetailWhereThePlayerSeesItAndLooksItsOwn) {
+    // In play the background turns about its middle and the screen above the HUD shows it
+    // out to about 420 px; the board covers the middle, so detail belongs in between.
+    std::vector<Rgb> seen;
+    for (int w = 1; w <= 6; ++w) {
+        SCOPED_TRACE("world " + std::to_string(w));
+        BitmapPtr b = load("bg/0" + std::to_string(w) + "/0");
+        ASSERT_TRUE(b);
+        const Rgb ring = meanColour(b.get(), 250, 410);
+        int standOut = 0, all = 0;
+        for (int y = 0; y < b->h; y += 2)
+            for (int x = 0; x < b->w; x += 2) {
+                const double d = std::hypot(x - b->w / 2.0, y - b->h / 2.0);
+                if (d < 250 || d > 410)
+                    continue;
+                ++all;
+                standOut += distance(colourAt(b.get(), x, y), ring) > 100;
+            }
+        EXPECT_GE(double(standOut) / all, 0.025) << "a plain texture where it shows";
+        seen.push_back(meanColour(b.get(), 0, 420));
+    }
+    for (std::size_t a = 0; a < seen.size(); ++a)
+        for (std::size_t b = a + 1; b < seen.size(); ++b)
+            EXPECT_GE(distance(seen[a], seen[b]), 45.0)
+                << "worlds " << a + 1 << " and " << b + 1 << " look alike";
+}
+
+TEST_F(ArtAssets, TheScoreScreenHeadingIsWhollyOnScreenWithItsSparklesClearOfTheLettering) {
+    BitmapPtr heading = load("misc/level complete/0");
+    ASSERT_TRUE(heading);
+    int offScreen = 0;
+    for (int y = 0; y < heading->h; ++y)
+        for (int x = 0; x < heading->w; ++x) {
+            const int sx = LevelScore::headingX + x, sy = LevelScore::headingY + y;
+            offScreen += geta32(getpixel(heading.get(), x, y)) != 0 &&
+                         (sx < 0 || sy < 0 || sx >= 640 || sy >= 480);
+        }
+    EXPECT_EQ(offScreen, 0);
+    // The sparkles are 32 px stars scattered 16 px about their origin; the lettering is the
+    // pale yellow of the heading's text, between its end stars.
+    const int reach = LevelScore::titleStarsY + 16 + 16 - LevelScore::headingY;
+    int lettering = 0;
+    for (int y = 0; y < std::min(reach, heading->h); ++y)
+        for (int x = 64; x < heading->w - 64; ++x) {
+            const Rgb c = colourAt(heading.get(), x, y);
+            lettering += geta32(getpixel(heading.get(), x, y)) == 255 && c[0] > 240 && c[1] > 200 &&
+                         c[2] > 60;
+        }
+    EXPECT_EQ(lettering, 0) << "sparkles reach down to row " << reach << " of the heading";
 }
 
 TEST_F(ArtAssets, AnotherGenerationGivesTheSameBytes) {

@@ -167,7 +167,6 @@ TEST_F(CheeseTallyTest, ThreeCaughtAndTwoEscapedShowThreeCrossesAndTwoDimMice) {
     CheeseBonusRound round(5);
     for (Animation& mouse : round.standing)
         recorder.name(*mouse.get_bmp(0), "standing");
-    recorder.name(*round.killed.get_bmp(0), "killed");
     recorder.name(*round.tallyCross.get_bmp(0), "cross");
     startPlay(round);
     mice.caught = 3;
@@ -181,11 +180,17 @@ TEST_F(CheeseTallyTest, ThreeCaughtAndTwoEscapedShowThreeCrossesAndTwoDimMice) {
         round.draw(Color(1, 1, 1, 1));
         EXPECT_EQ(round.tallyCounter, step);
     }
-    EXPECT_EQ(recorder.callsTo("fillRect").size() + recorder.callsTo("drawGradientRect").size(),
-              1u);
+    // The screen's shade, then the tally's panel behind every cell.
+    const auto fills = recorder.callsTo("drawGradientRect");
+    ASSERT_EQ(fills.size(), 2u);
+    const auto& panel = fills[1].numbers;
+    EXPECT_TRUE(panel[0] <= 202 && panel[0] + panel[2] >= 390 + 32 && panel[1] <= 150 &&
+                panel[1] + panel[3] >= 150 + 32)
+        << panel[0] << "," << panel[1] << " " << panel[2] << "x" << panel[3];
+    // One view of the mice: the caught ones stand crossed out, the escaped ones dimmed.
     EXPECT_EQ(sprites(),
-              (std::vector<std::string>{"killed 202,150", "cross 202,160", "killed 249,150",
-                                        "cross 249,160", "killed 296,150", "cross 296,160",
+              (std::vector<std::string>{"standing 202,150", "cross 202,160", "standing 249,150",
+                                        "cross 249,160", "standing 296,150", "cross 296,160",
                                         "standing 343,150 dim", "standing 390,150 dim"}));
 }
 

@@ -884,8 +884,9 @@ TEST_F(GameplayDrawingTest, TheOpponentsFaceChangesWithItsMood) {
     frame();
     frame();
     ASSERT_EQ(picturesNamed("DEFENCE").size(), 1u);
-    EXPECT_EQ(picturesNamed("DEFENCE")[0].numbers[0], 235);
-    EXPECT_EQ(picturesNamed("DEFENCE")[0].numbers[1], 65);
+    // On the HUD's wood (its top edge at y 303) left of the cannon, clear of the board.
+    EXPECT_EQ(picturesNamed("DEFENCE")[0].numbers[0], 164);
+    EXPECT_EQ(picturesNamed("DEFENCE")[0].numbers[1], 398);
     EXPECT_TRUE(picturesNamed("OFFENCE").empty());
 
     // The opponent turns to attack: its face follows at the next frame, well before the

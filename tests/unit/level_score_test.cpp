@@ -257,7 +257,7 @@ TEST_F(ScoreScreenTest, RowsAndStarsAppearAsTheTallyRuns) {
         recorder.clear();
         score.draw(Color(1, 1, 1, 1));
         std::vector<std::string> expected = s.stars;
-        expected.push_back("heading 64,-20");
+        expected.push_back("heading 64,0");
         EXPECT_EQ(sprites(), expected);
         EXPECT_EQ(int(recorder.callsTo("drawLine").size()), s.lines);
         EXPECT_EQ(emitters(score, effect::rowTrail), s.rowTrails);
@@ -266,7 +266,7 @@ TEST_F(ScoreScreenTest, RowsAndStarsAppearAsTheTallyRuns) {
     const RecordedCall tiled = recorder.callsTo("drawTiled").at(0);
     EXPECT_EQ(tiled.picture, "background");
     EXPECT_EQ(recorder.callsTo("drawGradientRect").at(0).numbers,
-              (std::vector<double>{0, 80, 640, 352}));
+              (std::vector<double>{24, 108, 592, 304}));
     // The first row's line has run its 640 px.
     EXPECT_EQ(recorder.callsTo("drawLine").at(0).numbers,
               (std::vector<double>{0, 140, 640, 140, 3}));
@@ -293,6 +293,28 @@ TEST_F(ScoreScreenTest, AClickMidTallyShowsEveryRowValueAndStar) {
     EXPECT_EQ(glyphsOnLine(216), 16 + 2);
     EXPECT_EQ(glyphsOnLine(336), 11 + int(score.valueTexts[3].size()));
     EXPECT_EQ(glyphsOnLine(376), 17 + 1);
+}
+
+TEST_F(ScoreScreenTest, EveryRowReadsOnTheDarkPanel) {
+    LevelScore score;
+    name(score);
+    scored(score);
+    score.skipTally();
+    recorder.clear();
+    score.draw(Color(1, 1, 1, 1));
+    const std::vector<double> panel = recorder.callsTo("drawGradientRect").at(0).numbers;
+    int glyphs = 0, outside = 0;
+    for (const RecordedCall& call : recorder.callsTo("drawSprite")) {
+        if (call.picture != "picture")
+            continue;
+        ++glyphs;
+        const double x = call.numbers[0], y = call.numbers[1];
+        outside += x < panel[0] || y < panel[1] || x + 8 > panel[0] + panel[2] ||
+                   y + 10 > panel[1] + panel[3];
+    }
+    EXPECT_GT(glyphs, 60);
+    EXPECT_EQ(outside, 0) << "glyphs off the panel " << panel[0] << "," << panel[1] << " "
+                          << panel[2] << "x" << panel[3];
 }
 
 TEST_F(ScoreScreenTest, WithEffectsOffTheRowsHaveNoTrailsAndTheStarsNoSparkles) {

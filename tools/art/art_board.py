@@ -1,34 +1,43 @@
 """The board's pieces: marbles, the glint drawn over them, bonuses, markers and the pits."""
 
+import math
+
 from art_core import (BALLS, CHEESE, CHEESE_DARK, LEAF, OUTLINE, RED, STROKE, WHITE, Picture,
-                      ball_gradient, darker, heart_path, mirrored_vertically, lighter, outlined, paw, radial_alpha,
-                      star_points, svg)
+                      ball_gradient, darker, diagonal_gradient, heart_path, mirrored_vertically,
+                      lighter, outlined, paw, radial_alpha, star_points, svg)
 
 S = 32
 
 
 def symbol(colour, base):
-    """The small mark each colour carries, so colours can be told apart without colour."""
-    ink = darker(base, 0.45) if colour not in ("BLACK",) else lighter(base, 0.55)
-    if colour == "WHITE":
-        ink = "#9aa3b4"
-    rim = lighter(base, 0.35) if colour != "WHITE" else "#ffffff"
+    """The mark each colour carries, so colours can be told apart without colour: a light
+    shape about 15 px across with a dark outline, readable on every marble."""
+    ink = lighter(base, 0.8) if colour != "WHITE" else "#ffffff"
     c = 16
+    # Each shape drawn about 11 px wide, then scaled about the middle to 14-16 px.
     shapes = {
-        "RED": f'<path d="{heart_path(c, c + 0.5, 5.2)}"/>',
-        "YELLOW": f'<polygon points="{star_points(c, c + 0.6, 6.6, 2.9)}"/>',
-        "GREEN": ('<path d="M10.5,21.5 C10,14 14.5,10 21.5,10.5 C22,17.5 18,22 10.5,21.5 Z"/>'),
+        "RED": (f'<path d="{heart_path(c, c + 0.5, 5.2)}"/>', 1.35),
+        "YELLOW": (f'<polygon points="{star_points(c, c + 0.6, 6.6, 2.9)}"/>', 1.2),
+        "GREEN": ('<path d="M10.5,21.5 C10,14 14.5,10 21.5,10.5 C22,17.5 18,22 10.5,21.5 Z"/>',
+                  1.3),
         "BLUE": ('<path d="M16,9 C18.5,13 21,15.5 21,18.2 A5,5 0 0 1 11,18.2 '
-                 'C11,15.5 13.5,13 16,9 Z"/>'),
-        "PURPLE": ('<path d="M18.5,9.6 A6.6,6.6 0 1 0 22.4,19.6 A5.4,5.4 0 1 1 18.5,9.6 Z"/>'),
-        "CYAN": '<polygon points="16,9.2 22.2,16 16,22.8 9.8,16"/>',
-        "WHITE": ('<path d="M14,9.8 h4 v4.2 h4.2 v4 h-4.2 v4.2 h-4 v-4.2 h-4.2 v-4 h4.2 Z"/>'),
-        "BLACK": '<circle cx="16" cy="16" r="4.3" fill="none" stroke-width="3.2"/>',
+                 'C11,15.5 13.5,13 16,9 Z"/>', 1.08),
+        "PURPLE": ('<path d="M18.5,9.6 A6.6,6.6 0 1 0 22.4,19.6 A5.4,5.4 0 1 1 18.5,9.6 Z"/>',
+                   1.15),
+        "CYAN": ('<polygon points="16,9.2 22.2,16 16,22.8 9.8,16"/>', 1.2),
+        "WHITE": ('<path d="M14,9.8 h4 v4.2 h4.2 v4 h-4.2 v4.2 h-4 v-4.2 h-4.2 v-4 h4.2 Z"/>',
+                  1.2),
     }
-    shape = shapes[colour]
-    # A light rim below and right of the mark makes it look pressed into the glass.
-    return (f'<g transform="translate(0.7,0.7)" fill="{rim}" opacity="0.55">{shape}</g>'
-            f'<g fill="{ink}">{shape}</g>')
+    if colour == "BLACK":  # a ring: outline under a light band
+        return (f'<circle cx="16" cy="16" r="5.6" fill="none" stroke="{OUTLINE}" '
+                f'stroke-width="5.6"/>'
+                f'<circle cx="16" cy="16" r="5.6" fill="none" stroke="{ink}" stroke-width="2.8"/>')
+    shape, scale = shapes[colour]
+    place = f'translate({c} {c}) scale({scale}) translate({-c} {-c})'
+    width = 2.8 / scale  # the outline stays about 1.4 px outside the shape once scaled
+    return (f'<g transform="{place}" fill="{OUTLINE}" stroke="{OUTLINE}" '
+            f'stroke-width="{width:.2f}" stroke-linejoin="round">{shape}</g>'
+            f'<g transform="{place}" fill="{ink}">{shape}</g>')
 
 
 def marble(colour):
@@ -41,13 +50,7 @@ def marble(colour):
              f'<stop offset="1" stop-color="{darker(base, 0.4)}" stop-opacity="0.55"/>'
              f'</radialGradient>')
     body += '<circle cx="16" cy="16" r="14" fill="url(#d)"/>'
-    mark = symbol(colour, base)
-    if colour == "BLACK":
-        ink = lighter(base, 0.55)
-        mark = (f'<circle cx="16.7" cy="16.7" r="4.3" fill="none" stroke="{lighter(base, 0.3)}" '
-                f'stroke-width="3" opacity="0.5"/>'
-                f'<circle cx="16" cy="16" r="4.3" fill="none" stroke="{ink}" stroke-width="3"/>')
-    return svg(S, S, body + mark, defs)
+    return svg(S, S, body + symbol(colour, base), defs)
 
 
 def lighting():
@@ -59,11 +62,16 @@ def lighting():
 
 
 def centre():
-    defs = ball_gradient("g", CHEESE)
+    """The board's middle: a dark wooden boss with a cheese wedge, unlike any marble."""
+    wood = "#6e3c1c"
+    defs = ball_gradient("g", wood)
     body = outlined('cx="16" cy="16" r="15"', "url(#g)", tag="circle")
-    body += f'<circle cx="16" cy="16" r="9" fill="none" stroke="{CHEESE_DARK}" stroke-width="2"/>'
-    body += f'<polygon points="{star_points(16, 16.5, 6.5, 3)}" fill="#fff3b8" ' \
-            f'stroke="{CHEESE_DARK}" stroke-width="1"/>'
+    for i in range(8):
+        body += (f'<rect x="14.5" y="1.8" width="3" height="4" rx="1" fill="{CHEESE}" '
+                 f'stroke="{OUTLINE}" stroke-width="1" transform="rotate({i * 45} 16 16)"/>')
+    body += outlined('d="M8.5,20.5 L22.5,10 L23.5,11.8 L23.5,21.5 L8.5,21.5 Z"', CHEESE, width=1.6)
+    body += f'<circle cx="19" cy="17.5" r="1.6" fill="{CHEESE_DARK}"/>'
+    body += f'<circle cx="14" cy="19.6" r="1.1" fill="{CHEESE_DARK}"/>'
     return svg(S, S, body, defs)
 
 
@@ -137,9 +145,19 @@ def cheese():
 
 
 def coin(value):
-    gold, dark = ("#ffd23c", "#d08a14") if value == 1 else ("#ffe066", "#c77710")
-    defs = ball_gradient("g", gold, 0.35, 0.3)
-    body = outlined('cx="16" cy="16" r="14.5"', "url(#g)", tag="circle")
+    """The 1 is a copper coin with a milled edge, the 5 a gold one with a red middle."""
+    if value == 1:
+        metal, dark, label_fill = "#e08848", "#8e4618", "#fff0d8"
+    else:
+        metal, dark, label_fill = "#ffe066", "#c77710", "#fff4c4"
+    defs = ball_gradient("g", metal, 0.35, 0.3)
+    if value == 1:
+        teeth = " ".join(f"{16 + (15.2 if i % 2 else 13.6) * math.cos(math.pi * i / 14):.2f},"
+                         f"{16 + (15.2 if i % 2 else 13.6) * math.sin(math.pi * i / 14):.2f}"
+                         for i in range(28))
+        body = outlined(f'points="{teeth}"', "url(#g)", tag="polygon", width=1.6)
+    else:
+        body = outlined('cx="16" cy="16" r="14.5"', "url(#g)", tag="circle")
     body += f'<circle cx="16" cy="16" r="10.5" fill="none" stroke="{dark}" stroke-width="1.6"/>'
     if value == 5:
         for i in range(10):
@@ -147,7 +165,8 @@ def coin(value):
                      f'transform="rotate({i * 36} 16 16)"/>')
         body += (f'<circle cx="16" cy="16" r="8.8" fill="{RED}" stroke="{dark}" '
                  f'stroke-width="1.2"/>')
-    label_fill = "#fff4c4" if value == 5 else dark
+    else:
+        body += f'<circle cx="16" cy="16" r="9" fill="{dark}"/>'
     body += (f'<text x="16.6" y="22.2" font-family="DejaVu Sans" font-weight="bold" '
              f'font-size="16" text-anchor="middle" fill="{OUTLINE}">{value}</text>'
              f'<text x="16" y="21.6" font-family="DejaVu Sans" font-weight="bold" '
@@ -171,10 +190,11 @@ def grapes():
 
 
 def pawicon():
-    blue = "#4aa0f0"
-    defs = ball_gradient("g", blue)
-    body = outlined('cx="16" cy="16" r="14.5"', "url(#g)", tag="circle")
-    body += paw(16, 17.5, 7.4, "#ffe9f0")
+    """A pink rounded badge with a white paw: square where the marbles are round."""
+    pink = "#f06aa8"
+    defs = diagonal_gradient("g", lighter(pink, 0.4), darker(pink, 0.3))
+    body = outlined('x="2" y="2" width="28" height="28" rx="7"', "url(#g)", tag="rect")
+    body += paw(16, 17.5, 7.6, "#ffffff")
     return svg(S, S, body, defs)
 
 

@@ -40,14 +40,16 @@ WHITE = "#ffffff"
 
 # Ball colours: base, and the symbol drawn on the marble for colour-blind players.
 BALLS = {
-    "BLACK": "#3d3b4a",
-    "BLUE": "#2f74e0",
-    "CYAN": "#27c4d6",
-    "GREEN": "#4bb43a",
-    "PURPLE": "#9656d6",
-    "RED": "#e23a2c",
-    "WHITE": "#eef0f4",
-    "YELLOW": "#f6c62e",
+    # Spread in brightness (about 25 grey levels apart) so that every pair stays apart in
+    # greyscale and for red-green or blue-yellow colour blindness.
+    "BLACK": "#2c2a38",
+    "BLUE": "#1a64e8",
+    "CYAN": "#40e4ee",
+    "GREEN": "#58cc3c",
+    "PURPLE": "#5a22b0",
+    "RED": "#ff4a36",
+    "WHITE": "#f4f6fa",
+    "YELLOW": "#ffe040",
 }
 
 

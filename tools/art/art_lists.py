@@ -17,6 +17,24 @@ def card_colours(active):
     return "#a8744a", "#744424", WOOD_LIGHT
 
 
+def rounded(x0, y0, x1, y1, r):
+    return (f"M{x0 + r},{y0} L{x1 - r},{y0} Q{x1},{y0} {x1},{y0 + r} L{x1},{y1 - r} "
+            f"Q{x1},{y1} {x1 - r},{y1} L{x0 + r},{y1} Q{x0},{y1} {x0},{y1 - r} L{x0},{y0 + r} "
+            f"Q{x0},{y0} {x0 + r},{y0} Z")
+
+
+def bevel(width, height, inset=5, r=10):
+    """A raised edge lit from the top left: light on the top and left, shade on the others."""
+    edge = rounded(inset, inset, width - inset, height - inset, r)
+    return (f'<linearGradient id="bv" gradientUnits="userSpaceOnUse" x1="0" y1="0" '
+            f'x2="{min(width, height) * 0.9:.0f}" y2="{min(width, height):.0f}">'
+            f'<stop offset="0" stop-color="#ffffff" stop-opacity="0.7"/>'
+            f'<stop offset="0.45" stop-color="#ffffff" stop-opacity="0.15"/>'
+            f'<stop offset="0.55" stop-color="{OUTLINE}" stop-opacity="0.15"/>'
+            f'<stop offset="1" stop-color="{OUTLINE}" stop-opacity="0.55"/></linearGradient>'
+            f'<path d="{edge}" fill="none" stroke="url(#bv)" stroke-width="3"/>')
+
+
 def card(width, height, active, hole=None, band=None):
     top, bottom, border = card_colours(active)
     defs = vertical_gradient("c", top, bottom)
@@ -34,10 +52,7 @@ def card(width, height, active, hole=None, band=None):
                  f'Q{width - 3},{height - 3} {width - 14},{height - 3} L14,{height - 3} '
                  f'Q3,{height - 3} 3,{height - 14} Z" fill="{OUTLINE}" '
                  f'opacity="0.18"/>')
-        body += f'<path d="M4,{band} L{width - 4},{band}" stroke="{lighter(border, 0.2)}" ' \
-                f'stroke-width="1.5"/>'
-    inner = f"M6,{height - 14} L6,14 Q6,6 14,6 L{width * 0.6:.0f},6"
-    body += f'<path d="{inner}" fill="none" stroke="#ffffff" stroke-width="2" opacity="0.45"/>'
+    body += bevel(width, height)
     if active:
         body += (f'<path d="{outer}" fill="none" stroke="{border}" stroke-width="3" '
                  f'transform="translate(0,0)" opacity="0.9"/>'
@@ -61,9 +76,18 @@ def level_entry(active):
 
 
 def thumbnail_frame():
-    defs = vertical_gradient("t", "#3a3048", "#1e1826")
-    body = (f'<rect x="1" y="1" width="202" height="152" rx="3" fill="url(#t)" '
+    """A dark screen in a bevelled wooden frame; the level's picture covers all but the rim."""
+    defs = (vertical_gradient("t", "#3a3048", "#1e1826") +
+            diagonal_gradient("w", WOOD_LIGHT, WOOD_DARK))
+    body = (f'<rect x="1" y="1" width="202" height="152" rx="4" fill="url(#w)" '
             f'stroke="{OUTLINE}" stroke-width="2"/>')
+    body += (f'<path d="M3,150 L3,3 L200,3" fill="none" stroke="#ffe0b8" stroke-width="1.5"/>'
+             f'<path d="M4,151 L201,151 L201,4" fill="none" stroke="{OUTLINE}" '
+             f'stroke-width="1.5" opacity="0.6"/>')
+    body += (f'<rect x="6" y="6" width="192" height="142" rx="2" fill="url(#t)" '
+             f'stroke="{OUTLINE}" stroke-width="1.5"/>')
+    body += ('<path d="M7,147 L7,7 L197,7" fill="none" stroke="#000000" stroke-width="2" '
+             'opacity="0.5"/>')
     return svg(204, 154, body, defs)
 
 

@@ -12,7 +12,8 @@ from art_core import (BALLS, CHEESE, CHEESE_DARK, OUTLINE, RED, WOOD, WOOD_DARK,
 LOOKS = {
     "INACTIVE": ("#ff9a48", "#e0601e", "#a8400f"),
     "HOVER": ("#ffd060", "#ff9020", "#b8561a"),
-    "ACTIVE": ("#e8702a", "#c04a14", "#8a3208"),
+    # Pressed: a darker face lit from below, as if pushed into the panel.
+    "ACTIVE": ("#a83c0c", "#e06a28", "#6a2806"),
 }
 
 
@@ -74,7 +75,7 @@ def title_piece(part):
         shape = "M-1,36 L-1,2 L14,2 Q28,2 28,16 L28,36"
         edge = ""
     else:
-        shape = "M-1,36 L-1,3 L33,3 L33,36"
+        shape = "M-1,36 L-1,2 L33,2 L33,36"
     fill_shape = shape + " Z"
     body = f'<path d="{fill_shape}" fill="url(#t)"/>'
     body += f'<path d="{shape}" fill="none" stroke="{OUTLINE}" stroke-width="2" ' \
@@ -86,7 +87,7 @@ def title_piece(part):
         body += '<path d="M-1,6 L14,6 Q24,6 24,16" fill="none" stroke="#ffc0a0" ' \
                 'stroke-width="2"/>'
     else:
-        body += '<path d="M-1,7 L33,7" stroke="#ffc0a0" stroke-width="2"/>'
+        body += '<path d="M-1,6 L33,6" stroke="#ffc0a0" stroke-width="2"/>'
     return svg(32, 36, body, defs)
 
 
@@ -127,8 +128,9 @@ def button_piece(look, part):
                 f'fill="url(#f)" stroke="{OUTLINE}" stroke-width="2"/>'
         body += (f'<path d="M-1,{face_top + 4} L33,{face_top + 4}" stroke="#ffffff" '
                  f'stroke-width="2.5" opacity="0.6"/>')
-    if look == "HOVER":
-        pass
+    if pressed:  # no highlight: a shadow under the top edge
+        body = body.replace('stroke="#ffffff" stroke-width="2.5"',
+                            f'stroke="{OUTLINE}" stroke-width="3"')
     return svg(w, 64, body, defs)
 
 
@@ -144,12 +146,18 @@ def mini_button(look):
 
 
 def check_mark(on):
-    body = (f'<rect x="8" y="7" width="16" height="16" rx="4" fill="{OUTLINE}" opacity="0.35"/>')
+    """A box pressed into the panel, lit from the top left; ON adds the tick."""
+    defs = vertical_gradient("b", "#2a1a10", "#6a4a34")
+    body = outlined('x="6" y="6" width="20" height="20" rx="5"', "url(#b)", tag="rect")
+    body += ('<path d="M9,23.5 L23,23.5 Q24,23.5 24,22.5 L24,10" fill="none" stroke="#c89870" '
+             'stroke-width="1.5" stroke-linecap="round"/>')
+    body += ('<path d="M9,22 L9,10 Q9,9 10,9 L22,9" fill="none" stroke="#140a06" '
+             'stroke-width="2" stroke-linecap="round"/>')
     if on:
         for width, colour in ((7, OUTLINE), (3.5, "#ffffff")):
             body += (f'<path d="M9,15 L14,20 L24,7" fill="none" stroke="{colour}" '
                      f'stroke-width="{width}" stroke-linecap="round" stroke-linejoin="round"/>')
-    return svg(32, 32, body)
+    return svg(32, 32, body, defs)
 
 
 def slider_piece(part):
@@ -165,7 +173,10 @@ def slider_piece(part):
     if part == "RIGHT":
         body = (f'<path d="M-1,9 L6,9 A7,7 0 0 1 6,23 L-1,23" fill="url(#g)" stroke="{OUTLINE}" '
                 f'stroke-width="2"/>')
-        body += outlined('cx="11" cy="16" r="6.5"', CHEESE, tag="circle")
+        # The knob: a bright cream ball, twice the track's height, with a red centre.
+        defs += ball_gradient("k", "#fff6dc", 0.35, 0.3)
+        body += outlined('cx="10" cy="16" r="8.6"', "url(#k)", tag="circle")
+        body += outlined('cx="10" cy="16" r="3"', RED, tag="circle", width=1.5)
         return svg(19, 32, body, defs)
     # METER: drawn 1.4 times as high from row 5 of the track; its band (rows 4 to 12) then
     # lies inside the groove.

@@ -67,6 +67,12 @@ def top_mouse(front=(0.0, 0.0), back=(0.0, 0.0), stretch=1.0, sway=0.0, spread=0
             parts.append(f'<circle cx="{cx + side * 2.8}" cy="{hy + 4}" r="1.4" fill="{OUTLINE}"/>')
             parts.append(f'<circle cx="{cx + side * 2.8 - 0.5}" cy="{hy + 3.5}" r="0.5" '
                          f'fill="#ffffff"/>')
+    elif eyes == "wide":  # falling: round startled eyes
+        for side in (-1, 1):
+            parts.append(f'<circle cx="{cx + side * 2.9}" cy="{hy + 4}" r="2" fill="#ffffff" '
+                         f'stroke="{OUTLINE}" stroke-width="1"/>'
+                         f'<circle cx="{cx + side * 2.9}" cy="{hy + 4.3}" r="0.8" '
+                         f'fill="{OUTLINE}"/>')
     else:  # caught: crossed eyes
         for side in (-1, 1):
             x, y = cx + side * 2.9, hy + 4
@@ -96,25 +102,53 @@ def running():
     return result
 
 
+def posed(mouse, rotate=0.0, scale=1.0, under="", over=""):
+    """The mouse picture turned and scaled about its middle, with drawing under and over it."""
+    head, rest = mouse.split("</defs>", 1)
+    body = rest[:rest.rindex("</svg>")]
+    c = M / 2
+    return (f'{head}</defs>{under}<g transform="translate({c} {c}) rotate({rotate:.1f}) '
+            f'scale({scale:.3f}) translate({-c} {-c})">{body}</g>{over}</svg>')
+
+
+def motion_lines(sway):
+    """Speed lines trailing behind a leaping mouse (the back is up the picture)."""
+    lines = ""
+    for x, top, length in ((9, 2, 9), (35, 2, 9), (14, 1, 6), (30, 1, 6)):
+        lines += (f'<path d="M{x + sway:.1f},{top} L{x + sway:.1f},{top + length}" '
+                  f'stroke="#ffffff" stroke-width="2.2" stroke-linecap="round" opacity="0.9"/>'
+                  f'<path d="M{x + sway:.1f},{top} L{x + sway:.1f},{top + length}" '
+                  f'stroke="{OUTLINE}" stroke-width="0.8" stroke-linecap="round" '
+                  f'opacity="0.5"/>')
+    return lines
+
+
 def flying():
-    return [top_mouse(spread=4.5, sway=0.8, tail_length=15),
-            top_mouse(spread=5.5, sway=-0.6, tail_length=15)]
+    """Leaping out: legs flung wide, body stretched, speed lines behind."""
+    return [posed(top_mouse(spread=4.5, stretch=1.1, sway=0.8, tail_length=10), scale=0.92,
+                  under=motion_lines(0.0)),
+            posed(top_mouse(spread=5.0, stretch=1.12, sway=-0.6, tail_length=10), scale=0.92,
+                  under=motion_lines(0.8))]
 
 
 def falling():
-    return [top_mouse(spread=-1.5, front=(-2, -2), back=(2, 2), sway=0.3),
-            top_mouse(spread=-1.5, front=(-2.5, -2.5), back=(2.5, 2.5), sway=-0.3)]
+    """Tumbling into a pit: curled up, turning a quarter a frame and getting smaller."""
+    return [posed(top_mouse(spread=-3.5, front=(-3, -3), back=(3, 3), sway=0.3, eyes="wide",
+                            tail_length=8),
+                  rotate=90 * i, scale=0.86 - 0.08 * i) for i in range(4)]
 
 
 def killed(frame):
+    """Dazed: flat on the floor at a slant, limbs limp, stars circling the head."""
     stars = ""
     for i in range(3):
         a = math.radians(frame * 40 + i * 120)
-        x, y = 22 + 13 * math.cos(a), 34 + 4.5 * math.sin(a)
-        stars += outlined(f'points="{star_points(x, y, 3.6, 1.6)}"', "#ffe14a", tag="polygon",
+        x, y = 22 + 13 * math.cos(a), 35 + 4.5 * math.sin(a)
+        stars += outlined(f'points="{star_points(x, y, 3.8, 1.7)}"', "#ffe14a", tag="polygon",
                           width=1)
-    mouse = top_mouse(eyes="cross", sway=0.2, spread=2.5)
-    return mouse.replace("</svg>", stars + "</svg>")
+    mouse = top_mouse(eyes="cross", sway=0.0, spread=4.0, stretch=0.92, tail_length=11,
+                      front=(3, -2), back=(-2, 3))
+    return posed(mouse, rotate=-28, scale=0.95, over=stars)
 
 
 def standing(frame):

@@ -43,11 +43,16 @@ def sparkle(colour):
 
 
 def wave():
-    defs = ('<radialGradient id="w" cx="0.5" cy="0.5" r="0.5">'
-            '<stop offset="0.6" stop-color="#ffffff" stop-opacity="0"/>'
-            '<stop offset="0.82" stop-color="#ffffff" stop-opacity="0.95"/>'
-            '<stop offset="1" stop-color="#ffffff" stop-opacity="0"/></radialGradient>')
-    return svg(64, 64, '<circle cx="32" cy="32" r="32" fill="url(#w)"/>', defs)
+    """A crisp ring with a fainter inner echo and a few glints: it reads as a ring even where
+    the renderer shows every kept pixel at full strength."""
+    body = ('<circle cx="32" cy="32" r="27" fill="none" stroke="#ffffff" stroke-width="4"/>'
+            '<circle cx="32" cy="32" r="20.5" fill="none" stroke="#ffffff" stroke-width="1.6" '
+            'opacity="0.6" stroke-dasharray="6 4"/>')
+    for i in range(6):
+        a = math.radians(i * 60 + 15)
+        glint = star_points(32 + 27 * math.cos(a), 32 + 27 * math.sin(a), 4.5, 1.4, points=4)
+        body += f'<polygon points="{glint}" fill="#ffffff"/>'
+    return svg(64, 64, body)
 
 
 def star():
@@ -59,11 +64,18 @@ def star():
 
 
 def puff():
-    defs = radial_alpha("g", "#fff6e6", 0.95, 0.0, mid=(0.5, 0.7))
+    """A small cloud of round lobes with shade on their lower right: it keeps its shape
+    without soft edges."""
     body = ""
-    for x, y, r in ((16, 16, 11), (10, 13, 7), (22, 12, 7), (12, 21, 7), (21, 21, 7)):
-        body += f'<circle cx="{x}" cy="{y}" r="{r}" fill="url(#g)"/>'
-    return svg(32, 32, body, defs)
+    lobes = ((11, 18, 7), (21, 18, 7.5), (16, 12, 7.5), (9, 12.5, 4.5), (23.5, 11.5, 4.5))
+    for x, y, r in lobes:
+        body += f'<circle cx="{x}" cy="{y}" r="{r}" fill="#fff8ec"/>'
+    for x, y, r in lobes:
+        body += (f'<path d="M{x + r * 0.95:.1f},{y + r * 0.3:.1f} A{r},{r} 0 0 1 '
+                 f'{x - r * 0.3:.1f},{y + r * 0.95:.1f}" fill="none" stroke="#c8bcae" '
+                 f'stroke-width="1.6"/>')
+    body += '<circle cx="13" cy="10" r="2.2" fill="#ffffff"/>'
+    return svg(32, 32, body)
 
 
 def pictures():

@@ -309,7 +309,7 @@ def pictures():
         Picture("HUD/SLOT/BACKGROUNDL/0", 130, 114, slot_left()),
         Picture("HUD/SLOT/BACKGROUNDR/0", 198, 198, slot_right()),
         Picture("HUD/SLOT/LIGHT/0", 128, 128, light(), mode="crisp"),
-        Picture("HUD/SCORE/0", 93, 50, panel(93, 50, "SCORE")),
+        Picture("HUD/SCORE/0", 108, 50, panel(108, 50, "SCORE")),  # room for six digits
         Picture("HUD/COMBO/0", 67, 50, panel(67, 50, "COMBO")),
         Picture("HUD/READY/0", 256, 80, ready()),
         Picture("HUD/GO/0", 256, 80, go()),

@@ -14,7 +14,7 @@ SLICE_SOURCE = (C - 224, C + 250, 448, 268)  # the part of the picture a slice s
 NAMES = {1: "kitchen", 2: "pantry", 3: "cellar", 4: "orchard", 5: "market", 6: "rooftops"}
 
 
-def vignette(colour, strength, inner=0.45):
+def vignette(colour, strength, inner=0.56):
     return (f'<radialGradient id="v" cx="0.5" cy="0.5" r="0.72">'
             f'<stop offset="{inner}" stop-color="{colour}" stop-opacity="0"/>'
             f'<stop offset="1" stop-color="{colour}" stop-opacity="{strength}"/>'
@@ -32,91 +32,127 @@ def far(x, y, minimum):
     return math.hypot(x - C, y - C) >= minimum
 
 
+# In play the screen shows the picture within about 420 px of its middle (the HUD hides the
+# rest), and the board covers the middle: details go in the ring between.
+RING = (250, 405)
+
+
+def ring_spots(rng, count, inner=RING[0], outer=RING[1]):
+    """Places spread evenly round the seen ring, each nudged a little."""
+    start = rng.uniform(0, 2 * math.pi)
+    for i in range(count):
+        a = start + 2 * math.pi * (i + rng.uniform(-0.3, 0.3)) / count
+        d = rng.uniform(inner, outer)
+        yield C + d * math.cos(a), C + d * math.sin(a), a
+
+
+def splat(rng, x, y, size, fill, opacity):
+    """An irregular splash: a lumpy blob with a few droplets thrown off it."""
+    points = []
+    lobes = rng.randrange(7, 11)
+    for i in range(lobes * 2):
+        a = 2 * math.pi * i / (lobes * 2)
+        r = size * (rng.uniform(0.75, 1.15) if i % 2 else rng.uniform(0.45, 0.7))
+        points.append((x + r * math.cos(a), y + r * math.sin(a)))
+    path = f"M{points[0][0]:.1f},{points[0][1]:.1f}"
+    for i in range(1, len(points) + 1, 2):
+        c = points[i % len(points)]
+        e = points[(i + 1) % len(points)]
+        path += f" Q{c[0]:.1f},{c[1]:.1f} {e[0]:.1f},{e[1]:.1f}"
+    body = f'<path d="{path} Z" fill="{fill}" opacity="{opacity}"/>'
+    for _ in range(rng.randrange(3, 6)):
+        a, d = rng.uniform(0, 2 * math.pi), size * rng.uniform(1.3, 2.0)
+        body += (f'<circle cx="{x + d * math.cos(a):.1f}" cy="{y + d * math.sin(a):.1f}" '
+                 f'r="{size * rng.uniform(0.08, 0.18):.1f}" fill="{fill}" opacity="{opacity}"/>')
+    return body
+
+
 def kitchen(rng):
-    tile = 76
-    body = f'<rect width="{SIZE}" height="{SIZE}" fill="#f4efe4"/>'
+    """Sky-blue and white tiles round a small braided rug, crumbs and a spoon in the ring."""
+    tile = 64
+    body = f'<rect width="{SIZE}" height="{SIZE}" fill="#f6fbff"/>'
     for row in range(-1, SIZE // tile + 2):
         for col in range(-1, SIZE // tile + 2):
-            x, y = col * tile - 6, row * tile - 6
+            x, y = col * tile - 20, row * tile - 20
             if (row + col) % 2:
-                body += f'<rect x="{x}" y="{y}" width="{tile}" height="{tile}" fill="#9cc6e0"/>'
-            body += f'<rect x="{x + 3}" y="{y + 3}" width="{tile - 6}" height="{tile - 6}" ' \
-                    f'fill="#ffffff" opacity="0.12" rx="6"/>'
+                body += f'<rect x="{x}" y="{y}" width="{tile}" height="{tile}" fill="#8cc4ec"/>'
+            body += f'<rect x="{x + 4}" y="{y + 4}" width="{tile - 8}" height="{tile - 8}" ' \
+                    f'fill="#ffffff" opacity="0.14" rx="6"/>'
     for k in range(SIZE // tile + 2):
-        body += f'<path d="M{k * tile - 6},0 L{k * tile - 6},{SIZE} M0,{k * tile - 6} ' \
-                f'L{SIZE},{k * tile - 6}" stroke="#c9c0b0" stroke-width="3"/>'
-    # A round braided rug under the board.
-    for r, colour in ((470, "#d9674a"), (455, "#f0c35a"), (440, "#d9674a"), (425, "#f6e7c6")):
+        body += f'<path d="M{k * tile - 20},0 L{k * tile - 20},{SIZE} M0,{k * tile - 20} ' \
+                f'L{SIZE},{k * tile - 20}" stroke="#b8cbd8" stroke-width="3"/>'
+    # A round braided rug under the board, its rim just inside the seen ring.
+    for r, colour in ((236, "#d9674a"), (222, "#f0c35a"), (208, "#d9674a"), (194, "#f6e7c6")):
         body += f'<circle cx="{C}" cy="{C}" r="{r}" fill="{colour}" stroke="{OUTLINE}" ' \
-                f'stroke-width="2" opacity="0.9"/>'
-    for i in range(72):
-        a = math.radians(i * 5)
-        body += (f'<circle cx="{C + 462 * math.cos(a):.1f}" cy="{C + 462 * math.sin(a):.1f}" '
-                 f'r="4" fill="#b44a32"/>')
-    # Crumbs and a few spilt peas on the tiles.
-    for _ in range(60):
-        x, y = rng.uniform(0, SIZE), rng.uniform(0, SIZE)
-        if far(x, y, 490):
+                f'stroke-width="2"/>'
+    for i in range(60):
+        a = math.radians(i * 6)
+        body += (f'<circle cx="{C + 229 * math.cos(a):.1f}" cy="{C + 229 * math.sin(a):.1f}" '
+                 f'r="3.5" fill="#b44a32"/>')
+    # Wooden spoons, peas and crumbs on the tiles.
+    for x, y, a in ring_spots(rng, 5, 290, 380):
+        turn = math.degrees(a) + rng.uniform(40, 140)
+        body += (f'<g transform="translate({x:.0f},{y:.0f}) rotate({turn:.0f})">'
+                 f'<rect x="-4" y="-2" width="70" height="8" rx="4" fill="#d9955a" '
+                 f'stroke="{OUTLINE}" stroke-width="2"/>'
+                 f'<ellipse cx="-14" cy="2" rx="18" ry="12" fill="#d9955a" stroke="{OUTLINE}" '
+                 f'stroke-width="2"/><ellipse cx="-16" cy="0" rx="10" ry="6" fill="#b8733a"/>'
+                 f'</g>')
+    for x, y, _ in ring_spots(rng, 46, 255, 410):
+        if rng.randrange(3):
             body += f'<circle cx="{x:.1f}" cy="{y:.1f}" r="{rng.uniform(3, 6):.1f}" ' \
                     f'fill="#e0b070" stroke="{OUTLINE}" stroke-width="1.5"/>'
+        else:
+            body += f'<circle cx="{x:.1f}" cy="{y:.1f}" r="7" fill="#6cc04a" ' \
+                    f'stroke="{OUTLINE}" stroke-width="1.5"/>'
     return body
 
 
 def pantry(rng):
-    body = f'<rect width="{SIZE}" height="{SIZE}" fill="#b97a44"/>'
-    plank = 70
+    """Sage-painted boards with jars round the ring and splashes of spilt flour."""
+    body = f'<rect width="{SIZE}" height="{SIZE}" fill="#7fa896"/>'
+    plank = 58
     for i in range(SIZE // plank + 1):
         y = i * plank
-        shade = mix("#c98a50", "#a86a38", rng.uniform(0, 1))
+        shade = mix("#8fb8a4", "#76a08c", rng.uniform(0, 1))
         body += f'<rect x="0" y="{y}" width="{SIZE}" height="{plank}" fill="{shade}"/>'
-        body += f'<path d="M0,{y} L{SIZE},{y}" stroke="#6e4020" stroke-width="3"/>'
-        offset = rng.uniform(0, 400)
-        for x in range(int(-offset), SIZE, 400):
-            body += f'<path d="M{x},{y} L{x},{y + plank}" stroke="#6e4020" stroke-width="3"/>'
-            body += f'<circle cx="{x + 10}" cy="{y + 10}" r="3" fill="#5a3418"/>'
+        body += f'<path d="M0,{y} L{SIZE},{y}" stroke="#3e5a4c" stroke-width="3"/>'
+        offset = rng.uniform(0, 300)
+        for x in range(int(-offset), SIZE, 300):
+            body += f'<path d="M{x},{y} L{x},{y + plank}" stroke="#3e5a4c" stroke-width="3"/>'
+            body += f'<circle cx="{x + 10}" cy="{y + 10}" r="3" fill="#34483e"/>'
         for _ in range(4):
             gx = rng.uniform(0, SIZE)
             body += (f'<path d="M{gx:.0f},{y + plank * 0.5:.0f} q60,{rng.uniform(-8, 8):.0f} '
-                     f'140,0" fill="none" stroke="#8e5a2e" stroke-width="2" opacity="0.6"/>')
-    # Jars and sacks near the edges, seen from above.
-    for _ in range(16):
-        a = rng.uniform(0, 2 * math.pi)
-        d = rng.uniform(480, 600)
-        x, y = C + d * math.cos(a), C + d * math.sin(a)
-        r = rng.uniform(34, 50)
-        lid = rng.choice(("#d9453a", "#3a8ad9", "#e8b030", "#5aa840"))
+                     f'140,0" fill="none" stroke="#5e8472" stroke-width="2" opacity="0.6"/>')
+    # Spilt flour in irregular splashes, then jars seen from above.
+    for x, y, _ in ring_spots(rng, 9, 240, 400):
+        body += splat(rng, x, y, rng.uniform(16, 30), "#fffaf0", 0.8)
+    for x, y, _ in ring_spots(rng, 8, 300, 390):
+        r = rng.uniform(28, 38)
+        lid = rng.choice(("#d9453a", "#e8b030", "#c0508a", "#e87a30"))
         body += f'<circle cx="{x:.0f}" cy="{y:.0f}" r="{r:.0f}" fill="#dfe9ec" ' \
                 f'stroke="{OUTLINE}" stroke-width="2"/>'
         body += f'<circle cx="{x:.0f}" cy="{y:.0f}" r="{r * 0.7:.0f}" fill="{lid}" ' \
                 f'stroke="{OUTLINE}" stroke-width="2"/>'
         body += f'<circle cx="{x - r * 0.25:.0f}" cy="{y - r * 0.25:.0f}" r="{r * 0.18:.0f}" ' \
                 f'fill="#ffffff" opacity="0.5"/>'
-    # Spilt flour around the middle.
-    for _ in range(24):
-        a, d = rng.uniform(0, 2 * math.pi), rng.uniform(380, 470)
-        body += (f'<circle cx="{C + d * math.cos(a):.0f}" cy="{C + d * math.sin(a):.0f}" '
-                 f'r="{rng.uniform(10, 24):.0f}" fill="#fff6e8" opacity="0.35"/>')
     return body
 
 
 def cellar(rng):
-    body = f'<rect width="{SIZE}" height="{SIZE}" fill="#5e5248"/>'
-    # Flagstones: a jittered grid of rounded slabs.
-    step = 96
-    for row in range(-1, SIZE // step + 2):
-        for col in range(-1, SIZE // step + 2):
-            x = col * step + (step / 2 if row % 2 else 0) + rng.uniform(-6, 6)
-            y = row * step * 0.8 + rng.uniform(-6, 6)
-            w, h = step - rng.uniform(8, 14), step * 0.8 - rng.uniform(8, 14)
-            shade = mix("#9a8e80", "#7a6e62", rng.uniform(0, 1))
-            body += f'<rect x="{x:.0f}" y="{y:.0f}" width="{w:.0f}" height="{h:.0f}" rx="12" ' \
-                    f'fill="{shade}" stroke="#3e342c" stroke-width="2"/>'
-    # Cheese wheels resting around the edges, some cut.
-    for _ in range(12):
-        a = rng.uniform(0, 2 * math.pi)
-        d = rng.uniform(470, 620)
-        x, y = C + d * math.cos(a), C + d * math.sin(a)
-        r = rng.uniform(44, 62)
+    """Dark red brick in a herringbone, with cheese wheels stored round the ring."""
+    body = f'<rect width="{SIZE}" height="{SIZE}" fill="#4a2620"/>'
+    w, h = 64, 26
+    for row in range(-2, SIZE // h + 3):
+        for col in range(-2, SIZE // w + 3):
+            x = col * w + (w / 2 if row % 2 else 0)
+            y = row * h
+            shade = mix("#9a4a36", "#7a3828", rng.uniform(0, 1))
+            body += f'<rect x="{x + 2:.0f}" y="{y + 2:.0f}" width="{w - 4}" height="{h - 4}" ' \
+                    f'rx="3" fill="{shade}"/>'
+    for x, y, _ in ring_spots(rng, 7, 300, 385):
+        r = rng.uniform(36, 46)
         body += f'<circle cx="{x:.0f}" cy="{y:.0f}" r="{r:.0f}" fill="#f0b43a" ' \
                 f'stroke="{OUTLINE}" stroke-width="2"/>'
         body += f'<circle cx="{x:.0f}" cy="{y:.0f}" r="{r * 0.82:.0f}" fill="#ffd86a"/>'
@@ -124,12 +160,17 @@ def cellar(rng):
         body += (f'<path d="M{x:.0f},{y:.0f} l{r * math.cos(math.radians(cut)):.0f},'
                  f'{r * math.sin(math.radians(cut)):.0f} A{r:.0f},{r:.0f} 0 0 1 '
                  f'{x + r * math.cos(math.radians(cut + 40)):.0f},'
-                 f'{y + r * math.sin(math.radians(cut + 40)):.0f} Z" fill="#5e5248" '
+                 f'{y + r * math.sin(math.radians(cut + 40)):.0f} Z" fill="#4a2620" '
                  f'stroke="{OUTLINE}" stroke-width="2"/>')
+    for x, y, _ in ring_spots(rng, 6, 260, 300):
+        body += (f'<rect x="{x - 12:.0f}" y="{y - 9:.0f}" width="24" height="18" rx="3" '
+                 f'fill="#ffd86a" stroke="{OUTLINE}" stroke-width="2" '
+                 f'transform="rotate({rng.uniform(0, 90):.0f} {x:.0f} {y:.0f})"/>')
     return body
 
 
 def orchard(rng):
+    """Grass with tufts, and fallen apples, leaves and daisies in the ring."""
     body = f'<rect width="{SIZE}" height="{SIZE}" fill="#78b84c"/>'
     for _ in range(140):
         x, y = rng.uniform(0, SIZE), rng.uniform(0, SIZE)
@@ -140,20 +181,17 @@ def orchard(rng):
         x, y = rng.uniform(0, SIZE), rng.uniform(0, SIZE)
         body += (f'<path d="M{x:.0f},{y:.0f} l-3,-12 M{x:.0f},{y:.0f} l4,-11" '
                  f'stroke="#4e8e30" stroke-width="2" stroke-linecap="round"/>')
-    # Fallen apples, leaves and daisies away from the middle.
-    for _ in range(34):
-        a, d = rng.uniform(0, 2 * math.pi), rng.uniform(440, 640)
-        x, y = C + d * math.cos(a), C + d * math.sin(a)
+    for x, y, _ in ring_spots(rng, 30, 255, 405):
         kind = rng.randrange(3)
         if kind == 0:
-            colour = rng.choice(("#e23a2c", "#f2c230", "#8ad04a"))
+            colour = rng.choice(("#e23a2c", "#f2c230", "#e23a2c"))
             body += f'<circle cx="{x:.0f}" cy="{y:.0f}" r="15" fill="{colour}" ' \
                     f'stroke="{OUTLINE}" stroke-width="2"/>'
             body += f'<circle cx="{x - 5:.0f}" cy="{y - 5:.0f}" r="4" fill="#ffffff" opacity="0.5"/>'
             body += f'<path d="M{x:.0f},{y - 13:.0f} l3,-7" stroke="{OUTLINE}" stroke-width="2.5"/>'
         elif kind == 1:
             turn = rng.uniform(0, 360)
-            body += (f'<path d="M{x:.0f},{y:.0f} q14,-16 30,0 q-16,14 -30,0 Z" fill="#3e9a34" '
+            body += (f'<path d="M{x:.0f},{y:.0f} q14,-16 30,0 q-16,14 -30,0 Z" fill="#2e7a28" '
                      f'stroke="{OUTLINE}" stroke-width="2" '
                      f'transform="rotate({turn:.0f} {x:.0f} {y:.0f})"/>')
         else:
@@ -169,33 +207,42 @@ def orchard(rng):
 
 
 def market(rng):
-    body = f'<rect width="{SIZE}" height="{SIZE}" fill="#8a7a6e"/>'
-    stone = 44
-    for row in range(SIZE // stone + 2):
+    """Lilac slate cobbles, with striped awnings and crates of fruit round the ring."""
+    body = f'<rect width="{SIZE}" height="{SIZE}" fill="#5e4e76"/>'
+    stone = 40
+    for row in range(int(SIZE / (stone * 0.86)) + 2):
         for col in range(SIZE // stone + 2):
             x = col * stone + (stone / 2 if row % 2 else 0) + rng.uniform(-3, 3)
             y = row * stone * 0.86 + rng.uniform(-3, 3)
-            shade = mix("#b4a494", "#948474", rng.uniform(0, 1))
-            body += f'<ellipse cx="{x:.0f}" cy="{y:.0f}" rx="19" ry="16" fill="{shade}" ' \
-                    f'stroke="#5e5248" stroke-width="2"/>'
-    # Striped awnings and crates of fruit around the edges.
-    for _ in range(14):
-        a, d = rng.uniform(0, 2 * math.pi), rng.uniform(470, 620)
-        x, y = C + d * math.cos(a), C + d * math.sin(a)
-        turn = rng.uniform(0, 360)
-        fruit = rng.choice(("#e23a2c", "#ff9a2a", "#f6d23a", "#7ac83a", "#8a45c8"))
-        crate = (f'<rect x="-46" y="-36" width="92" height="72" rx="4" fill="#c8884a" '
-                 f'stroke="{OUTLINE}" stroke-width="2"/>'
-                 f'<rect x="-40" y="-30" width="80" height="60" fill="#7a4a24"/>')
-        for fx in range(-30, 40, 20):
-            for fy in range(-20, 30, 20):
-                crate += f'<circle cx="{fx}" cy="{fy}" r="9" fill="{fruit}" ' \
-                         f'stroke="{OUTLINE}" stroke-width="1.5"/>'
+            shade = mix("#a892c4", "#8a76a8", rng.uniform(0, 1))
+            body += f'<ellipse cx="{x:.0f}" cy="{y:.0f}" rx="17" ry="14" fill="{shade}"/>'
+    for i, (x, y, a) in enumerate(ring_spots(rng, 8, 300, 380)):
+        turn = math.degrees(a) + 90
+        if i % 2:
+            fruit = rng.choice(("#e23a2c", "#ff9a2a", "#f6d23a", "#7ac83a"))
+            crate = (f'<rect x="-40" y="-30" width="80" height="60" rx="4" fill="#c8884a" '
+                     f'stroke="{OUTLINE}" stroke-width="2"/>'
+                     f'<rect x="-34" y="-24" width="68" height="48" fill="#7a4a24"/>')
+            for fx in range(-24, 30, 16):
+                for fy in range(-14, 20, 14):
+                    crate += f'<circle cx="{fx}" cy="{fy}" r="7.5" fill="{fruit}" ' \
+                             f'stroke="{OUTLINE}" stroke-width="1.5"/>'
+        else:
+            stripe = rng.choice(("#e8412f", "#2f9ad0", "#f0a020"))
+            crate = (f'<rect x="-50" y="-26" width="100" height="52" rx="3" fill="#fff4d6" '
+                     f'stroke="{OUTLINE}" stroke-width="2"/>')
+            for sx in range(-50, 50, 20):
+                crate += f'<rect x="{sx}" y="-26" width="10" height="52" fill="{stripe}"/>'
+            crate += (f'<path d="M-50,26 q10,10 20,0 q10,10 20,0 q10,10 20,0 q10,10 20,0 '
+                      f'q10,10 20,0" fill="#fff4d6" stroke="{OUTLINE}" stroke-width="2"/>'
+                      f'<rect x="-50" y="-26" width="100" height="52" rx="3" fill="none" '
+                      f'stroke="{OUTLINE}" stroke-width="2"/>')
         body += f'<g transform="translate({x:.0f},{y:.0f}) rotate({turn:.0f})">{crate}</g>'
     return body
 
 
 def rooftops(rng):
+    """Night-blue roof tiles, with chimneys, lit skylights and stars round the ring."""
     body = f'<rect width="{SIZE}" height="{SIZE}" fill="#1c2644"/>'
     row_height = 34
     for row in range(SIZE // row_height + 2):
@@ -207,26 +254,20 @@ def rooftops(rng):
             path += f" L{x},{y + 8} Q{x + 24},{y + row_height + 10} {x + 48},{y + 8}"
         path += f" L{SIZE + 48},{y + row_height + 20} L-48,{y + row_height + 20} Z"
         body += f'<path d="{path}" fill="{shade}" stroke="#141a30" stroke-width="2"/>'
-    # Chimneys with warm glowing pots and lit skylights near the edges.
-    for _ in range(12):
-        a, d = rng.uniform(0, 2 * math.pi), rng.uniform(460, 620)
-        x, y = C + d * math.cos(a), C + d * math.sin(a)
-        if rng.randrange(2):
-            body += f'<rect x="{x - 30:.0f}" y="{y - 30:.0f}" width="60" height="60" rx="4" ' \
+    for i, (x, y, _) in enumerate(ring_spots(rng, 8, 300, 385)):
+        if i % 2:
+            body += f'<rect x="{x - 26:.0f}" y="{y - 26:.0f}" width="52" height="52" rx="4" ' \
                     f'fill="#a8503a" stroke="{OUTLINE}" stroke-width="2"/>'
-            body += f'<circle cx="{x:.0f}" cy="{y:.0f}" r="16" fill="#2a1a14" ' \
+            body += f'<circle cx="{x:.0f}" cy="{y:.0f}" r="14" fill="#2a1a14" ' \
                     f'stroke="#e08a66" stroke-width="3"/>'
         else:
-            body += f'<rect x="{x - 36:.0f}" y="{y - 26:.0f}" width="72" height="52" rx="3" ' \
+            body += f'<rect x="{x - 32:.0f}" y="{y - 24:.0f}" width="64" height="48" rx="3" ' \
                     f'fill="#ffcf6a" stroke="{OUTLINE}" stroke-width="2"/>'
-            body += f'<path d="M{x:.0f},{y - 26:.0f} L{x:.0f},{y + 26:.0f} M{x - 36:.0f},' \
-                    f'{y:.0f} L{x + 36:.0f},{y:.0f}" stroke="{OUTLINE}" stroke-width="3"/>'
-    # A few stars caught in puddles of moonlight.
-    for _ in range(40):
-        x, y = rng.uniform(0, SIZE), rng.uniform(0, SIZE)
-        if far(x, y, 420):
-            body += f'<circle cx="{x:.0f}" cy="{y:.0f}" r="{rng.uniform(1.5, 3):.1f}" ' \
-                    f'fill="#fff6c8" opacity="0.8"/>'
+            body += f'<path d="M{x:.0f},{y - 24:.0f} L{x:.0f},{y + 24:.0f} M{x - 32:.0f},' \
+                    f'{y:.0f} L{x + 32:.0f},{y:.0f}" stroke="{OUTLINE}" stroke-width="3"/>'
+    for x, y, _ in ring_spots(rng, 40, 250, 410):
+        body += f'<circle cx="{x:.0f}" cy="{y:.0f}" r="{rng.uniform(1.5, 3):.1f}" ' \
+                f'fill="#fff6c8" opacity="0.8"/>'
     return body
 
 

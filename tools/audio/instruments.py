@@ -16,11 +16,14 @@ TAU = 2.0 * math.pi
 class Sample:
     """One sample: signed 16-bit frames, an optional loop, and its C-5 speed."""
 
-    def __init__(self, name, frames, c5speed, loop=None):
+    def __init__(self, name, frames, c5speed, loop=None, vibrato=None):
         self.name = name
         self.frames = frames
         self.c5speed = c5speed
         self.loop = loop  # (begin, end) in frames, or None
+        # The player's vibrato (speed, depth, sweep, waveform), or None: a singing lead
+        # wavers at one rate whatever note it plays.
+        self.vibrato = vibrato
 
 
 class Noise:
@@ -104,6 +107,64 @@ def lead():
 
     frames = detuned_pair(table, period, cycles, 2 * span, envelope, mix=0.22)
     return Sample("soft lead", to_int16(frames), speed_for_period(period), (span, 2 * span))
+
+
+def sustained(name, partials, attack, vibrato, chorus=0.0, bloom=None, cycles=120):
+    """A held tone: a wave of harmonics [(harmonic, amplitude)] with a rounded attack, an
+    optional bloom (harmonics [(harmonic, amplitude, seconds)] that die away after the
+    attack: a breath, a key click) and an optional chorus; the loop holds whole cycles."""
+    period = 64
+    span = period * cycles
+    table = wavetable([(h, a, 0.4 * h) for h, a in partials])
+    rise = max(1, int(attack * RATE))
+
+    def envelope(i):
+        return math.sin(0.5 * math.pi * i / rise) if i < rise else 1.0
+
+    frames = detuned_pair(table, period, cycles, 2 * span, envelope, mix=chorus)
+    if bloom:
+        for i in range(span):
+            t = i / RATE
+            x = TAU * i / period
+            frames[i] += envelope(i) * sum(a * math.exp(-t / s) * math.sin(h * x)
+                                           for h, a, s in bloom)
+    return Sample(name, to_int16(frames), speed_for_period(period), (span, 2 * span), vibrato)
+
+
+def whistle():
+    """The kitchen's lead: an almost pure whistle with a quick, bright vibrato."""
+    return sustained("whistle", [(1, 1.0), (2, 0.06), (3, 0.05)], 0.03, (12, 6, 24, 0),
+                     bloom=[(2, 0.25, 0.03), (5, 0.08, 0.015)])
+
+
+def reed():
+    """The pantry's lead: a woody reed of odd harmonics with a gentle, late vibrato."""
+    return sustained("reed", [(1, 1.0), (3, 0.55), (5, 0.3), (7, 0.14), (9, 0.06), (2, 0.05)],
+                     0.025, (8, 4, 12, 0))
+
+
+def organ():
+    """The cellar's lead: a steady drawbar organ with a key click and no vibrato."""
+    return sustained("organ", [(1, 1.0), (2, 0.6), (3, 0.45), (4, 0.3), (6, 0.16), (8, 0.1)],
+                     0.006, None, bloom=[(3, 0.5, 0.12), (8, 0.15, 0.01)])
+
+
+def ocarina():
+    """The orchard's lead: a soft, hollow ocarina that swells in with a slow vibrato."""
+    return sustained("ocarina", [(1, 1.0), (2, 0.12), (3, 0.08)], 0.06, (7, 5, 8, 0),
+                     bloom=[(4, 0.12, 0.04)])
+
+
+def accordion():
+    """The market's lead: two bright reeds a little apart, beating like an accordion."""
+    return sustained("accordion", [(h, 0.9 / h ** 0.8) for h in range(1, 9)], 0.02, None,
+                     chorus=0.5, cycles=100)
+
+
+def square():
+    """The rooftops' lead: a mellow square wave with a lazy, deep vibrato."""
+    return sustained("square", [(h, 1.0 / h) for h in (1, 3, 5, 7, 9)], 0.015,
+                     (6, 8, 20, 0))
 
 
 def pad():
@@ -276,6 +337,12 @@ def block():
 
 BANK = {
     "lead": lead,
+    "whistle": whistle,
+    "reed": reed,
+    "organ": organ,
+    "ocarina": ocarina,
+    "accordion": accordion,
+    "square": square,
     "pad": pad,
     "bass": bass,
     "mallet": mallet,

@@ -167,4 +167,6 @@ def _sample_header(sample, data_offset):
     struct.pack_into("<IIII", head, 0x30, len(sample.frames), loop_begin, loop_end,
                      sample.c5speed)
     struct.pack_into("<I", head, 0x48, data_offset)
+    # The player's own vibrato: speed, depth, sweep (how fast it fades in) and waveform.
+    head[0x4C:0x50] = bytes(getattr(sample, "vibrato", None) or (0, 0, 0, 0))
     return bytes(head)
