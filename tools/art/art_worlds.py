@@ -141,14 +141,15 @@ def pantry(rng):
 
 
 def cellar(rng):
-    """Dark red brick in a herringbone, with cheese wheels stored round the ring."""
-    body = f'<rect width="{SIZE}" height="{SIZE}" fill="#4a2620"/>'
+    """Dark red brick with soft mortar, calm behind the board, with cheese wheels stored round
+    the ring."""
+    body = f'<rect width="{SIZE}" height="{SIZE}" fill="#6a3226"/>'
     w, h = 64, 26
     for row in range(-2, SIZE // h + 3):
         for col in range(-2, SIZE // w + 3):
             x = col * w + (w / 2 if row % 2 else 0)
             y = row * h
-            shade = mix("#9a4a36", "#7a3828", rng.uniform(0, 1))
+            shade = mix("#94482f", "#803c2a", rng.uniform(0, 1))
             body += f'<rect x="{x + 2:.0f}" y="{y + 2:.0f}" width="{w - 4}" height="{h - 4}" ' \
                     f'rx="3" fill="{shade}"/>'
     for x, y, _ in ring_spots(rng, 7, 300, 385):
@@ -160,7 +161,7 @@ def cellar(rng):
         body += (f'<path d="M{x:.0f},{y:.0f} l{r * math.cos(math.radians(cut)):.0f},'
                  f'{r * math.sin(math.radians(cut)):.0f} A{r:.0f},{r:.0f} 0 0 1 '
                  f'{x + r * math.cos(math.radians(cut + 40)):.0f},'
-                 f'{y + r * math.sin(math.radians(cut + 40)):.0f} Z" fill="#4a2620" '
+                 f'{y + r * math.sin(math.radians(cut + 40)):.0f} Z" fill="#6a3226" '
                  f'stroke="{OUTLINE}" stroke-width="2"/>')
     for x, y, _ in ring_spots(rng, 6, 260, 300):
         body += (f'<rect x="{x - 12:.0f}" y="{y - 9:.0f}" width="24" height="18" rx="3" '
