@@ -15,12 +15,15 @@
 namespace {
 
 // A full board: every cell a colour, one free place in ring 10 where a red ball lands next to
-// two reds and a bonus, and a few holes the opponent may throw into.
+// two reds and a bonus, and a few holes the opponent may throw into. The rest of ring 10 is
+// empty, so the popped group is the outer rings' only hold and they all drop.
 struct FullBoard {
     FullBoard() {
         std::srand(1);
         for (int i = 1; i < CirclesBase::cellCount; ++i)
             board.cells()[i].setType(i % 41 == 0 ? NO_BALL : 1 + std::rand() % 6);
+        for (int i = CirclesBase::firstCellOfRing(10); i < CirclesBase::firstCellOfRing(11); ++i)
+            board.cells()[i].setType(NO_BALL);
         landing = 300;
         board.cells()[landing].setType(NO_BALL);
         const GridPoint at = board.cells()[landing].gridPoint();
@@ -50,7 +53,8 @@ struct FullBoard {
         }
         if (group >= 3)
             board.popGroup(ball);
-        benchmark::DoNotOptimize(board.dropUnconnected());
+        dropped = board.dropUnconnected();
+        benchmark::DoNotOptimize(dropped);
         board.effects()->clearEmitters();
     }
 
@@ -64,6 +68,7 @@ struct FullBoard {
     Circles board;
     Circle ball;
     int landing = 0;
+    int dropped = 0;
     std::vector<int> snapshot;
     std::vector<int> touched;
 };
@@ -113,6 +118,7 @@ void BM_AttachPopDropPass(benchmark::State& state) {
         full.pass();
         full.restore();
     }
+    state.counters["dropped"] = double(full.dropped);
 }
 BENCHMARK(BM_AttachPopDropPass);
 

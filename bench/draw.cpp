@@ -151,7 +151,7 @@ void finish() {
         glFinish();
 }
 
-// Seconds per frame of `draw`, over a quarter of a second of frames.
+// Seconds per frame of `draw`, over a tenth of a second of wall time.
 double secondsPerFrame(void (*draw)()) {
     using Clock = std::chrono::steady_clock;
     draw();
@@ -164,7 +164,7 @@ double secondsPerFrame(void (*draw)()) {
         finish();
         ++frames;
         spent = Clock::now() - start;
-    } while (spent.count() < 0.25);
+    } while (spent.count() < 0.1);
     return spent.count() / frames;
 }
 
@@ -212,19 +212,31 @@ void drawBoardList() {
         drawRotated(p.frame, p.x, p.y, p.scale, p.scale, p.rotation, p.colour);
 }
 
-// One repetition under one renderer: ours and the bare library, in alternating order.
-void timeOnce(DriverKind kind, int repetition, Timings& timings) {
+// Rounds of ours and the other in turn within one repetition, the one going first changing
+// from round to round: ours, bare, bare, ours, ours, bare...
+constexpr int roundsPerRepetition = 4;
+
+void timeInTurns(void (*ours)(), void (*other)(), std::vector<double>& oursTimes,
+                 std::vector<double>* otherTimes) {
+    for (int round = 0; round < roundsPerRepetition; ++round) {
+        if (otherTimes && round % 2)
+            otherTimes->push_back(secondsPerFrame(other));
+        oursTimes.push_back(secondsPerFrame(ours));
+        if (otherTimes && !(round % 2))
+            otherTimes->push_back(secondsPerFrame(other));
+    }
+}
+
+// One repetition under one renderer: ours and the bare library taking turns.
+void timeOnce(DriverKind kind, Timings& timings) {
     Conf conf(1, kind);
     Scene built = makeScene();
     scene = &built;
-    // Direct3D draws only inside a scene.
+    // Direct3D draws only inside a scene; it has no bare library and is paired with the
+    // software renderer's own rounds.
     conf.beginFrame();
-    const bool bareToo = kind != DRIVER_DIRECT3D;
-    if (bareToo && repetition % 2)
-        timings.bare.push_back(secondsPerFrame(drawBare));
-    timings.ours.push_back(secondsPerFrame(drawOurs));
-    if (bareToo && !(repetition % 2))
-        timings.bare.push_back(secondsPerFrame(drawBare));
+    timeInTurns(drawOurs, drawBare, timings.ours,
+                kind != DRIVER_DIRECT3D ? &timings.bare : nullptr);
     conf.present();
     freeScene(built);
     scene = nullptr;
@@ -232,11 +244,7 @@ void timeOnce(DriverKind kind, int repetition, Timings& timings) {
     BoardScene board;
     boardScene = &board;
     conf.beginFrame();
-    if (repetition % 2)
-        timings.boardList.push_back(secondsPerFrame(drawBoardList));
-    timings.board.push_back(secondsPerFrame(drawBoard));
-    if (!(repetition % 2))
-        timings.boardList.push_back(secondsPerFrame(drawBoardList));
+    timeInTurns(drawBoard, drawBoardList, timings.board, &timings.boardList);
     conf.present();
     boardScene = nullptr;
 }
@@ -246,9 +254,8 @@ void timeOnce(DriverKind kind, int repetition, Timings& timings) {
 int main(int argc, char** argv) {
     const int repetitions = repetitionsFrom(argc, argv, 7);
     std::map<DriverKind, Timings> timings;
-    if (!runRenderersInTurns(repetitions, [&timings](DriverKind kind, int repetition) {
-            timeOnce(kind, repetition, timings[kind]);
-        }))
+    if (!runRenderersInTurns(repetitions,
+                             [&timings](DriverKind kind, int) { timeOnce(kind, timings[kind]); }))
         return 1;
     for (DriverKind kind : benchRenderers) {
         const Timings& t = timings[kind];
@@ -258,11 +265,13 @@ int main(int argc, char** argv) {
         if (ratios.empty())
             continue;
         std::printf("%s: ours %.1f fps, %s %.1f fps, ratio %.3fx (median of %d interleaved "
-                    "repetitions; aim <= %s)\n",
+                    "rounds; aim <= %s)\n",
                     rendererTitle(kind), 1.0 / median(t.ours),
                     kind == DRIVER_DIRECT3D ? "software renderer" : "bare library",
-                    1.0 / median(base), median(ratios), repetitions,
-                    kind == DRIVER_DIRECT3D ? "2x" : "1.25x");
+                    1.0 / median(base), median(ratios), int(ratios.size()),
+                    kind == DRIVER_DIRECT3D   ? "1.3x"
+                    : kind == DRIVER_SOFTWARE ? "0.8x"
+                                              : "1.1x");
         const std::vector<double> boardRatios = pairRatios(t.board, t.boardList);
         if (!boardRatios.empty())
             std::printf("%s board: %.1f fps, from a list %.1f fps, ratio %.3fx (aim <= 1.3x)\n",

@@ -206,6 +206,7 @@ void Conf::clearFrame() {
 
 void Conf::present() {
     renderer_->present();
+    waitForSimulatedRetrace();
 }
 
 bool Conf::changeResolution(int reason, int width, int height, int depth) {

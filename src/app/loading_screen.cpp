@@ -15,12 +15,15 @@
 
 #include <allegro.h>
 
+#include <chrono>
 #include <cstring>
 #include <utility>
 
 namespace {
 
 constexpr std::uint32_t fadeLength = 800;
+// The loading screen's frames: as often as a display refreshes, and no oftener.
+constexpr std::uint32_t loadingFrameMillis = 16;
 
 // The preload list's text: up to its first zero byte or its end.
 std::string objectText(const DATAFILE* object) {
@@ -120,25 +123,36 @@ DataLoading::~DataLoading() {
         platform::rest(0);
 }
 
-bool DataLoading::step() {
-    {
-        ScopedLock hold(lock);
-        if (!queue.empty()) {
-            const PreloadItem& item = queue.front();
-            // Made and dropped at once: the texture stays cached under the name.
-            { Bitmap cached(static_cast<BITMAP*>(item.data), item.name); }
-            gameData.unload(item.data);
-            queue.pop_front();
+bool DataLoading::step(std::chrono::microseconds slice) {
+    // As many rounds as fit in the slice, at least one: a display that waits for the retrace
+    // would otherwise stretch the loading to one round per refresh.
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        bool worked = false;
+        {
+            ScopedLock hold(lock);
+            if (!queue.empty()) {
+                const PreloadItem& item = queue.front();
+                // Made and dropped at once: the texture stays cached under the name.
+                { Bitmap cached(static_cast<BITMAP*>(item.data), item.name); }
+                gameData.unload(item.data);
+                queue.pop_front();
+                worked = true;
+            }
         }
+        if (loader->isDone()) {
+            if (!fontStarted) {
+                gameLog << "Loading font1.\n";
+                beginDefaultFont();
+                fontStarted = true;
+            }
+            if (!loadDefaultFontStep())
+                return true;
+            worked = true;
+        }
+        if (!worked || std::chrono::steady_clock::now() - start >= slice)
+            return false;
     }
-    if (!loader->isDone())
-        return false;
-    if (!fontStarted) {
-        gameLog << "Loading font1.\n";
-        beginDefaultFont();
-        fontStarted = true;
-    }
-    return !loadDefaultFontStep();
 }
 
 std::size_t DataLoading::queued() {
@@ -189,6 +203,7 @@ void runLoadingScreen(Conf& conf) {
     LoadingFade fade(frameClock.elapsedMilliseconds());
     DataLoading loading;
     for (bool done = false; !done;) {
+        const std::uint32_t frameStart = frameClock.elapsedMilliseconds();
         done = loading.step();
         const float t = fade.value(frameClock.elapsedMilliseconds());
         conf.beginFrame();
@@ -204,6 +219,10 @@ void runLoadingScreen(Conf& conf) {
             gameLog << "Quit requested while loading.\n";
             return;
         }
+        // A frame drawn sooner shows nothing new and takes the processor from the loader.
+        const std::uint32_t spent = frameClock.elapsedMilliseconds() - frameStart;
+        if (!done && spent < loadingFrameMillis)
+            platform::rest(unsigned(loadingFrameMillis - spent));
     }
 }
 

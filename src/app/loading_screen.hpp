@@ -3,6 +3,7 @@
 
 #include "platform/threads.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -30,8 +31,11 @@ struct LoaderContext {
 // the pictures "PRELOAD/LIST" names and loads the sound effects. Returns 0.
 int loadDataThread(void* context);
 
-// The main thread's share of loading: runs the loader thread, takes its pictures one per
-// pass, then loads the default font one glyph per pass.
+// About what a frame can spend on loading and still keep the loading screen smooth.
+constexpr std::chrono::microseconds loadingSlice{12000};
+
+// The main thread's share of loading: runs the loader thread, takes its pictures, then loads
+// the default font, a slice of time per pass.
 class DataLoading {
 public:
     // Starts the loader thread.
@@ -41,9 +45,10 @@ public:
     DataLoading(const DataLoading&) = delete;
     DataLoading& operator=(const DataLoading&) = delete;
 
-    // One pass: the texture of at most one queued picture, then, once the loader is done, one
-    // glyph. True once the last glyph is loaded; this pass still draws its frame.
-    bool step();
+    // One pass: rounds of the texture of one queued picture and, once the loader is done, one
+    // glyph, for as long as the slice lasts (at least one round). True once the last glyph is
+    // loaded; this pass still draws its frame.
+    bool step(std::chrono::microseconds slice = loadingSlice);
     bool loaderDone() const { return loader->isDone(); }
     std::size_t queued();
 

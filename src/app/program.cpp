@@ -15,6 +15,7 @@
 #include "game/score_display.hpp"
 #include "gui/gui_manager.hpp"
 #include "media/data_file.hpp"
+#include "media/render/renderer.hpp"
 #include "platform/clock.hpp"
 #include "platform/file_replace.hpp"
 #include "platform/files.hpp"
@@ -148,6 +149,22 @@ void constructPlatformAndPlay(Run& run) {
     }
 }
 
+// A benchmark's stand-in for a display that waits for the retrace: QUORBEL_RETRACE_MS, the
+// period in milliseconds.
+void simulateRetraceFromEnvironment() {
+    const char* text = std::getenv("QUORBEL_RETRACE_MS");
+    if (!text)
+        return;
+    char* end = nullptr;
+    const long period = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || period < 0 || period > 1000) {
+        errorLog << "Warning, QUORBEL_RETRACE_MS=\"" << text
+                 << "\" is no period from 0 to 1000 ms and was ignored.\n";
+        return;
+    }
+    setSimulatedRetrace(std::chrono::milliseconds(period));
+}
+
 // Start-up up to the menus and back. Returns an exit code when the run ends without the
 // exit path (the --replace hand-over).
 std::optional<int> startUpAndPlay(Run& run) {
@@ -169,6 +186,7 @@ std::optional<int> startUpAndPlay(Run& run) {
     }
 
     gameLog << "Quorbel starting.\n";
+    simulateRetraceFromEnvironment();
     createProfilesFolder();
     gameData.setFileName("#");
 

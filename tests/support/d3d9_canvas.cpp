@@ -62,6 +62,19 @@ HRESULT D3dCanvas::draw(const Quad& quad) {
     return device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2);
 }
 
+HRESULT D3dCanvas::drawTriangles(const Quad& quad) {
+    for (const Quad& triangle :
+         {Quad{quad[0], quad[1], quad[2], quad[2]}, Quad{quad[0], quad[2], quad[3], quad[3]}}) {
+        void* data = nullptr;
+        vertices->Lock(0, 0, &data, 0);
+        std::memcpy(data, triangle.data(), sizeof(triangle));
+        vertices->Unlock();
+        if (const HRESULT result = device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 1); FAILED(result))
+            return result;
+    }
+    return D3D_OK;
+}
+
 IDirect3DTexture9* D3dCanvas::texture(int width, int height,
                                       const std::vector<std::uint32_t>& texels) {
     IDirect3DTexture9* texture = nullptr;

@@ -40,6 +40,8 @@ public:
 
     // Writes the four vertices into the buffer and draws them as a fan of two triangles.
     HRESULT draw(const Quad& quad);
+    // Draws the same two triangles each as a fan of its own.
+    HRESULT drawTriangles(const Quad& quad);
 
     // A picture of width x height ARGB texels given row by row; released with the canvas.
     IDirect3DTexture9* texture(int width, int height, const std::vector<std::uint32_t>& texels);

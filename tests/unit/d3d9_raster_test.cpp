@@ -382,6 +382,97 @@ TEST(D3d9RasterTest, SpritesOfEverySizeAndClipDrawAsTheirPixelsDoAlone) {
                     }
 }
 
+TEST(D3d9RasterTest, UprightQuadsDrawExactlyAsTheirTwoTrianglesDo) {
+    // An upright quad is filled one span per row; every pixel must come out as its two
+    // triangles give it: off-grid corners, pictures stretched, shrunk, mirrored or wrapped,
+    // tints and corner colours, every blend mode, and the scissor cutting each side.
+    constexpr int canvasWidth = 40;
+    constexpr int canvasHeight = 12;
+    struct Blending {
+        bool enabled;
+        DWORD source;
+        DWORD destination;
+    };
+    const Blending blendings[] = {{false, D3DBLEND_ONE, D3DBLEND_ZERO},
+                                  {true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                                  {true, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
+                                  {true, D3DBLEND_ONE, D3DBLEND_ONE}};
+    const struct {
+        const char* what;
+        float x, y, w, h;
+        float u0, v0, u1, v1;
+    } shapes[] = {
+        {"own size", 3, 2, 17, 5, 0, 0, 1, 1},
+        {"below a group", 30, 1, 5, 9, 0, 0, 1, 1},
+        {"off the grid", 2.3f, 1.6f, 20.45f, 7.7f, 0, 0, 1, 1},
+        {"on centres", 4.5f, 2.5f, 9, 3, 0, 0, 1, 1},
+        {"stretched", 1, 1, 33, 10, 0, 0, 1, 1},
+        {"shrunk", 6, 3, 4, 2, 0, 0, 1, 1},
+        {"mirrored", 5, 0, 13, 12, 1, 0, 0, 1},
+        {"wrapped", 0, 0, 40, 12, -0.5f, 0.25f, 2.5f, 1.75f},
+        {"past every side", -3, -2, 46, 16, 0, 0, 1, 1},
+    };
+    const D3DCOLOR tints[] = {0xFFFFFFFF, 0xB3FFFFFF, 0x9040C0FF};
+    const RECT clips[] = {{0, 0, canvasWidth, canvasHeight}, {7, 3, 29, 8}};
+    std::uint32_t seed = 5;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    std::vector<std::uint32_t> background, picture;
+    for (int i = 0; i < canvasWidth * canvasHeight; ++i)
+        background.push_back(0xFF000000 | next());
+    constexpr int pictureWidth = 17, pictureHeight = 5;
+    for (int i = 0; i < pictureWidth * pictureHeight; ++i)
+        picture.push_back(std::uint32_t(next() % 256) << 24 | (next() & 0xFFFFFF));
+
+    for (const Blending& blending : blendings)
+        for (const auto& shape : shapes)
+            for (const D3DCOLOR tint : tints)
+                for (const RECT& clip : clips)
+                    for (const bool shaded : {false, true})
+                        for (const bool turnedStart : {false, true}) {
+                            SCOPED_TRACE(::testing::Message()
+                                         << shape.what << ", blend " << blending.source << "/"
+                                         << blending.destination << ", tint " << std::hex << tint
+                                         << std::dec << ", clip " << clip.left << ".." << clip.right
+                                         << (shaded ? ", shaded" : "")
+                                         << (turnedStart ? ", from the second corner" : ""));
+                            Quad quad = rectangle(shape.x, shape.y, shape.w, shape.h, tint,
+                                                  shape.u0, shape.v0, shape.u1, shape.v1);
+                            if (shaded)
+                                quad[2].diffuse = 0xFF10E040;
+                            // The same fan begun at another corner: its first side is plumb.
+                            if (turnedStart)
+                                quad = {quad[1], quad[2], quad[3], quad[0]};
+                            D3dCanvas fan(canvasWidth, canvasHeight);
+                            D3dCanvas triangles(canvasWidth, canvasHeight);
+                            for (D3dCanvas* canvas : {&fan, &triangles}) {
+                                canvas->device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+                                canvas->device->SetTexture(
+                                    0, canvas->texture(canvasWidth, canvasHeight, background));
+                                canvas->draw(
+                                    rectangle(0, 0, canvasWidth, canvasHeight, 0xFFFFFFFF));
+                                canvas->device->SetRenderState(D3DRS_ALPHABLENDENABLE,
+                                                               blending.enabled);
+                                canvas->device->SetRenderState(D3DRS_SRCBLEND, blending.source);
+                                canvas->device->SetRenderState(D3DRS_DESTBLEND,
+                                                               blending.destination);
+                                canvas->device->SetTextureStageState(0, D3DTSS_ALPHAOP,
+                                                                     D3DTOP_MODULATE);
+                                canvas->device->SetScissorRect(&clip);
+                                canvas->device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+                                canvas->device->SetTexture(
+                                    0, canvas->texture(pictureWidth, pictureHeight, picture));
+                            }
+                            ASSERT_EQ(fan.draw(quad), D3D_OK);
+                            ASSERT_EQ(triangles.drawTriangles(quad), D3D_OK);
+                            const Image expected = triangles.capture();
+                            const Image actual = fan.capture();
+                            for (int y = 0; y < canvasHeight; ++y)
+                                for (int x = 0; x < canvasWidth; ++x)
+                                    ASSERT_EQ(actual.at(x, y), expected.at(x, y))
+                                        << "at " << x << ", " << y;
+                        }
+}
+
 TEST(D3d9RasterTest, TheScissorRectangleLimitsDrawingWhileTheTestIsOn) {
     D3dCanvas canvas(10, 10);
     const RECT box{2, 3, 6, 7};

@@ -132,31 +132,45 @@ TEST_F(LoadingTest, AnUnreadableDatafileIsNotReportedAsLoaded) {
     EXPECT_NE(gameData.get(single), nullptr);
 }
 
-TEST_F(LoadingTest, PassesTakeOnePictureEachAndEndWithTheLastGlyph) {
-    // Four font objects, one of them with an unusable name, and more pictures than passes.
-    writeData(
-        {preloadList("pics/a/0\npics/b/0\npics/a/0\npics/b/0\npics/a/0\npics/b/0\n"
-                     "single/pic/0\n"),
-         fontFolder({pictureObject("65", 8, 16, 255, 255, 255), pictureObject("A", 8, 16, 0, 0, 0),
-                     pictureObject("66", 8, 16, 255, 255, 255),
-                     pictureObject("67", 8, 16, 255, 255, 255)})});
-    LogCapture log(gameLog);
-    DataLoading loading;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!loading.loaderDone() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    ASSERT_TRUE(loading.loaderDone());
-    ASSERT_EQ(loading.queued(), 7u);
+TEST_F(LoadingTest, PassesTakeAPictureAndAGlyphPerRoundForTheirSliceAndEndWithTheLastGlyph) {
+    // An empty slice still does one round a pass; a long one does all in the first pass. Either
+    // way a picture goes with each glyph and the rest are dropped.
+    const struct {
+        std::chrono::microseconds slice;
+        int passes;
+    } cases[] = {{std::chrono::microseconds(0), 5}, {std::chrono::hours(1), 1}};
+    for (const auto& c : cases) {
+        // Four font objects, one of them with an unusable name, and more pictures than rounds.
+        writeData({preloadList("pics/a/0\npics/b/0\npics/a/0\npics/b/0\npics/a/0\npics/b/0\n"
+                               "single/pic/0\n"),
+                   fontFolder({pictureObject("65", 8, 16, 255, 255, 255),
+                               pictureObject("A", 8, 16, 0, 0, 0),
+                               pictureObject("66", 8, 16, 255, 255, 255),
+                               pictureObject("67", 8, 16, 255, 255, 255)})});
+        LogCapture log(gameLog);
+        {
+            DataLoading loading;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!loading.loaderDone() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            ASSERT_TRUE(loading.loaderDone());
+            ASSERT_EQ(loading.queued(), 7u);
 
-    int passes = 1;
-    while (!loading.step())
-        ++passes;
-    // One pass per font object, and the pass that finds no more.
-    EXPECT_EQ(passes, 5);
-    EXPECT_EQ(loading.queued(), 2u) << "one picture per pass; the rest are dropped";
-    EXPECT_EQ(defaultFont()->glyphCount(), 3);
-    EXPECT_EQ(log.count("Loading font1."), 1);
-    EXPECT_TRUE(log.has("Font loader warning \"A\" skipped due to being invalid glyph number."));
+            int passes = 1;
+            while (!loading.step(c.slice))
+                ++passes;
+            // One round per font object, and the round that finds no more.
+            EXPECT_EQ(passes, c.passes) << c.slice.count();
+            EXPECT_EQ(loading.queued(), 2u) << "one picture per round; the rest are dropped";
+            EXPECT_EQ(defaultFont()->glyphCount(), 3);
+        }
+        EXPECT_EQ(log.count("Loading font1."), 1);
+        EXPECT_TRUE(
+            log.has("Font loader warning \"A\" skipped due to being invalid glyph number."));
+        clearDefaultFont();
+        shutdownSound();
+        gameData.unloadAll();
+    }
 }
 
 TEST_F(LoadingTest, EndingTheLoadingEarlyWaitsForTheLoader) {

@@ -73,7 +73,7 @@ TEST(SoftwareBlendTest, TranslucentSpritesOnA32BitScreenMatchAllegrosOwnDrawing)
                           {6, 0, screenWidth, screenHeight},
                           {0, 3, 21, screenHeight},
                           {4, 2, 13, 9}};
-    for (const int width : {1, 3, 7, 8, 9, 16, 17, 33})
+    for (const int width : {1, 3, 7, 8, 9, 15, 16, 17, 24, 33})
         for (const int alpha : {0, 1, 127, 128, 254})
             for (const Clip& clip : clips)
                 for (const int left : {-5, 0, 3, 30}) {

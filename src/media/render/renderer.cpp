@@ -4,6 +4,9 @@
 #include "media/render/opengl/opengl_renderer.hpp"
 #include "media/render/software/software_renderer.hpp"
 
+#include <chrono>
+#include <thread>
+
 Renderer* detail::renderer = nullptr;
 
 bool Renderer::changeResolution(int, int, int, int, bool) {
@@ -44,4 +47,23 @@ void clearFrame() {
 void presentFrame() {
     if (Renderer* renderer = currentRenderer())
         renderer->present();
+    waitForSimulatedRetrace();
+}
+
+namespace {
+std::chrono::milliseconds retracePeriod{0};
+} // namespace
+
+void setSimulatedRetrace(std::chrono::milliseconds period) {
+    retracePeriod = period;
+}
+
+void waitForSimulatedRetrace() {
+    if (retracePeriod.count() <= 0)
+        return;
+    // Retraces come at fixed times whatever the frame took; a present waits for the next one.
+    using Clock = std::chrono::steady_clock;
+    static const Clock::time_point origin = Clock::now();
+    const auto since = Clock::now() - origin;
+    std::this_thread::sleep_until(origin + (since / retracePeriod + 1) * retracePeriod);
 }

@@ -216,6 +216,12 @@ public:
             std::memcpy(&vertex, data + index * vertexSize, vertexSize);
             return vertex;
         };
+        if (vertexCount == 4) {
+            const PretransformedVertex corners[4] = {vertexAt(0), vertexAt(1), vertexAt(2),
+                                                     vertexAt(3)};
+            if (d3d9::fillRectangleFan(colorBuffer(), state, corners))
+                return D3D_OK;
+        }
         const PretransformedVertex hub = vertexAt(0);
         PretransformedVertex previous = vertexAt(1);
         for (std::uint64_t i = 2; i < vertexCount; ++i) {

@@ -454,14 +454,33 @@ Axis axisOf(int size, bool wrap) {
 
 } // namespace
 
-void fillTriangle(const ColorBuffer& buffer, const RasterState& state,
-                  const PretransformedVertex& first, const PretransformedVertex& second,
-                  const PretransformedVertex& third) {
+namespace {
+
+// What filling one triangle needs once its corners and attributes are worked out.
+struct TrianglePlan {
+    Point p[3];
+    Fixed cross;
+    Fixed firstRow;
+    Fixed endRow;
+    Fixed originColumn;
+    SpanSetup setup;
+    Colour colour;
+    // The attributes at the centre of (originColumn, firstRow), and their steps per row.
+    Attributes rowStart;
+    Attributes perRow;
+    SpanFunction plainSpan;
+    SpanFunction addressedSpan;
+};
+
+// False when the triangle draws nothing.
+bool planTriangle(const RasterState& state, const PretransformedVertex& first,
+                  const PretransformedVertex& second, const PretransformedVertex& third,
+                  TrianglePlan& plan) {
     const PretransformedVertex* vertex[3] = {&first, &second, &third};
     for (const PretransformedVertex* corner : vertex)
         if (!std::isfinite(corner->x) || !std::isfinite(corner->y))
-            return;
-    Point p[3];
+            return false;
+    Point* p = plan.p;
     for (int i = 0; i < 3; ++i)
         p[i] = {snap(vertex[i]->x), snap(vertex[i]->y)};
     // Top to bottom.
@@ -478,19 +497,17 @@ void fillTriangle(const ColorBuffer& buffer, const RasterState& state,
         std::swap(vertex[0], vertex[1]);
     }
     // Positive when the middle corner lies right of the long edge from top to bottom.
-    const Fixed cross =
-        (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
-    if (cross == 0)
-        return;
-    const Fixed firstRow =
-        std::max<Fixed>(ceilDiv(p[0].y - subpixelHalf, subpixelOne), state.clipTop);
-    const Fixed endRow =
-        std::min<Fixed>(ceilDiv(p[2].y - subpixelHalf, subpixelOne), state.clipBottom);
-    if (firstRow >= endRow || state.clipLeft >= state.clipRight)
-        return;
+    plan.cross = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+    if (plan.cross == 0)
+        return false;
+    plan.firstRow = std::max<Fixed>(ceilDiv(p[0].y - subpixelHalf, subpixelOne), state.clipTop);
+    plan.endRow = std::min<Fixed>(ceilDiv(p[2].y - subpixelHalf, subpixelOne), state.clipBottom);
+    if (plan.firstRow >= plan.endRow || state.clipLeft >= state.clipRight)
+        return false;
 
     const IDirect3DTexture9* texture = state.texture;
-    SpanSetup setup{};
+    SpanSetup& setup = plan.setup;
+    setup = SpanSetup{};
     double values[3][attributeCount] = {};
     for (int i = 0; i < 3; ++i) {
         const D3DCOLOR diffuse = vertex[i]->diffuse;
@@ -510,10 +527,10 @@ void fillTriangle(const ColorBuffer& buffer, const RasterState& state,
     const bool white =
         values[0][0] == 255 && values[0][1] == 255 && values[0][2] == 255 && values[0][3] == 255;
     const bool whiteTint = values[0][0] == 255 && values[0][1] == 255 && values[0][2] == 255;
-    const Colour colour = gouraud     ? Colour::gouraud
-                          : white     ? Colour::texel
-                          : whiteTint ? Colour::fade
-                                      : Colour::flat;
+    plan.colour = gouraud     ? Colour::gouraud
+                  : white     ? Colour::texel
+                  : whiteTint ? Colour::fade
+                              : Colour::flat;
     setup.r = int(values[0][0]);
     setup.g = int(values[0][1]);
     setup.b = int(values[0][2]);
@@ -533,31 +550,56 @@ void fillTriangle(const ColorBuffer& buffer, const RasterState& state,
     const double x1 = double(p[1].x) / subpixelOne - x0, y1 = double(p[1].y) / subpixelOne - y0;
     const double x2 = double(p[2].x) / subpixelOne - x0, y2 = double(p[2].y) / subpixelOne - y0;
     const double area = x1 * y2 - x2 * y1;
-    const Fixed originColumn =
-        std::clamp<Fixed>(Fixed(std::floor(x0)), state.clipLeft, state.clipRight);
+    plan.originColumn = std::clamp<Fixed>(Fixed(std::floor(x0)), state.clipLeft, state.clipRight);
     // Colours round to nearest.
     const double bias[attributeCount] = {0.5, 0.5, 0.5, 0.5, 0, 0};
-    Attributes rowStart, perRow;
     for (int k = 0; k < attributeCount; ++k) {
         const double d1 = values[1][k] - values[0][k], d2 = values[2][k] - values[0][k];
         const double column = (d1 * y2 - d2 * y1) / area, row = (d2 * x1 - d1 * x2) / area;
         setup.step[k] = toStep(column);
-        perRow[k] = toStep(row);
-        rowStart[k] = toStep(values[0][k] + bias[k] + column * (double(originColumn) + 0.5 - x0) +
-                             row * (double(firstRow) + 0.5 - y0));
+        plan.perRow[k] = toStep(row);
+        plan.rowStart[k] =
+            toStep(values[0][k] + bias[k] + column * (double(plan.originColumn) + 0.5 - x0) +
+                   row * (double(plan.firstRow) + 0.5 - y0));
     }
 
     const Blend blend = blendOf(state);
-    const SpanFunction plainSpan =
-        spanFor(colour, texture ? Sampling::inside : Sampling::none, blend);
-    const SpanFunction addressedSpan = spanFor(colour, Sampling::addressed, blend);
-    const bool middleOnRight = cross > 0;
+    plan.plainSpan = spanFor(plan.colour, texture ? Sampling::inside : Sampling::none, blend);
+    plan.addressedSpan = spanFor(plan.colour, Sampling::addressed, blend);
+    return true;
+}
+
+// Fills columns left..right-1 of one row, rowStart holding the attributes of the row at the
+// plan's origin column.
+void fillRow(const ColorBuffer& buffer, const TrianglePlan& plan, const Attributes& rowStart,
+             Fixed row, Fixed left, Fixed right) {
+    const SpanSetup& setup = plan.setup;
+    Attributes start;
+    for (int k = 0; k < attributeCount; ++k)
+        start[k] = rowStart[k] + setup.step[k] * Step(left - plan.originColumn);
+    const int count = int(right - left);
+    // The texel coordinates change evenly along a span, so its ends tell whether every texel
+    // of it lies inside the picture.
+    const Step last = Step(count - 1);
+    const bool inside =
+        !setup.texels || (setup.u.contains(wholePart(start[4])) &&
+                          setup.u.contains(wholePart(start[4] + setup.step[4] * last)) &&
+                          setup.v.contains(wholePart(start[5])) &&
+                          setup.v.contains(wholePart(start[5] + setup.step[5] * last)));
+    (inside ? plan.plainSpan : plan.addressedSpan)(buffer.pixels + row * buffer.width + left, count,
+                                                   start, setup);
+}
+
+void fillPlanned(const ColorBuffer& buffer, const RasterState& state, TrianglePlan& plan) {
+    const Point* p = plan.p;
+    const bool middleOnRight = plan.cross > 0;
     const Fixed middleRow =
-        std::clamp(ceilDiv(p[1].y - subpixelHalf, subpixelOne), firstRow, endRow);
-    Edge longEdge(p[0], p[2], firstRow);
+        std::clamp(ceilDiv(p[1].y - subpixelHalf, subpixelOne), plan.firstRow, plan.endRow);
+    Edge longEdge(p[0], p[2], plan.firstRow);
     for (int half = 0; half < 2; ++half) {
         const bool upper = half == 0;
-        const Fixed begin = upper ? firstRow : middleRow, end = upper ? middleRow : endRow;
+        const Fixed begin = upper ? plan.firstRow : middleRow,
+                    end = upper ? middleRow : plan.endRow;
         if (begin == end)
             continue;
         Edge shortEdge = upper ? Edge(p[0], p[1], begin) : Edge(p[1], p[2], begin);
@@ -568,26 +610,78 @@ void fillTriangle(const ColorBuffer& buffer, const RasterState& state,
             const Fixed right = std::min<Fixed>(rightEdge.first(), state.clipRight);
             leftEdge.nextRow();
             rightEdge.nextRow();
-            if (left < right) {
-                Attributes start;
-                for (int k = 0; k < attributeCount; ++k)
-                    start[k] = rowStart[k] + setup.step[k] * Step(left - originColumn);
-                const int count = int(right - left);
-                // The texel coordinates change evenly along a span, so its ends tell
-                // whether every texel of it lies inside the picture.
-                const Step last = Step(count - 1);
-                const bool inside =
-                    !texture || (setup.u.contains(wholePart(start[4])) &&
-                                 setup.u.contains(wholePart(start[4] + setup.step[4] * last)) &&
-                                 setup.v.contains(wholePart(start[5])) &&
-                                 setup.v.contains(wholePart(start[5] + setup.step[5] * last)));
-                (inside ? plainSpan : addressedSpan)(buffer.pixels + row * buffer.width + left,
-                                                     count, start, setup);
-            }
+            if (left < right)
+                fillRow(buffer, plan, plan.rowStart, row, left, right);
             for (int k = 0; k < attributeCount; ++k)
-                rowStart[k] += perRow[k];
+                plan.rowStart[k] += plan.perRow[k];
         }
     }
+}
+
+// The attributes of both triangles agree on every pixel: same steps, and the same value at
+// one pixel (the steps are exact, so one pixel settles all).
+bool samePlane(const TrianglePlan& a, const TrianglePlan& b) {
+    if (a.colour != b.colour || a.plainSpan != b.plainSpan || a.setup.r != b.setup.r ||
+        a.setup.g != b.setup.g || a.setup.b != b.setup.b || a.setup.a != b.setup.a)
+        return false;
+    for (int k = 0; k < attributeCount; ++k) {
+        const Step atOrigin = b.rowStart[k] + b.perRow[k] * Step(a.firstRow - b.firstRow) +
+                              b.setup.step[k] * Step(a.originColumn - b.originColumn);
+        if (a.setup.step[k] != b.setup.step[k] || a.perRow[k] != b.perRow[k] ||
+            a.rowStart[k] != atOrigin)
+            return false;
+    }
+    return true;
+}
+
+// First column (row) whose pixel centre lies at or after the snapped coordinate.
+Fixed firstCentreFrom(Fixed value) {
+    return ceilDiv(value - subpixelHalf, subpixelOne);
+}
+
+} // namespace
+
+void fillTriangle(const ColorBuffer& buffer, const RasterState& state,
+                  const PretransformedVertex& first, const PretransformedVertex& second,
+                  const PretransformedVertex& third) {
+    TrianglePlan plan;
+    if (planTriangle(state, first, second, third, plan))
+        fillPlanned(buffer, state, plan);
+}
+
+bool fillRectangleFan(const ColorBuffer& buffer, const RasterState& state,
+                      const PretransformedVertex (&corner)[4]) {
+    Point q[4];
+    for (int i = 0; i < 4; ++i) {
+        if (!std::isfinite(corner[i].x) || !std::isfinite(corner[i].y))
+            return false;
+        q[i] = {snap(corner[i].x), snap(corner[i].y)};
+    }
+    // Upright, whichever way round the fan goes: each side either level or plumb.
+    const bool levelFirst =
+        q[0].y == q[1].y && q[1].x == q[2].x && q[2].y == q[3].y && q[3].x == q[0].x;
+    const bool plumbFirst =
+        q[0].x == q[1].x && q[1].y == q[2].y && q[2].x == q[3].x && q[3].y == q[0].y;
+    if (!levelFirst && !plumbFirst)
+        return false;
+    TrianglePlan upper, lower;
+    if (!planTriangle(state, corner[0], corner[1], corner[2], upper) ||
+        !planTriangle(state, corner[0], corner[2], corner[3], lower) || !samePlane(upper, lower))
+        return false;
+    // The two triangles share their diagonal and split every row between them: together they
+    // cover the pixels whose centres lie inside, each row one span.
+    const Fixed left = std::max<Fixed>(firstCentreFrom(std::min(q[0].x, q[2].x)), state.clipLeft);
+    const Fixed right = std::min<Fixed>(firstCentreFrom(std::max(q[0].x, q[2].x)), state.clipRight);
+    const Fixed endRow = std::min(upper.endRow, lower.endRow);
+    if (upper.firstRow != lower.firstRow || upper.endRow != lower.endRow)
+        return false;
+    for (Fixed row = upper.firstRow; row < endRow; ++row) {
+        if (left < right)
+            fillRow(buffer, upper, upper.rowStart, row, left, right);
+        for (int k = 0; k < attributeCount; ++k)
+            upper.rowStart[k] += upper.perRow[k];
+    }
+    return true;
 }
 
 void clearColorBuffer(const ColorBuffer& buffer, D3DCOLOR color) {

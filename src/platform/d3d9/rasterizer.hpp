@@ -41,6 +41,13 @@ void fillTriangle(const ColorBuffer& buffer, const RasterState& state,
                   const PretransformedVertex& a, const PretransformedVertex& b,
                   const PretransformedVertex& c);
 
+// The fan of four corners of an upright rectangle (the game's sprites), one span per row, with
+// exactly the pixels its two triangles would give. False, having drawn nothing, when the
+// corners are no such rectangle or its triangles' attributes do not agree exactly: the caller
+// then fills the two triangles.
+bool fillRectangleFan(const ColorBuffer& buffer, const RasterState& state,
+                      const PretransformedVertex (&corner)[4]);
+
 void clearColorBuffer(const ColorBuffer& buffer, D3DCOLOR color);
 
 } // namespace d3d9

@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Allegro's itofix shifts left, which is undefined for the negative positions of pictures
@@ -39,6 +43,62 @@ unsigned long blendRgba32(unsigned long x, unsigned long y, unsigned long n) {
     return redBlue | green;
 }
 
+#if defined(__SSE2__)
+// ((x & mask) - (y & mask)) * alpha / 256 + addend of blendRgba32, on four 32-bit lanes with
+// alpha in both 16-bit halves of each. Only the low 24 bits of the product reach a pixel, so
+// 32-bit lanes, multiplied by halves, give exactly what its 64-bit arithmetic gives.
+inline __m128i mixLanes(__m128i x, __m128i y, __m128i mask, __m128i alphaTwice, __m128i addend) {
+    const __m128i difference = _mm_sub_epi32(_mm_and_si128(x, mask), _mm_and_si128(y, mask));
+    const __m128i product =
+        _mm_add_epi32(_mm_mullo_epi16(difference, alphaTwice),
+                      _mm_slli_epi32(_mm_mulhi_epu16(difference, alphaTwice), 16));
+    return _mm_add_epi32(_mm_srli_epi32(product, 8), addend);
+}
+
+// blendRgba32 on four pixels, one 32-bit lane each.
+inline __m128i blendFour(__m128i x, __m128i y, __m128i nPlusOne) {
+    __m128i alpha = _mm_srli_epi32(
+        _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(x, 24), _mm_set1_epi32(0xFF)), nPlusOne), 8);
+    alpha = _mm_add_epi32(
+        alpha, _mm_andnot_si128(_mm_cmpeq_epi32(alpha, _mm_setzero_si128()), _mm_set1_epi32(1)));
+    const __m128i alphaTwice = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+    const __m128i redBlueMask = _mm_set1_epi32(0xFF00FF), greenMask = _mm_set1_epi32(0xFF00);
+    const __m128i redBlue = _mm_and_si128(mixLanes(x, y, redBlueMask, alphaTwice, y), redBlueMask);
+    const __m128i green = _mm_and_si128(
+        mixLanes(x, y, greenMask, alphaTwice, _mm_and_si128(y, greenMask)), greenMask);
+    return _mm_or_si128(redBlue, green);
+}
+#endif
+
+// One row of blendRgbaSprite32, eight pixels at a time where it can.
+void blendRow32(const std::uint32_t* from, std::uint32_t* to, int count, unsigned long n) {
+    int done = 0;
+#if defined(__SSE2__)
+    if (_rgb_a_shift_32 == 24) {
+        const __m128i nPlusOne = _mm_set1_epi32(int(n + 1));
+        const __m128i mask = _mm_set1_epi32(int(MASK_COLOR_32));
+        for (; done + 8 <= count; done += 8) {
+            for (int half = 0; half < 8; half += 4) {
+                const __m128i x =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done + half));
+                __m128i* const at = reinterpret_cast<__m128i*>(to + done + half);
+                const __m128i y = _mm_loadu_si128(at);
+                // Mask pixels keep what is under them.
+                const __m128i skip = _mm_cmpeq_epi32(x, mask);
+                const __m128i blended = blendFour(x, y, nPlusOne);
+                _mm_storeu_si128(
+                    at, _mm_or_si128(_mm_and_si128(skip, y), _mm_andnot_si128(skip, blended)));
+            }
+        }
+    }
+#endif
+    for (; done < count; ++done) {
+        const std::uint32_t c = from[done];
+        if (c != MASK_COLOR_32)
+            to[done] = std::uint32_t(blendRgba32(c, to[done], n));
+    }
+}
+
 // A 32-bit picture over a 32-bit memory screen through blendRgba32, a row at a time: the
 // blender is inlined instead of called through Allegro once a pixel. Same clipping and
 // same skipped mask pixels as Allegro's own translucent sprite. False when it does not apply.
@@ -53,11 +113,8 @@ bool blendRgbaSprite32(BITMAP* target, BITMAP* picture, int x, int y, int alpha)
     for (int row = top; row < bottom; ++row) {
         const auto* from = reinterpret_cast<const std::uint32_t*>(picture->line[row - y]);
         auto* to = reinterpret_cast<std::uint32_t*>(target->line[row]);
-        for (int column = left; column < right; ++column) {
-            const std::uint32_t c = from[column - x];
-            if (c != MASK_COLOR_32)
-                to[column] = std::uint32_t(blendRgba32(c, to[column], n));
-        }
+        if (left < right)
+            blendRow32(from + (left - x), to + left, right - left, n);
     }
     return true;
 }
