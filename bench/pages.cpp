@@ -58,6 +58,23 @@ std::string pageText() {
     return text;
 }
 
+// One line of a page as the yardsticks read it: the word, the attributes with the reader the
+// parser uses, and the four numbers.
+struct PageLine {
+    std::string word;
+    AttributeMap attributes;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+PageLine readPageLine(const std::string& raw) {
+    PageLine read;
+    std::istringstream line(raw);
+    line >> read.word;
+    readAttributeList(line, read.attributes);
+    line >> read.x >> read.y >> read.w >> read.h;
+    return read;
+}
+
 template <typename Work> double secondsFor(int runs, Work work) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < runs; ++i)
@@ -93,15 +110,12 @@ public:
         std::istringstream in(text);
         std::string raw;
         while (std::getline(in, raw)) {
-            std::istringstream line(raw);
-            std::string word;
-            line >> word;
-            AttributeMap attributes;
-            readAttributeList(line, attributes);
-            int x = 0, y = 0, w = 0, h = 0;
-            line >> x >> y >> w >> h;
-            x += 100;
-            y += 100;
+            PageLine line = readPageLine(raw);
+            const std::string& word = line.word;
+            AttributeMap& attributes = line.attributes;
+            const int x = 100 + line.x;
+            const int y = 100 + line.y;
+            const int h = line.h;
             // The word's own pictures come first, then each entry's; the rows that fit the
             // box are drawn.
             const std::size_t first = pictures.size();
@@ -302,15 +316,9 @@ int main(int argc, char** argv) {
         std::istringstream in(text);
         std::string raw;
         while (std::getline(in, raw)) {
-            std::istringstream line(raw);
-            std::string word;
-            line >> word;
-            AttributeMap attributes;
-            readAttributeList(line, attributes);
-            int x = 0, y = 0, w = 0, h = 0;
-            line >> x >> y >> w >> h;
-            if (word == "Picture")
-                drawSprite(picture, 100 + x, 100 + y, white);
+            const PageLine line = readPageLine(raw);
+            if (line.word == "Picture")
+                drawSprite(picture, 100 + line.x, 100 + line.y, white);
         }
         recorder.clear();
     };

@@ -21,6 +21,20 @@ inline int indexAt(CirclesBase& board, int x, int y) {
     return cell ? board.indexOf(*cell) : -1;
 }
 
+// The centre and one red ball off the straight shot, so the lane to the centre stays open:
+// level 1, 45 seconds, the first look, and an opponent that stays quiet.
+inline void placeOpenLane(Circles& board) {
+    place(board, {{0, CENTER}});
+    board.cellNear(320 - 128, 45)->setType(RED);
+    board.colors = {RED};
+    board.settings.index = 1;
+    board.settings.time = 45000;
+    board.settings.uiMode = 1;
+    board.settings.reproductionTimeMin = 100000000;
+    board.settings.reproductionTimeMax = 100000000;
+    board.reproductionTimer.start(100000000);
+}
+
 // A flying ball of `type` at a grid point.
 inline Circle ballAt(int type, int x, int y) {
     Circle ball;

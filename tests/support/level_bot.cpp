@@ -9,6 +9,7 @@
 #include "game/gameplay.hpp"
 #include "media/data_file.hpp"
 #include "support/fake_clock.hpp"
+#include "support/fake_screen.hpp"
 
 #include <allegro.h>
 
@@ -29,18 +30,6 @@ constexpr int screenHeight = 480;
 constexpr int tickMs = 20;
 // The most the pointer moves in one tick while turning or aiming.
 constexpr double aimStep = 60.0;
-
-// The screen of a headless run: the pointer moves where play puts it.
-class BotScreen : public ScreenSeam {
-public:
-    void setMousePosition(int x, int y) override {
-        mouse_x = x;
-        mouse_y = y;
-    }
-    int modeWidth() override { return screenWidth; }
-    int modeHeight() override { return screenHeight; }
-    bool switchedAway() override { return false; }
-};
 
 // Cells by grid point: x = 320 + 27 k, y = 45 + 16 m.
 class CellGrid {
@@ -373,18 +362,14 @@ private:
 } // namespace
 
 BotRun playLevelWithBot(const std::string& level, DataFile& data, const BotOptions& options) {
-    BotScreen screen;
-    setScreenSeam(&screen);
+    // A headless run: the pointer moves where play puts it.
+    FakeScreen screen;
+    screen.install();
     setGameSoundListener([](const std::string&) {});
     GameMusicListener music;
     music.play = [](const std::string&, float) {};
     music.fadeOut = [](float) {};
     setGameMusicListener(&music);
-    for (int i = 0; i < KEY_MAX; ++i)
-        key[i] = 0;
-    mouse_x = screenWidth / 2;
-    mouse_y = screenHeight / 2;
-    mouse_b = 0;
     gameRandom().play.seed(options.seed);
     std::srand(options.seed);
     std::unique_ptr<Profile> previousProfile = std::move(currentProfile);

@@ -10,6 +10,7 @@
 #include "media/font.hpp"
 #include "media/render/recording/recording_renderer.hpp"
 #include "support/fake_clock.hpp"
+#include "support/recorded_pictures.hpp"
 #include "support/scripted_input.hpp"
 #include "support/temp_folder.hpp"
 #include "support/test_datafile.hpp"
@@ -96,18 +97,10 @@ protected:
         return dynamic_cast<T&>(**it);
     }
     std::vector<RecordedCall> callsOf(const std::string& primitive) const {
-        std::vector<RecordedCall> found;
-        for (const RecordedCall& call : recorder.calls)
-            if (call.primitive == primitive)
-                found.push_back(call);
-        return found;
+        return recorder.callsTo(primitive);
     }
     std::vector<RecordedCall> picturesNamed(const std::string& part) const {
-        std::vector<RecordedCall> found;
-        for (const RecordedCall& call : recorder.calls)
-            if (call.picture.find(part) != std::string::npos)
-                found.push_back(call);
-        return found;
+        return ::picturesNamed(recorder, part);
     }
 
     RecordingRenderer recorder;

@@ -10,6 +10,7 @@
 #include "support/ball_sprites.hpp"
 #include "support/board_helpers.hpp"
 #include "support/fake_clock.hpp"
+#include "support/fake_screen.hpp"
 #include "support/folder_listing.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_folder.hpp"
@@ -74,19 +75,6 @@ std::string record(int index, int type) {
     return {char(value >> 8), char(value & 0xFF)};
 }
 
-class FakeScreen : public ScreenSeam {
-public:
-    void setMousePosition(int x, int y) override {
-        moves.emplace_back(x, y);
-        mouse_x = x;
-        mouse_y = y;
-    }
-    int modeWidth() override { return 800; }
-    int modeHeight() override { return 600; }
-
-    std::vector<std::pair<int, int>> moves;
-};
-
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -94,14 +82,9 @@ protected:
         install_keyboard_hooks(fakeKeypressed, fakeReadkey);
         pendingKeys.clear();
         whenIdle.clear();
-        for (int i = 0; i < KEY_MAX; ++i)
-            key[i] = 0;
         key_shifts = 0;
         // Mid-screen, away from the scrolling edges.
-        mouse_x = 400;
-        mouse_y = 300;
-        mouse_b = 0;
-        setScreenSeam(&screen);
+        screen.install();
         setCurrentRenderer(&recorder);
         previousFolder = fs::current_path();
         fs::current_path(folder.path());
@@ -158,7 +141,7 @@ protected:
     FakeClock clock;
     TempFolder folder;
     fs::path previousFolder;
-    FakeScreen screen;
+    FakeScreen screen{800, 600};
     RecordingRenderer recorder;
     SoundRecorder sounds;
     StateRunner runner;

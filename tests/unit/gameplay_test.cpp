@@ -16,7 +16,9 @@
 #include "support/ball_sprites.hpp"
 #include "support/board_helpers.hpp"
 #include "support/fake_clock.hpp"
+#include "support/fake_screen.hpp"
 #include "support/log_capture.hpp"
+#include "support/recorded_pictures.hpp"
 #include "support/temp_folder.hpp"
 #include "widgets/level_selector.hpp"
 
@@ -31,24 +33,6 @@
 #include <vector>
 
 namespace {
-
-// The screen as play sees it: a mode size, the pointer moves and the switch-away latch.
-class FakeScreen : public ScreenSeam {
-public:
-    void setMousePosition(int x, int y) override {
-        moves.emplace_back(x, y);
-        mouse_x = x;
-        mouse_y = y;
-    }
-    int modeWidth() override { return width; }
-    int modeHeight() override { return height; }
-    bool switchedAway() override { return std::exchange(switched, false); }
-
-    int width = 640;
-    int height = 480;
-    bool switched = false;
-    std::vector<std::pair<int, int>> moves;
-};
 
 class MusicRecorder : public GameMusicListener {
 public:
@@ -77,31 +61,15 @@ class GameplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
-        setScreenSeam(&screen);
-        for (int i = 0; i < KEY_MAX; ++i)
-            key[i] = 0;
-        mouse_x = 320;
-        mouse_y = 240;
-        mouse_b = 0;
+        screen.install();
         gameRandom().play.seed(5);
         srand(5);
         newBoard();
     }
-    // The centre and one red ball off the straight shot, so the lane stays open.
     void newBoard() {
         play.reset();
         boardOwner = std::make_unique<Circles>();
-        Circles& board = *boardOwner;
-        place(board, {{0, CENTER}});
-        board.cellNear(320 - 128, 45)->setType(RED);
-        board.colors = {RED};
-        board.settings.index = 1;
-        board.settings.time = 45000;
-        board.settings.uiMode = 1;
-        // The opponent stays quiet.
-        board.settings.reproductionTimeMin = 100000000;
-        board.settings.reproductionTimeMax = 100000000;
-        board.reproductionTimer.start(100000000);
+        placeOpenLane(*boardOwner);
     }
     void TearDown() override {
         play.reset();
@@ -701,11 +669,7 @@ protected:
     }
     // The frame's calls whose picture names contain `part`.
     std::vector<RecordedCall> picturesNamed(const std::string& part) const {
-        std::vector<RecordedCall> found;
-        for (const RecordedCall& call : recorder.calls)
-            if (call.picture.find(part) != std::string::npos)
-                found.push_back(call);
-        return found;
+        return ::picturesNamed(recorder, part);
     }
     void frame() {
         if (play.get() != named) {

@@ -10,6 +10,7 @@
 #include "support/ball_sprites.hpp"
 #include "support/board_helpers.hpp"
 #include "support/fake_clock.hpp"
+#include "support/fake_screen.hpp"
 #include "support/screen_pixels.hpp"
 #include "support/window_fixture.hpp"
 #include "widgets/level_selector.hpp"
@@ -41,18 +42,6 @@ constexpr int openY = 150;
 constexpr int ballX = 185;
 constexpr int ballY = 77;
 
-// Allegro's own pointer is left alone: the test moves Allegro's globals itself, and a
-// switch-away comes only when the test says so.
-class StillScreen : public ScreenSeam {
-public:
-    void setMousePosition(int x, int y) override {
-        mouse_x = x;
-        mouse_y = y;
-    }
-    int modeWidth() override { return 640; }
-    int modeHeight() override { return 480; }
-};
-
 class GameplayFrameTest : public WindowFixture<::testing::TestWithParam<DriverKind>> {
 protected:
     void SetUp() override {
@@ -63,12 +52,7 @@ protected:
         // between two ticks.
         remove_mouse();
         remove_keyboard();
-        setScreenSeam(&screen);
-        for (int i = 0; i < KEY_MAX; ++i)
-            key[i] = 0;
-        mouse_x = 320;
-        mouse_y = 240;
-        mouse_b = 0;
+        screen.install();
         newBoard();
     }
     void TearDown() override {
@@ -98,20 +82,11 @@ protected:
         objects.push_back(fontFolder(std::move(glyphs)));
         return objects;
     }
-    // The centre and one red ball off the straight shot, so the lane to the centre is open.
     void newBoard() {
         play.reset();
         board = std::make_unique<Circles>();
-        place(*board, {{0, CENTER}});
-        board->cellNear(320 - 128, 45)->setType(RED);
-        board->colors = {RED};
-        board->settings.index = 1;
-        board->settings.time = 45000;
-        board->settings.uiMode = 1;
+        placeOpenLane(*board);
         board->settings.background = "backgrounds/grey/";
-        board->settings.reproductionTimeMin = 100000000;
-        board->settings.reproductionTimeMax = 100000000;
-        board->reproductionTimer.start(100000000);
     }
     void start() { play = std::make_unique<Gameplay>(board.get()); }
     void ticks(int n) {
@@ -145,7 +120,9 @@ protected:
 
     // Installed before the platform object starts its threads, removed after they end.
     FakeClock clock;
-    StillScreen screen;
+    // Allegro's own pointer is left alone: the test moves Allegro's globals itself, and a
+    // switch-away comes only when the test says so.
+    FakeScreen screen;
     SoundRecorder sounds;
     StateRunner runner;
     std::unique_ptr<Circles> board;
