@@ -200,7 +200,7 @@ void runLoadingScreen(Conf& conf) {
         // A signal or the close button ends the start here; the loader still finishes
         // before its queue goes.
         if (!done && Conf::quitRequested()) {
-            gameLog << "Quit requested while loading.\n";
+            gameLog << "Quitting from X close button click\n";
             return;
         }
     }
