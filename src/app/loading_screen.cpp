@@ -216,7 +216,7 @@ void runLoadingScreen(Conf& conf) {
         // A signal or the close button ends the start here; the loader still finishes
         // before its queue goes.
         if (!done && Conf::quitRequested()) {
-            gameLog << "Quit requested while loading.\n";
+            gameLog << "Quitting from X close button click\n";
             return;
         }
         // A frame drawn sooner shows nothing new and takes the processor from the loader.

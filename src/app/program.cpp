@@ -109,11 +109,12 @@ void constructPlatformAndPlay(Run& run) {
     if (guarded)
         settings.fullscreen = fullscreen;
     ++run.setupStage;
-    // A quit during the loading screen left the data half loaded: straight to the exit path.
-    if (closeButtonPressed)
-        return;
+    // A quit during the loading screen left the data half loaded: nothing more is shown, but
+    // the run ends as any other does.
+    const bool quitWhileLoading = closeButtonPressed;
     // Missing data does not come back on a second try: reported at once.
-    checkGameData();
+    if (!quitWhileLoading)
+        checkGameData();
 
     settings.save();
     gameLog << "Applying user's settings.\n";
@@ -123,7 +124,7 @@ void constructPlatformAndPlay(Run& run) {
     gameLog << "This is a " << (isLittleEndian() ? "little" : "big") << " endian machine.\n";
 
     net::start();
-    const int update = settings.disableUpdater ? 0 : checkForUpdate();
+    const int update = settings.disableUpdater || quitWhileLoading ? 0 : checkForUpdate();
     net::stop();
 
     if (update > 0) {
@@ -136,7 +137,7 @@ void constructPlatformAndPlay(Run& run) {
     if (update < 0)
         return;
 
-    {
+    if (!quitWhileLoading) {
         widgets::registerWidgetElements();
         GuiManager menus;
         StateRunner runner;

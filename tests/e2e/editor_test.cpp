@@ -114,17 +114,21 @@ TEST(EditorEndToEndTest, TheKeySequenceOpensTheEditorAndAPaintedBallIsSavedInThe
 
     // The menu may still be loading: the sequence is typed until the editor shows its map.
     unsigned long editor = 0;
+    // The pointer is moved with each try too: a move made while the game was still setting up
+    // can be missed, leaving the game's pointer in the editor's edge margins, where the view
+    // scrolls away from the board.
     for (int attempt = 0; attempt < 30 && !editor; ++attempt) {
+        input.moveTo(330, 250);
+        input.moveTo(320, 240);
         input.type(QUORBEL_EDITOR_KEYS);
         editor = findWindow(x.display(), "Level 1", 2s);
     }
     ASSERT_NE(editor, 0u) << "the editor did not open";
     EXPECT_FALSE(std::filesystem::exists("maps"));
 
-    // The pointer is moved again once the editor shows: a single move while the game was
-    // still starting can be missed, leaving the game's pointer in the editor's edge margins,
-    // where the view scrolls under the held button and a second cell is painted. A move to
-    // where the pointer already is would send no motion, so it comes from a step aside.
+    // And once more where it paints: a pointer in the margins would scroll the view under the
+    // held button and paint a second cell. A move to where the pointer already is sends no
+    // motion, so it comes from a step aside.
     input.moveTo(330, 250);
     std::this_thread::sleep_for(50ms);
     input.moveTo(320, 240);

@@ -2,6 +2,7 @@
 #include "media/animation.hpp"
 #include "media/data_file.hpp"
 #include "support/fake_clock.hpp"
+#include "support/owned_data_file.hpp"
 #include "support/temp_folder.hpp"
 #include "support/test_datafile.hpp"
 
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -24,21 +26,22 @@ protected:
             pictures.push_back(
                 pictureObject("a_" + std::to_string(i), 4, 4, 255, 255, 255, 255, times[i]));
         writeDatafile(folder / "anim.dat", pictures);
-        file = std::make_unique<DataFile>(folder / "anim.dat");
-        EXPECT_TRUE(file->load());
-        return std::make_unique<Animation>("a_", *file, true);
+        // Each build's file stays until the test ends: earlier animations still show from it.
+        files.push_back(std::make_unique<OwnedDataFile>(folder / "anim.dat"));
+        EXPECT_TRUE(files.back()->load());
+        return std::make_unique<Animation>("a_", *files.back(), true);
     }
 
     FakeClock clock;
     TempFolder folder;
-    std::unique_ptr<DataFile> file;
+    std::vector<std::unique_ptr<OwnedDataFile>> files;
 };
 
 TEST_F(AnimationTest, LoadsFramesUpToTheFirstGap) {
     writeDatafile(folder / "gap.dat", {pictureObject("a_0", 4, 4, 0, 0, 0, 255, "10"),
                                        pictureObject("a_1", 4, 4, 0, 0, 0, 255),
                                        pictureObject("a_3", 4, 4, 0, 0, 0, 255, "30")});
-    DataFile gap(folder / "gap.dat");
+    OwnedDataFile gap(folder / "gap.dat");
     ASSERT_TRUE(gap.load());
     Animation a("a_", gap, false);
     EXPECT_EQ(a.frameCount(), 2u);

@@ -3,6 +3,7 @@
 #include "media/data_file.hpp"
 #include "platform/files.hpp"
 #include "support/log_capture.hpp"
+#include "support/owned_data_file.hpp"
 #include "support/temp_folder.hpp"
 
 #include <allegro.h>
@@ -44,7 +45,7 @@ protected:
 };
 
 TEST_F(DataFileTest, BeforeLoadingEveryObjectIsLoadedSinglyAndFoundAgainInLowerCase) {
-    DataFile data(bgDataFilePath());
+    OwnedDataFile data(bgDataFilePath());
     EXPECT_EQ(data.find("single/note"), nullptr);
 
     std::string name = "Single/NOTE";
@@ -67,7 +68,7 @@ TEST_F(DataFileTest, BeforeLoadingEveryObjectIsLoadedSinglyAndFoundAgainInLowerC
 }
 
 TEST_F(DataFileTest, TheWholeFileIsSearchedIgnoringCaseThroughNestedFolders) {
-    DataFile data(QUORBEL_TEST_DATAFILE);
+    OwnedDataFile data(QUORBEL_TEST_DATAFILE);
     loadWhole(data);
     ASSERT_NE(data.datafile(), nullptr);
 
@@ -93,7 +94,7 @@ TEST_F(DataFileTest, TheWholeFileIsSearchedIgnoringCaseThroughNestedFolders) {
 }
 
 TEST_F(DataFileTest, ObjectsKeepTheirTypesAndProperties) {
-    DataFile data(QUORBEL_TEST_DATAFILE);
+    OwnedDataFile data(QUORBEL_TEST_DATAFILE);
     loadWhole(data);
 
     const struct {
@@ -139,7 +140,7 @@ TEST_F(DataFileTest, ObjectsKeepTheirTypesAndProperties) {
 }
 
 TEST_F(DataFileTest, TheWholeFileWinsOverSinglesAndSinglesFillWhatItLacks) {
-    DataFile data(QUORBEL_TEST_DATAFILE);
+    OwnedDataFile data(QUORBEL_TEST_DATAFILE);
     loadWhole(data);
     data.setFileName(bgDataFilePath());
 
@@ -157,7 +158,7 @@ TEST_F(DataFileTest, TheWholeFileWinsOverSinglesAndSinglesFillWhatItLacks) {
 
 // The byte view finds what get finds, in the whole file or singly, without a DATAFILE record.
 TEST_F(DataFileTest, BytesOfAnObjectAreFoundAsGetFindsIt) {
-    DataFile data(QUORBEL_TEST_DATAFILE);
+    OwnedDataFile data(QUORBEL_TEST_DATAFILE);
     loadWhole(data);
     data.setFileName(bgDataFilePath());
     EXPECT_EQ(data.bytes("shared"), std::optional<std::string_view>("whole\n"));
@@ -170,7 +171,7 @@ TEST_F(DataFileTest, BytesOfAnObjectAreFoundAsGetFindsIt) {
 
 TEST_F(DataFileTest, AMissingObjectIsNullWithANullRecord) {
     for (const std::string& file : {bgDataFilePath(), missingFile}) {
-        DataFile data(QUORBEL_TEST_DATAFILE);
+        OwnedDataFile data(QUORBEL_TEST_DATAFILE);
         loadWhole(data);
         data.setFileName(file);
         std::string name = "No/Such/Object";
@@ -182,7 +183,7 @@ TEST_F(DataFileTest, AMissingObjectIsNullWithANullRecord) {
 }
 
 TEST_F(DataFileTest, UnloadFreesOnlySingleObjects) {
-    DataFile data(QUORBEL_TEST_DATAFILE);
+    OwnedDataFile data(QUORBEL_TEST_DATAFILE);
     loadWhole(data);
     DATAFILE* helloRecord = nullptr;
     void* hello = data.find("hello", &helloRecord);
@@ -207,7 +208,7 @@ TEST_F(DataFileTest, UnloadFreesOnlySingleObjects) {
 }
 
 TEST_F(DataFileTest, UnloadAllEmptiesTheWholeFileAndTheSingles) {
-    DataFile data(QUORBEL_TEST_DATAFILE);
+    OwnedDataFile data(QUORBEL_TEST_DATAFILE);
     loadWhole(data);
     data.setFileName(bgDataFilePath());
     std::string name = "single/note";
@@ -240,7 +241,7 @@ TEST_F(DataFileTest, LoadLogsBothLinesWhateverTheOutcome) {
     for (const auto& c : cases) {
         std::ostringstream log;
         gameLog.addStream(&log);
-        DataFile data(c.file);
+        OwnedDataFile data(c.file);
         packfile_password(c.password);
         EXPECT_EQ(data.load(), c.loads) << c.file << " with " << (c.password ? c.password : "none");
         packfile_password(nullptr);
@@ -264,14 +265,14 @@ TEST_F(DataFileTest, DamagedFilesAreRefusedWithAWarning) {
 
     for (std::size_t length = 8; length < whole.size(); length += 97) {
         writeFile(damaged, whole.substr(0, length));
-        DataFile data(damaged);
+        OwnedDataFile data(damaged);
         packfile_password(buildSettings::datafilePassword);
         EXPECT_FALSE(data.load()) << "cut at " << length;
         packfile_password(nullptr);
     }
     for (std::size_t length = 8; length < singles.size(); ++length) {
         writeFile(damaged, singles.substr(0, length));
-        DataFile data(damaged);
+        OwnedDataFile data(damaged);
         for (const char* object : {"single/note", "single/pic/0", "single/pic", "single"}) {
             std::string name = object;
             DATAFILE* record = nullptr;
@@ -291,7 +292,7 @@ TEST_F(DataFileTest, SinglesComeFromBesideTheProgramNotFromTheCurrentFolder) {
     const std::string previous = platform::currentFolder();
     ASSERT_EQ(chdir(folder.path().c_str()), 0);
 
-    DataFile data(bgDataFilePath());
+    OwnedDataFile data(bgDataFilePath());
     std::string name = "single/note";
     DATAFILE* record = nullptr;
     data.get(name, &record);
@@ -306,7 +307,7 @@ TEST(DataFileWithoutAllegroTest, NothingIsReadAndEachRefusalIsLogged) {
     allegro_exit();
     LogCapture errors(errorLog);
 
-    DataFile singles(bgDataFilePath());
+    OwnedDataFile singles(bgDataFilePath());
     std::string name = "Single/Note";
     DATAFILE* record = reinterpret_cast<DATAFILE*>(&name); // anything but null
     EXPECT_EQ(singles.get(name, &record), nullptr);
@@ -317,7 +318,7 @@ TEST(DataFileWithoutAllegroTest, NothingIsReadAndEachRefusalIsLogged) {
               2)
         << errors.raw();
 
-    DataFile whole(QUORBEL_TEST_DATAFILE);
+    OwnedDataFile whole(QUORBEL_TEST_DATAFILE);
     EXPECT_FALSE(whole.load());
     EXPECT_EQ(whole.datafile(), nullptr);
     EXPECT_TRUE(errors.has(std::string("Warning, datafile \"") + QUORBEL_TEST_DATAFILE +
@@ -328,7 +329,6 @@ TEST(DataFileWithoutAllegroTest, NothingIsReadAndEachRefusalIsLogged) {
     ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
     name = "single/note";
     EXPECT_NE(singles.get(name), nullptr);
-    singles.unloadAll();
 }
 
 } // namespace

@@ -88,7 +88,7 @@ TEST_P(LoadingScreenTest, AQuitRequestEndsTheLoadingBeforeTheFont) {
     conf = std::make_unique<Conf>(1, GetParam());
     closeButtonPressed = false;
 
-    EXPECT_TRUE(log.has("Quit requested while loading.")) << log.raw();
+    EXPECT_TRUE(log.has("Quitting from X close button click")) << log.raw();
     EXPECT_LE(defaultFont()->glyphCount(), 1) << "at most the one glyph of the last pass";
     EXPECT_EQ(soundEffects.count("test::one"), 1u) << "the loader ran to its end";
     EXPECT_EQ(gameData.fileName(), bgDataFilePath());
