@@ -455,9 +455,13 @@ Outcome dispatch(Hand& hand) {
     }
     if (a == "checkOnRelease")
         return checkOnRelease(hand);
-    // The level list takes a new set once it is live; none is in this build.
-    if (a == "setLevelSet")
+    if (a == "setLevelSet") {
+        if (liveLevelList) {
+            liveLevelList->attributes["levelset"] = attributeOf(hand.source, "levelSet");
+            liveLevelList->refresh();
+        }
         return Outcome::done;
+    }
     if (std::find(std::begin(knownNames), std::end(knownNames), a) != std::end(knownNames)) {
         gameLog << "Warning, the action \"" << a << "\" is not available yet.\n";
         return Outcome::done;

@@ -51,7 +51,7 @@ TEST_F(CatalogueTest, EveryCataloguedObjectIsBuiltWithItsType) {
 
     // Objects whose makers have not landed yet. Each must leave this list when it is built,
     // and the list must end empty.
-    const std::set<std::string> stillToCome{"gui/quickhelp"};
+    const std::set<std::string> stillToCome{};
     std::vector<std::string> missing;
     std::set<std::string> pending;
     for (const CatalogueResult& result : report.results) {
