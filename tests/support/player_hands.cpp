@@ -19,9 +19,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Long enough for a tick to see the button down behind a slow frame on a busy machine, short
-// enough that two clicks make a double click (550 ms between releases).
-const char* const holdSeconds = "0.15";
+// Long enough for a tick to see the button down behind a slow frame on a busy machine; a
+// double click holds shorter, its two releases must come within 550 ms.
+const char* const holdSeconds = "0.3";
+const char* const doubleClickHoldSeconds = "0.12";
 const char* const typeDelayMillis = "120";
 
 std::string program(const std::string& name) {
@@ -164,8 +165,8 @@ void PlayerHands::click(WindowSpot spot) {
 void PlayerHands::doubleClick(WindowSpot spot) {
     std::vector<std::string> arguments = moveArguments(spot);
     for (int i = 0; i < 2; ++i) {
-        for (const char* word :
-             {"mousedown", "1", "sleep", holdSeconds, "mouseup", "1", "sleep", holdSeconds})
+        for (const char* word : {"mousedown", "1", "sleep", doubleClickHoldSeconds, "mouseup", "1",
+                                 "sleep", doubleClickHoldSeconds})
             arguments.emplace_back(word);
     }
     run(arguments);

@@ -27,7 +27,7 @@ public:
     // The button held long enough for the game's 20 ms ticks to see it down, even when a
     // frame is slow.
     void click(WindowSpot spot);
-    // Two clicks well inside the game's double-click time.
+    // Two quick clicks, well inside the game's double-click time.
     void doubleClick(WindowSpot spot);
     // Text, one key at a time; `keyName` is an X key name ("Return", "BackSpace").
     void type(const std::string& text);
