@@ -1,6 +1,7 @@
 #include "game/gameplay.hpp"
 
 #include "core/input.hpp"
+#include "core/log_channel.hpp"
 #include "core/profile.hpp"
 #include "game/cheese_bonus_round.hpp"
 #include "game/game_sound.hpp"
@@ -312,4 +313,5 @@ void Gameplay::win() {
         score.setThirdTimeStar();
     score.finish(board->settings.index);
     levelComplete = true;
+    gameLog << "Level " << board->settings.index << " complete.\n";
 }

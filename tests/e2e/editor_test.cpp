@@ -1,13 +1,17 @@
 // The level editor in the real game: opened from the menu by its hidden key sequence, a ball
 // painted with the mouse, left with Escape, and the map found on disk.
+#include "core/profile.hpp"
 #include "support/game_process.hpp"
 #include "support/temp_folder.hpp"
 
+#include <allegro.h>
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -104,6 +108,13 @@ TEST(EditorEndToEndTest, TheKeySequenceOpensTheEditorAndAPaintedBallIsSavedInThe
     // keeps a window of its own beside it.
     std::filesystem::create_directory(home / "Quorbel");
     writeFile(home / "Quorbel/settings.txt", "debugFlag1=1\n");
+    // A player already: with none the first page hands the keys to the new player's name field.
+    std::filesystem::create_directory(home / "Quorbel/profiles");
+    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, std::atexit), 0);
+    Profile player;
+    player.setDefaults();
+    player.name = "Editor";
+    ASSERT_TRUE(player.save(home / "Quorbel/profiles/Editor"));
     GameProcess game(QUORBEL_BINARY, {}, {{"APPDATA", home.path()}, {"DISPLAY", x.display()}});
     const unsigned long window = findWindow(x.display(), "Quorbel", 60s);
     ASSERT_NE(window, 0u) << "no game window";

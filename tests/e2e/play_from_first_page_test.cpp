@@ -1,0 +1,219 @@
+// A new player's first game on the real binary, as a player would play it: a profile made on
+// the first page, a level picked from its set and won, the stars found in the profile file,
+// and the game closed through its window. Every page shown is kept as a picture in
+// build/review/pages/.
+#include "core/profile.hpp"
+#include "support/game_process.hpp"
+#include "support/page_layout.hpp"
+#include "support/player_hands.hpp"
+#include "support/temp_folder.hpp"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string playerName = "Tester";
+// Generous for a loaded two-core machine; when things work a page shows within a second.
+constexpr auto pageLimit = 30s;
+// A click that missed a slow tick is given again after this long without an answer.
+constexpr auto answerLimit = 5s;
+constexpr int clickTries = 6;
+
+// The log lines that tell of a page or an action that went wrong.
+bool pageOrActionWarning(const std::string& line) {
+    for (const char* mark : {"Warning", "smartParse:", "not found"}) {
+        if (line.find(mark) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+class PlayFromFirstPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(PlayerHands::available()) << "xdotool is missing: scripts/install-deps "
+                                                 "installs it";
+        std::filesystem::create_directories(home / "Quorbel");
+        // A window the test can see and drive, whatever the machine's display.
+        writeFile(home / "Quorbel/settings.txt", "fullscreen=0\n");
+        std::filesystem::create_directories(reviewFolder);
+        game = std::make_unique<GameProcess>(
+            QUORBEL_BINARY, std::vector<std::string>{},
+            std::map<std::string, std::string>{{"APPDATA", home.path()}, {"DISPLAY", x.display()}});
+        window = findWindow(x.display(), "Quorbel", 60s);
+        ASSERT_NE(window, 0u) << "no game window";
+        ASSERT_TRUE(waitForWindowSize(x.display(), window, 640, 480, 30s));
+        hands = std::make_unique<PlayerHands>(x.display(), window);
+    }
+
+    std::string logPath() const { return home / "Quorbel/log.txt"; }
+    std::string profilePath() const { return home / ("Quorbel/profiles/" + playerName); }
+
+    static PageLayout layout(const std::string& page) {
+        return PageLayout(std::string(QUORBEL_SOURCE_DIR) + "/data/" + page + ".page");
+    }
+
+    // Waits for the page's own mark in the log (its OnLoad runs once it is live) and keeps a
+    // picture of it.
+    ::testing::AssertionResult reach(const std::string& page) {
+        if (!log.waitFor("Page: " + page, pageLimit))
+            return ::testing::AssertionFailure() << page << " did not show; the log:\n"
+                                                 << log.text();
+        picture(page.substr(page.find('/') + 1));
+        return ::testing::AssertionSuccess();
+    }
+
+    void picture(const std::string& name) {
+        EXPECT_TRUE(saveWindowPicture(x.display(), window, reviewFolder + name + ".png")) << name;
+    }
+
+    // Clicks (or double-clicks) the spot until the log shows the text; a click lost behind a
+    // slow frame is given again.
+    ::testing::AssertionResult clickUntilLogged(const std::optional<WindowSpot>& spot,
+                                                const std::string& what, const std::string& text,
+                                                bool twice = false) {
+        if (!spot)
+            return ::testing::AssertionFailure() << "no " << what << " on the page";
+        for (int attempt = 0; attempt < clickTries; ++attempt) {
+            if (twice)
+                hands->doubleClick(*spot);
+            else
+                hands->click(*spot);
+            if (log.waitFor(text, answerLimit))
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << what << " never led to \"" << text << "\"; the log:\n"
+               << log.text();
+    }
+
+    ::testing::AssertionResult clickToPage(const std::optional<WindowSpot>& spot,
+                                           const std::string& what, const std::string& page,
+                                           bool twice = false) {
+        const ::testing::AssertionResult clicked =
+            clickUntilLogged(spot, what, "Page: " + page, twice);
+        if (clicked)
+            picture(page.substr(page.find('/') + 1));
+        return clicked;
+    }
+
+    // The box whose onCheck runs the set's Logic; null when the page has none.
+    static const PageLayout::Element* tabOf(const PageLayout& page, const std::string& set) {
+        const PageLayout::Element* logic = page.find("levelSet", set);
+        if (!logic)
+            return nullptr;
+        const auto name = logic->attributes.find("name");
+        return name == logic->attributes.end() ? nullptr : page.find("onCheck", name->second);
+    }
+
+    // What the box shows, looked at with the pointer (which the game draws) parked off the page.
+    std::vector<std::uint32_t> lookAt(const PageLayout& page, const PageLayout::Element& box) {
+        hands->moveTo({635, 475});
+        return windowPixels(x.display(), window, page.originX() + box.x, page.originY() + box.y,
+                            box.w, box.h);
+    }
+
+    // Clicks the spot until the box's look is (or is no longer) the given one.
+    ::testing::AssertionResult clickUntilLook(const PageLayout& page, WindowSpot spot,
+                                              const PageLayout::Element& box,
+                                              const std::vector<std::uint32_t>& look, bool same) {
+        for (int attempt = 0; attempt < clickTries; ++attempt) {
+            hands->click(spot);
+            if (waitUntil([&] { return (lookAt(page, box) == look) == same; }, answerLimit))
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the set tabs did not take the clicks";
+    }
+
+    XServer x;
+    TempFolder home;
+    const std::string reviewFolder = std::string(QUORBEL_REVIEW_DIR) + "/pages/";
+    std::unique_ptr<GameProcess> game;
+    unsigned long window = 0;
+    std::unique_ptr<PlayerHands> hands;
+    LogFollower log{home / "Quorbel/log.txt"};
+};
+
+TEST_F(PlayFromFirstPageTest, ANewPlayerWinsTheFirstLevelAndKeepsItsStars) {
+    // No profile yet: the first page sends the player to make one.
+    ASSERT_TRUE(reach("gui/entry"));
+    ASSERT_TRUE(reach("gui/newprofile"));
+    hands->moveTo({320, 240});
+    hands->type(playerName);
+    hands->key("Return");
+    // Back on the first page, which stays built underneath: no new mark.
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(profilePath()); }, pageLimit))
+        << "no profile file for " << playerName;
+    const std::string madeProfile = readFile(profilePath());
+
+    ASSERT_TRUE(clickToPage(layout("gui/entry").middleOf("text", "Play"), "Play", "gui/main"));
+    ASSERT_TRUE(clickToPage(layout("gui/main").middleOf("text", "Levels"), "Levels", "gui/levels"));
+
+    // The second set's tab and back to the first, whose first level is then played. The first
+    // tab, checked as the page opens, tells when each click was taken.
+    const PageLayout levels = layout("gui/levels");
+    const PageLayout::Element* firstTab = tabOf(levels, "levels/set1");
+    const PageLayout::Element* secondTab = tabOf(levels, "levels/set2");
+    ASSERT_TRUE(firstTab && secondTab) << "no set tabs on gui/levels";
+    const std::vector<std::uint32_t> firstChecked = lookAt(levels, *firstTab);
+    ASSERT_FALSE(firstChecked.empty());
+    ASSERT_TRUE(
+        clickUntilLook(levels, *levels.middleOf(secondTab), *firstTab, firstChecked, false));
+    ASSERT_TRUE(clickUntilLook(levels, *levels.middleOf(firstTab), *firstTab, firstChecked, true));
+    ASSERT_TRUE(
+        clickToPage(levels.listRow("LevelSelector", 0), "Level 1-1", "gui/quickhelp", true));
+
+    ASSERT_TRUE(clickUntilLogged(layout("gui/quickhelp").middleOf("text", "Play"),
+                                 "Play on the quick help", "Loading level from datafile."));
+
+    // Shooting at the middle of the board wins the first level.
+    const auto giveUp = std::chrono::steady_clock::now() + 100s;
+    bool won = false;
+    while (!won && std::chrono::steady_clock::now() < giveUp) {
+        hands->click({320, 240});
+        won = log.waitFor("Level 1 complete.", 0s);
+    }
+    ASSERT_TRUE(won) << "the first level was not won; the log:\n" << log.text();
+    picture("score");
+
+    // The score screen is left with clicks: the tally first, then the screen itself.
+    bool saved = false;
+    for (int attempt = 0; attempt < 10 && !saved; ++attempt) {
+        hands->click({320, 240});
+        saved = waitUntil([&] { return readFile(profilePath()) != madeProfile; }, 3s);
+    }
+    ASSERT_TRUE(saved) << "the profile file was not rewritten";
+
+    closeWindow(x.display(), window);
+    EXPECT_EQ(game->waitForExit(60s), std::optional<int>(0));
+    const auto lines = logLines(logPath());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Quorbel shutdown.");
+    for (const std::string& line : lines)
+        EXPECT_FALSE(pageOrActionWarning(line)) << line;
+
+    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, std::atexit), 0);
+    Profile profile;
+    ASSERT_TRUE(profile.load(profilePath()));
+    EXPECT_EQ(profile.name, playerName);
+    ASSERT_TRUE(profile.hasLevel(1)) << "level 1 has no record";
+    // Won within a third of its 120 seconds: completed, half time and third time.
+    for (int star = 1; star <= 3; ++star)
+        EXPECT_TRUE(profile.hasStar(star, 1)) << "star " << star;
+    EXPECT_GT(profile.highscore(1), 440);
+}
+
+} // namespace
