@@ -136,9 +136,11 @@ Setting& setUpOnce() {
     return *setting;
 }
 
-void pass(Gui& page, FuzzInput& input, int x, int y, int buttons) {
-    input.x = x + page.originX();
-    input.y = y + page.originY();
+// Page coordinates come from the input and may be anywhere an int reaches; the pointer never
+// leaves the screen.
+void pass(Gui& page, FuzzInput& input, long long x, long long y, int buttons) {
+    input.x = int(std::clamp<long long>(x + page.originX(), 0, 639));
+    input.y = int(std::clamp<long long>(y + page.originY(), 0, 479));
     input.buttons = buttons;
     page.logic();
 }
@@ -162,8 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (targets.size() > 32)
             targets.resize(32);
         for (const Widget::Rect& target : targets) {
-            const int x = target.x + target.w / 2;
-            const int y = target.y + target.h / 2;
+            const long long x = target.x + target.w / 2LL;
+            const long long y = target.y + target.h / 2LL;
             pass(page, input, x, y, 0);
             pass(page, input, x, y, 1);
             pass(page, input, x + 3, y, 1);
