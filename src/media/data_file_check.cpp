@@ -127,7 +127,9 @@ bool readObjects(PACKFILE* file, int depth, const std::string& folder, ContentBy
         if (type == DAT_PROPERTY) {
             const long id = pack_mgetl(file);
             const long size = pack_mgetl(file);
-            if (!readProperty(file, id, size, name))
+            // Allegro keeps the id as an int and ends its list of an object's properties at
+            // that one, losing those after.
+            if (int(id) == DAT_END || !readProperty(file, id, size, name))
                 return false;
             continue;
         }
