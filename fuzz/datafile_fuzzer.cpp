@@ -36,7 +36,8 @@ void use(DATAFILE* object) {
             touched = touched + static_cast<const unsigned char*>(sample->data)[i];
     } else if (object->type == moduleType) {
         renderModule(static_cast<DUH*>(object->dat));
-    } else {
+    } else if (object->type == DAT_DATA) {
+        // Only plain data is bytes of its stored size; Allegro's other types are structures.
         const std::string text(static_cast<const char*>(object->dat), std::size_t(object->size));
         touched = touched + unsigned(text.find('\n'));
     }

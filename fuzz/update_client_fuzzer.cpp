@@ -8,7 +8,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -43,10 +45,18 @@ int listener(std::uint16_t& port) {
 
 // Sends the script, says it has finished, and reads what the client sends until it closes,
 // so no unread byte turns the close into a reset that would cut the script short.
+// A client that gave up before connecting (its waits run on the real clock for the name and
+// the connection) leaves the server waiting no longer than a few seconds.
 void serve(int server, const std::string& script) {
+    pollfd waiting{server, POLLIN, 0};
+    if (poll(&waiting, 1, 3000) != 1)
+        return;
     const int connection = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0)
         return;
+    const timeval patience{3, 0};
+    setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
     for (std::size_t sent = 0; sent < script.size();) {
         const ssize_t put =
             send(connection, script.data() + sent, script.size() - sent, MSG_NOSIGNAL);

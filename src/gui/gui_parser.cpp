@@ -1,6 +1,7 @@
 // Building a page from its description, one element a line.
 #include "gui/gui.hpp"
 
+#include "core/log_channel.hpp"
 #include "core/profile.hpp"
 #include "core/settings.hpp"
 #include "core/text_number.hpp"
@@ -87,13 +88,33 @@ void substitute(std::string& value, const AttributeMap& variables) {
         value = variable->second;
 }
 
+// Page places and sizes beyond any screen would overflow the sums drawing and hit tests make
+// of them; such a number is taken as the nearest one within reach.
+constexpr int farthest = 32767;
+
+int withinReach(int value, const std::string& word) {
+    if (value >= -farthest && value <= farthest)
+        return value;
+    const int kept = value < 0 ? -farthest : farthest;
+    gameLog << "Warning, a page line \"" << word << "\" gives the place or size " << value
+            << ", taken as " << kept << ".\n";
+    return kept;
+}
+
 // A whole number from the stream, or the field left as it was.
-bool readWhole(std::istream& in, int& field) {
+bool readWhole(std::istream& in, int& field, const std::string& word) {
     int value = 0;
     if (!(in >> value))
         return false;
-    field = value;
+    field = withinReach(value, word);
     return true;
+}
+
+// A whole number from an attribute's text, or the field left as it was.
+void wholeFromText(const std::string& text, int& field, const std::string& word) {
+    int value = 0;
+    if (numberFromText(text, value))
+        field = withinReach(value, word);
 }
 
 } // namespace
@@ -128,7 +149,7 @@ void Gui::parse(std::istream& text, const AttributeMap& variables) {
             for (const auto& [key, field] : sizes) {
                 const auto found = carried.find(key);
                 if (found != carried.end())
-                    (void)numberFromText(found->second, *field);
+                    wholeFromText(found->second, *field, word);
             }
             title = carried["title"];
             if (carried["box"] != "off")
@@ -156,7 +177,7 @@ void Gui::parse(std::istream& text, const AttributeMap& variables) {
                                 &made.drawRect.h};
         bool allFour = true;
         for (int* field : numbers) {
-            if (!readWhole(line, *field)) {
+            if (!readWhole(line, *field, word)) {
                 allFour = false;
                 break;
             }
@@ -170,7 +191,7 @@ void Gui::parse(std::istream& text, const AttributeMap& variables) {
         for (const auto& [key, field] : hitFields) {
             const auto found = made.attributes.find(key);
             if (found != made.attributes.end())
-                (void)numberFromText(found->second, *field);
+                wholeFromText(found->second, *field, word);
         }
 
         const auto flip = made.attributes.find("flipX");

@@ -3,20 +3,55 @@
 #include "core/log_channel.hpp"
 #include "media/bitmap.hpp"
 #include "media/data_file_check.hpp"
+#include "platform/file_replace.hpp"
 #include "platform/files.hpp"
 
 #include <allegro.h>
 
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
-// Allegro would crash on a damaged file; such a file is not loaded, with a warning.
-bool safeToLoad(const std::string& file) {
-    const DataFileCheck check = checkDataFile(file);
+// Allegro would crash on a damaged file; such a file is not loaded, with a warning. Pictures
+// and samples whose content is damaged are named in damaged, and left out.
+bool safeToLoad(const std::string& file, std::set<std::string>& damaged) {
+    const DataFileCheck check = checkDataFile(file, &damaged);
     if (check == DataFileCheck::damaged)
         errorLog << "Warning, datafile \"" << file << "\" is damaged and was not read.\n";
+    for (const std::string& object : damaged)
+        errorLog << "Warning, \"" << object << "\" in datafile \"" << file
+                 << "\" is damaged and was left out.\n";
     return check == DataFileCheck::whole;
+}
+
+void* loadRefused(PACKFILE*, long) {
+    return refusedObject();
+}
+
+void destroyRefused(void*) {}
+
+// The file loaded from a copy without its damaged objects, which stay as refusedObject().
+DATAFILE* loadLeavingOut(const std::string& file) {
+    static const bool registered = [] {
+        register_datafile_object(refusedObjectType, loadRefused, destroyRefused);
+        return true;
+    }();
+    static_cast<void>(registered);
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    const std::string copy = platform::reserveFileBeside(
+        ((error ? std::filesystem::path("/tmp") : folder) / "quorbel-data.dat").string());
+    DATAFILE* loaded = nullptr;
+    if (!copy.empty() && copyLeavingOutDamaged(file, copy))
+        loaded = load_datafile(copy.c_str());
+    else
+        errorLog << "Warning, datafile \"" << file << "\" could not be copied without its "
+                 << "damaged objects and was not read.\n";
+    if (!copy.empty())
+        platform::discardFile(copy);
+    return loaded;
 }
 
 // Textures cached by a picture must not outlive it: a later picture at the same address
@@ -54,11 +89,12 @@ DataFile::DataFile(const std::string& fileName) : fileName_(fileName) {}
 bool DataFile::load() {
     gameLog << "Loading datafile(" << fileName_ << ")!!!!\n";
     whole = nullptr;
+    std::set<std::string> damaged;
     if (!allegroInstalled())
         errorLog << "Warning, datafile \"" << fileName_
                  << "\" was not read: Allegro is not installed.\n";
-    else if (safeToLoad(fileName_))
-        whole = load_datafile(fileName_.c_str());
+    else if (safeToLoad(fileName_, damaged))
+        whole = damaged.empty() ? load_datafile(fileName_.c_str()) : loadLeavingOut(fileName_);
     gameLog << "DONE WITH THAT SHIT!!!.1!!\n";
     return whole != nullptr;
 }
@@ -104,6 +140,10 @@ void* DataFile::get(std::string& name, DATAFILE** object) {
     }
     if (!singlesFileIsSafe())
         return nullptr;
+    if (damagedSingles.count(name)) {
+        warnRefused(name);
+        return nullptr;
+    }
     DATAFILE* loaded = load_datafile_object(fileName_.c_str(), name.c_str());
     if (!loaded)
         return nullptr;
@@ -133,7 +173,7 @@ bool DataFile::singlesFileIsSafe() {
                             '\n' + std::to_string(file_time(fileName_.c_str()));
     if (key != checkedFile) {
         checkedFile = key;
-        checkedFileIsSafe = safeToLoad(fileName_);
+        checkedFileIsSafe = safeToLoad(fileName_, damagedSingles);
     }
     return checkedFileIsSafe;
 }

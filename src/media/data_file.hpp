@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,8 @@ private:
     // The file single objects were last checked in (name, size, time) and the outcome.
     std::string checkedFile;
     bool checkedFileIsSafe = false;
+    // Its pictures and samples whose content is damaged, never handed to Allegro.
+    std::set<std::string> damagedSingles;
 };
 
 extern DataFile gameData;

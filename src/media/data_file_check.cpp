@@ -2,8 +2,10 @@
 
 #include <allegro.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -21,7 +23,11 @@ bool skipBytes(PACKFILE* file, long count) {
     return true;
 }
 
-bool readObjects(PACKFILE* file, int depth);
+// What the walk found beside the structure: for each object path (lower case, folders joined
+// by "/") whether the first object of that path has damaged content.
+using ContentByPath = std::map<std::string, bool>;
+
+bool readObjects(PACKFILE* file, int depth, const std::string& folder, ContentByPath& content);
 
 // Bytes a picture's pixel takes in a datafile, by its stored depth. A 32-bit picture is stored
 // as 24-bit colour, and with its alpha (depth -32) only when some pixel is not fully clear.
@@ -42,52 +48,157 @@ long pixelBytes(int bits) {
     }
 }
 
-bool readChunk(PACKFILE* chunk, int type, long size, int depth) {
-    if (type == DAT_FILE)
-        return depth < deepestFolder && readObjects(chunk, depth + 1);
+int bigEndian16(const unsigned char* bytes) {
+    return (bytes[0] << 8) | bytes[1];
+}
+
+long bigEndian32(const unsigned char* bytes) {
+    return long(std::int32_t(std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
+                             std::uint32_t(bytes[2]) << 8 | bytes[3]));
+}
+
+// Whether a picture or sample of size bytes, beginning with header (its first eight bytes, or
+// all when shorter), is as big as its header says. Allegro's loaders trust the header: a
+// picture too big to make or a depth it does not know fails the whole file.
+bool contentIsWhole(int type, const unsigned char* header, long size) {
     if (type == DAT_BITMAP) {
         if (size < 6)
             return false;
-        const long bytes = pixelBytes(std::int16_t(pack_mgetw(chunk)));
-        const long w = pack_mgetw(chunk), h = pack_mgetw(chunk);
-        return bytes > 0 && w > 0 && h > 0 && w * h * bytes == size - 6 &&
-               skipBytes(chunk, size - 6);
+        const long bytes = pixelBytes(std::int16_t(bigEndian16(header)));
+        const long w = bigEndian16(header + 2), h = bigEndian16(header + 4);
+        return bytes > 0 && w > 0 && h > 0 && w * h * bytes == size - 6;
     }
     if (type == DAT_SAMPLE) {
         if (size < 8)
             return false;
-        const int bits = std::int16_t(pack_mgetw(chunk));
-        pack_mgetw(chunk); // frequency
-        const long length = pack_mgetl(chunk);
+        const int bits = std::int16_t(bigEndian16(header));
+        const long length = bigEndian32(header + 4);
         const long channels = bits < 0 ? 2 : 1, bytes = std::abs(bits) / 8;
-        return (bytes == 1 || bytes == 2) && length >= 0 && length * channels * bytes == size - 8 &&
-               skipBytes(chunk, size - 8);
+        return (bytes == 1 || bytes == 2) && std::abs(bits) % 8 == 0 && length >= 0 &&
+               length * channels * bytes == size - 8;
     }
-    return skipBytes(chunk, size);
+    return true;
+}
+
+bool checksContent(long type) {
+    return type == DAT_BITMAP || type == DAT_SAMPLE;
+}
+
+std::string lowerCase(std::string text) {
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Reads a property's value; a NAME longer than any real one is taken as no name.
+bool readProperty(PACKFILE* file, long id, long size, std::string& name) {
+    if (size < 0)
+        return false;
+    if (id != DAT_ID('N', 'A', 'M', 'E') || size > 1024)
+        return skipBytes(file, size);
+    name.resize(std::size_t(size));
+    return size == 0 || pack_fread(name.data(), size, file) == size;
+}
+
+bool readChunk(PACKFILE* chunk, int type, long size, int depth, const std::string& path,
+               ContentByPath& content) {
+    if (type == DAT_FILE)
+        return depth < deepestFolder && readObjects(chunk, depth + 1, path + "/", content);
+    if (!checksContent(type))
+        return skipBytes(chunk, size);
+    unsigned char header[8] = {};
+    const long headerSize = size < 8 ? size : 8;
+    if (headerSize > 0 && pack_fread(header, headerSize, chunk) != headerSize)
+        return false;
+    content.emplace(path, !contentIsWhole(type, header, size));
+    return skipBytes(chunk, size - headerSize);
 }
 
 // The objects of one datafile or folder, with their properties, as Allegro's loader reads them.
-bool readObjects(PACKFILE* file, int depth) {
+bool readObjects(PACKFILE* file, int depth, const std::string& folder, ContentByPath& content) {
     const long count = pack_mgetl(file);
     if (count < 0)
         return false;
+    std::string name;
     for (long read = 0; read < count;) {
         const long type = pack_mgetl(file);
         if (type == DAT_END) // also what a read past the end gives
             return false;
         if (type == DAT_PROPERTY) {
-            pack_mgetl(file);
+            const long id = pack_mgetl(file);
             const long size = pack_mgetl(file);
-            if (size < 0 || !skipBytes(file, size))
+            // Allegro keeps the id as an int and ends its list of an object's properties at
+            // that one, losing those after.
+            if (int(id) == DAT_END || !readProperty(file, id, size, name))
                 return false;
             continue;
         }
         PACKFILE* chunk = pack_fopen_chunk(file, FALSE);
         if (!chunk)
             return false;
-        const bool whole = readChunk(chunk, int(type), chunk->normal.todo, depth);
+        const bool whole = readChunk(chunk, int(type), chunk->normal.todo, depth,
+                                     folder + lowerCase(name), content);
         if (!pack_fclose_chunk(chunk) || !whole)
             return false;
+        name.clear();
+        ++read;
+    }
+    return true;
+}
+
+void putLong(std::string& out, long value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += char((std::uint32_t(value) >> shift) & 0xff);
+}
+
+bool copyBytes(PACKFILE* file, std::string& out, long count) {
+    if (count < 0)
+        return false;
+    const std::size_t at = out.size();
+    out.resize(at + std::size_t(count));
+    return count == 0 || pack_fread(out.data() + at, count, file) == count;
+}
+
+// The objects of one datafile or folder as the walk above reads them, written out unpacked.
+bool copyObjects(PACKFILE* file, std::string& out, int depth) {
+    const long count = pack_mgetl(file);
+    if (count < 0)
+        return false;
+    putLong(out, count);
+    for (long read = 0; read < count;) {
+        const long type = pack_mgetl(file);
+        if (type == DAT_END)
+            return false;
+        if (type == DAT_PROPERTY) {
+            const long id = pack_mgetl(file);
+            const long size = pack_mgetl(file);
+            putLong(out, type);
+            putLong(out, id);
+            putLong(out, size);
+            if (!copyBytes(file, out, size))
+                return false;
+            continue;
+        }
+        PACKFILE* chunk = pack_fopen_chunk(file, FALSE);
+        if (!chunk)
+            return false;
+        std::string body;
+        const bool whole = type == DAT_FILE
+                               ? depth < deepestFolder && copyObjects(chunk, body, depth + 1)
+                               : copyBytes(chunk, body, chunk->normal.todo);
+        if (!pack_fclose_chunk(chunk) || !whole)
+            return false;
+        if (checksContent(type) &&
+            !contentIsWhole(int(type), reinterpret_cast<const unsigned char*>(body.data()),
+                            long(body.size()))) {
+            putLong(out, refusedObjectType);
+            body.clear();
+        } else {
+            putLong(out, type);
+        }
+        putLong(out, long(body.size()));
+        putLong(out, long(body.size()));
+        out += body;
         ++read;
     }
     return true;
@@ -144,15 +255,19 @@ bool skipsToTheEnd(PACKFILE* file, long left, int depth) {
 
 } // namespace
 
-DataFileCheck checkDataFile(const std::string& file) {
+DataFileCheck checkDataFile(const std::string& file, std::set<std::string>* damagedObjects) {
+    if (damagedObjects)
+        damagedObjects->clear();
     PACKFILE* packfile = pack_fopen(file.c_str(), F_READ_PACKED);
     if (!packfile)
         return DataFileCheck::unreadable;
     DataFileCheck result = DataFileCheck::unreadable;
+    ContentByPath content;
     // Loading one object walks on past the count the file gives, so nothing may follow.
     if (pack_mgetl(packfile) == DAT_MAGIC)
-        result = readObjects(packfile, 0) && pack_getc(packfile) == EOF ? DataFileCheck::whole
-                                                                        : DataFileCheck::damaged;
+        result = readObjects(packfile, 0, std::string(), content) && pack_getc(packfile) == EOF
+                     ? DataFileCheck::whole
+                     : DataFileCheck::damaged;
     pack_fclose(packfile);
     if (result != DataFileCheck::whole)
         return result;
@@ -171,5 +286,28 @@ DataFileCheck checkDataFile(const std::string& file) {
     if (pack_mgetl(packfile) != DAT_MAGIC || !skipsToTheEnd(packfile, bytes - 4, 0))
         result = DataFileCheck::damaged;
     pack_fclose(packfile);
+    if (damagedObjects && result == DataFileCheck::whole) {
+        for (const auto& [path, damaged] : content)
+            if (damaged)
+                damagedObjects->insert(path);
+    }
     return result;
+}
+
+bool copyLeavingOutDamaged(const std::string& from, const std::string& to) {
+    PACKFILE* in = pack_fopen(from.c_str(), F_READ_PACKED);
+    if (!in)
+        return false;
+    std::string objects;
+    const bool read = pack_mgetl(in) == DAT_MAGIC && copyObjects(in, objects, 0);
+    pack_fclose(in);
+    if (!read)
+        return false;
+    PACKFILE* out = pack_fopen(to.c_str(), F_WRITE_NOPACK);
+    if (!out)
+        return false;
+    const bool written =
+        pack_mputl(DAT_MAGIC, out) != EOF &&
+        pack_fwrite(objects.data(), long(objects.size()), out) == long(objects.size());
+    return pack_fclose(out) == 0 && written;
 }

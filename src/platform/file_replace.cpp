@@ -1,5 +1,6 @@
 #include "platform/file_replace.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -57,21 +59,60 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+constexpr char temporaryLetters[] =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::size_t suffixLength = 6;
+
+// A temporary of path ("." + its name + "." + the suffix) older than this was left by a save
+// that never finished; a younger one may belong to a save still under way in another process.
+constexpr time_t staleAfterSeconds = 10 * 60;
+
+bool isTemporaryName(const std::string& name, const std::string& stem) {
+    if (name.size() != stem.size() + suffixLength || name.compare(0, stem.size(), stem) != 0)
+        return false;
+    for (std::size_t i = stem.size(); i < name.size(); ++i)
+        if (!std::strchr(temporaryLetters, name[i]) || name[i] == '\0')
+            return false;
+    return true;
+}
+
+// Removes the temporaries of path that killed saves left behind: regular files named as this
+// code names them, not changed for a while.
+void removeStaleTemporaries(const std::string& folder, const std::string& stem) {
+    DIR* entries = opendir(folder.empty() ? "." : folder.c_str());
+    if (!entries)
+        return;
+    const int error = errno;
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(entries)) {
+        const std::string name = entry->d_name;
+        if (!isTemporaryName(name, stem))
+            continue;
+        struct stat info;
+        const std::string file = folder + name;
+        if (lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            now - info.st_mtime > staleAfterSeconds)
+            unlink(file.c_str());
+    }
+    closedir(entries);
+    errno = error;
+}
+
 // Creates the hidden temporary beside path, open for writing; -1 on failure. No byte goes in
 // before its permissions are final, so nobody can open it wider than it ends up.
 int createBeside(const std::string& path, int permissions, std::string& temporary) {
     const std::string folder = folderOf(path);
     const std::string stem = folder + "." + path.substr(folder.size()) + ".";
+    removeStaleTemporaries(folder, stem.substr(folder.size()));
     struct stat old;
     const bool replacing = permissions == keepPermissions && stat(path.c_str(), &old) == 0;
     const bool fixedMode = permissions != keepPermissions || replacing;
     const mode_t mode = replacing ? old.st_mode & 07777 : mode_t(permissions);
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = stem;
-        for (int i = 0; i < 6; ++i)
-            temporary += letters[random() % (sizeof letters - 1)];
+        for (std::size_t i = 0; i < suffixLength; ++i)
+            temporary += temporaryLetters[random() % (sizeof temporaryLetters - 1)];
         const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                             fixedMode ? 0600 : 0666);
         if (fd < 0) {

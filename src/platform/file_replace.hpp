@@ -14,7 +14,8 @@ constexpr int keepPermissions = -1;
 // New content for a file, written piece by piece into a hidden temporary beside it ("." + its
 // name + a unique suffix) and put in place by commit. Until then the file keeps its old
 // content; a replacement dropped without commit removes its temporary. Every failure leaves
-// errno telling why.
+// errno telling why. Making the temporary first removes the ones of the same file that saves
+// killed before their rename left behind, once no save can still be writing them.
 class FileReplacement {
 public:
     // Creates the temporary with these permission bits, or keepPermissions.

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,30 +88,107 @@ TEST_F(DamagedContentTest, ADamagedModuleLoadedSinglyIsMissing) {
     data.unloadAll();
 }
 
-// Allegro would read a picture or a sample past its object, and a single object past the
-// objects the file counts; the check refuses the file.
-TEST_F(DamagedContentTest, PicturesAndSamplesOfTheWrongSizeAreRefusedWithAWarning) {
+// Pictures and samples whose headers contradict their bytes, inside a file whose structure is
+// whole: Allegro's loaders trust the header, so each is left out and the rest still loads.
+std::vector<std::pair<const char*, DatafileObject>> wrongSizes() {
     DatafileObject widePicture = pictureObject("pic", 2, 2, 1, 2, 3);
     widePicture.body[3] = char(200); // 200 wide in the header, 2 in the pixels
-    DatafileObject longSample = sampleObject("sfx/pop", "pop");
-    longSample.body[7] = char(200); // 200 samples in the header, 64 in the data
+    DatafileObject emptyPicture = pictureObject("pic", 2, 2, 1, 2, 3);
+    emptyPicture.body[5] = char(0); // no rows
+    DatafileObject headlessPicture = pictureObject("pic", 2, 2, 1, 2, 3);
+    headlessPicture.body.resize(4);
     DatafileObject deepPicture = pictureObject("pic", 2, 2, 1, 2, 3);
     deepPicture.body[1] = char(7); // a depth no picture has
-    const std::pair<const char*, DatafileObject> cases[] = {
-        {"picture wider than its pixels", widePicture},
-        {"sample longer than its data", longSample},
-        {"picture of an unknown depth", deepPicture},
-    };
-    for (const auto& [damage, object] : cases) {
+    DatafileObject longSample = sampleObject("pic", "pop");
+    longSample.body[7] = char(200); // 200 samples in the header, 64 in the data
+    DatafileObject oddSample = sampleObject("pic", "pop");
+    oddSample.body[1] = char(9); // nine bits a sample
+    return {{"picture wider than its pixels", widePicture},
+            {"picture of no rows", emptyPicture},
+            {"picture cut inside its header", headlessPicture},
+            {"picture of an unknown depth", deepPicture},
+            {"sample longer than its data", longSample},
+            {"sample of nine bits", oddSample}};
+}
+
+TEST_F(DamagedContentTest, APictureOrSampleOfTheWrongSizeIsMissingAndTheRestOfTheFileLoads) {
+    for (const auto& [damage, object] : wrongSizes()) {
         SCOPED_TRACE(damage);
         const std::string path = folder / "data.dat";
-        writeDatafile(path, {textObject("hello", "hello\n"), object});
+        writeDatafile(path,
+                      {textObject("hello", "hello\n"),
+                       datafileFolder("gui", {object, pictureObject("good", 3, 1, 9, 8, 7)}),
+                       sampleObject("pop", "pop")},
+                      buildSettings::datafilePassword);
         LogCapture warnings(errorLog);
         DataFile data(path);
-        EXPECT_FALSE(data.load());
-        EXPECT_TRUE(
-            warnings.has("Warning, datafile \"" + path + "\" is damaged and was not read."));
+        packfile_password(buildSettings::datafilePassword);
+        ASSERT_TRUE(data.load());
+        packfile_password(nullptr);
+
+        EXPECT_EQ(data.find("gui/pic"), nullptr);
+        EXPECT_TRUE(warnings.has("Warning, \"gui/pic\" in datafile \"" + path +
+                                 "\" is damaged and was left out."));
+        EXPECT_TRUE(warnings.has("Warning, \"gui/pic\" is damaged and was treated as missing."));
+        EXPECT_EQ(data.bytes("hello"), std::optional<std::string_view>("hello\n"));
+        const auto* good = static_cast<BITMAP*>(data.find("gui/good"));
+        ASSERT_NE(good, nullptr);
+        EXPECT_EQ(good->w, 3);
+        EXPECT_EQ(getpixel(const_cast<BITMAP*>(good), 2, 0), makeacol32(9, 8, 7, 255));
+        const auto* pop = static_cast<SAMPLE*>(data.find("pop"));
+        ASSERT_NE(pop, nullptr);
+        EXPECT_EQ(pop->len, 64u);
+        data.unloadAll();
     }
+}
+
+TEST_F(DamagedContentTest, APictureOrSampleOfTheWrongSizeLoadedSinglyIsMissing) {
+    for (const auto& [damage, object] : wrongSizes()) {
+        SCOPED_TRACE(damage);
+        const std::string path = folder / "bg.dat";
+        writeDatafile(path,
+                      {datafileFolder("gui", {object, pictureObject("good", 3, 1, 9, 8, 7)})});
+        LogCapture warnings(errorLog);
+        DataFile data(path);
+        std::string bad = "GUI/Pic";
+        EXPECT_EQ(data.get(bad), nullptr);
+        EXPECT_TRUE(warnings.has("Warning, \"gui/pic\" is damaged and was treated as missing."));
+        std::string good = "gui/good";
+        EXPECT_NE(data.get(good), nullptr);
+        data.unloadAll();
+    }
+}
+
+// Only the first object of a name is ever loaded by it, so a damaged second one leaves it be.
+TEST_F(DamagedContentTest, ADamagedObjectBehindAGoodOneOfTheSameNameChangesNothing) {
+    DatafileObject damaged = pictureObject("pic", 2, 2, 1, 2, 3);
+    damaged.body[3] = char(200);
+    const std::string path = folder / "bg.dat";
+    writeDatafile(path, {pictureObject("pic", 1, 1, 4, 5, 6), damaged});
+    DataFile data(path);
+    std::string name = "pic";
+    EXPECT_NE(data.get(name), nullptr);
+    data.unloadAll();
+}
+
+// The copy loaded in place of the file is gone once it is read.
+TEST_F(DamagedContentTest, TheCopyWithoutTheDamagedObjectsIsRemoved) {
+    TempFolder temporary;
+    const char* before = std::getenv("TMPDIR");
+    const std::string kept = before ? before : "";
+    setenv("TMPDIR", temporary.path().c_str(), 1);
+    DatafileObject damaged = pictureObject("pic", 2, 2, 1, 2, 3);
+    damaged.body[3] = char(200);
+    const std::string path = folder / "data.dat";
+    writeDatafile(path, {damaged, textObject("hello", "hello\n")});
+    DataFile data(path);
+    EXPECT_TRUE(data.load());
+    data.unloadAll();
+    if (before)
+        setenv("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -108,6 +110,55 @@ TEST(FileReplaceTest, EveryFailureKeepsTheOldFileAndLeavesNothingBehind) {
     }
     EXPECT_EQ(folderEntries(folder.path()), (Names{"folder", "target"}));
     EXPECT_TRUE(std::filesystem::is_empty(folder / "folder"));
+}
+
+// Sets a file's change time that many minutes back.
+void age(const std::string& path, int minutes) {
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() -
+                                               std::chrono::minutes(minutes));
+}
+
+// A save killed before its rename leaves its hidden temporary; the next save of that file
+// removes the ones gone stale, and only the ones named as its own.
+TEST(FileReplaceTest, TheNextSaveRemovesTheStaleTemporariesOfItsFileOnly) {
+    TempFolder folder;
+    const std::string path = folder / "Ann.prefs";
+    writeFile(path, "old");
+    const std::pair<const char*, bool> entries[] = {
+        {".Ann.prefs.a1B2c3", true},   // left by a killed save
+        {".Ann.prefs.zzzzzz", true},   // and another
+        {".Ann.prefs.abcde", false},   // a suffix too short
+        {".Ann.prefs.abcdefg", false}, // too long
+        {".Ann.prefs.ab-def", false},  // not of the suffix's letters
+        {".Ann.a1B2c3", false},        // the temporary of another file
+        {"Ann.prefs.a1B2c3", false},   // not hidden
+        {".Bob.prefs.a1B2c3", false},
+    };
+    for (const auto& [name, stale] : entries) {
+        writeFile(folder / name, "left");
+        age(folder / name, 30);
+    }
+    writeFile(folder / ".Ann.prefs.young1", "a save under way in another process");
+    std::filesystem::create_directory(folder / ".Ann.prefs.folder");
+    age(folder / ".Ann.prefs.folder", 30);
+    std::filesystem::create_symlink(path, folder / ".Ann.prefs.linked");
+
+    ASSERT_TRUE(platform::replaceFileContent(path, "new"));
+    EXPECT_EQ(readFile(path), "new");
+    Names expected = {"Ann.prefs", ".Ann.prefs.young1", ".Ann.prefs.folder", ".Ann.prefs.linked"};
+    for (const auto& [name, stale] : entries)
+        if (!stale)
+            expected.push_back(name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folderEntries(folder.path()), expected);
+
+    // The writers that open the file by name clean up the same way.
+    writeFile(folder / ".Ann.prefs.q1w2e3", "left");
+    age(folder / ".Ann.prefs.q1w2e3", 30);
+    const std::string reserved = platform::reserveFileBeside(path);
+    ASSERT_FALSE(reserved.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / ".Ann.prefs.q1w2e3"));
+    platform::discardFile(reserved);
 }
 
 int failingFsync(int) {

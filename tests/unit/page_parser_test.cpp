@@ -158,6 +158,15 @@ TEST_F(PageParserTest, LinesBecomeWidgetsAsTheirTextSays) {
          }},
         {"box=off alone leaves the page without a box", "Window box=off",
          [](Gui& page) { EXPECT_FALSE(page.hasBox()); }},
+        {"places and sizes beyond any screen are taken as the nearest within reach",
+         "Window w=2147483647 x=-99999 y=32767\nProbe xcol=-2147483648 5 2000000000 40 -32768",
+         [](Gui& page) {
+             EXPECT_EQ(page.w, 32767);
+             EXPECT_EQ(page.x, -32767);
+             EXPECT_EQ(page.y, 32767);
+             expectRect(probe(page, 0).drawRect, 5, 32767, 40, -32767);
+             expectRect(probe(page, 0).hitRect, -32767, 32767, 40, -32767);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

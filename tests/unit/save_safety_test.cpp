@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <random>
@@ -159,6 +160,16 @@ TEST_F(SaveSafetyTest, EverySaveIsWholeOldOrWholeNewAfterAKillOrAFullDisk) {
             if (!allWhole(save, "after a kill"))
                 break;
         }
+
+        // What the kills left beside the files goes with the next save once it is stale.
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            if (entry.path().filename().string()[0] == '.')
+                std::filesystem::last_write_time(entry.path(),
+                                                 std::filesystem::file_time_type::clock::now() -
+                                                     std::chrono::hours(1));
+        ASSERT_TRUE(save.saveNew());
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 
         // The disk fills at every offset of the longest new file.
         std::size_t longest = 0;
