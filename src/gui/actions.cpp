@@ -5,11 +5,14 @@
 #include "core/profile.hpp"
 #include "core/settings.hpp"
 #include "core/text_number.hpp"
+#include "gui/action_hand.hpp"
+#include "gui/end_screen.hpp"
 #include "gui/gui_manager.hpp"
 #include "gui/smart_parse.hpp"
 #include "game/level_settings.hpp"
 #include "media/data_file.hpp"
 #include "media/sound.hpp"
+#include "widgets/level_selector.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,14 +20,7 @@
 #include <memory>
 #include <string>
 
-namespace {
-
-// A page whose widgets send actions round in a circle must not hang the menus.
-const int maxRedirects = 64;
-// The rest of a long queue waits for the next tick.
-const int maxActionsPerPass = 1000;
-
-enum class Outcome { done, redirect, endPass };
+namespace actions {
 
 std::string attributeOf(const Widget* widget, const std::string& key) {
     if (!widget)
@@ -37,27 +33,41 @@ bool hasAttribute(const Widget* widget, const std::string& key) {
     return widget && widget->attributes.count(key) != 0;
 }
 
-// One action in hand: its name and the widget that queued it, on the page of the pass.
-struct Hand {
-    GuiManager& menus;
-    Gui* page;
-    std::string action;
-    Widget* source;
-    bool pageWasOverlay() const { return menus.instantScreen.get() == page; }
+bool profileLocked() {
+    return currentProfile && !profileUnlocked();
+}
 
-    Widget* find(const std::string& name) const { return page->findWidget("name", name); }
-    Outcome redirectTo(Widget* target) {
-        if (!target)
-            return Outcome::done;
-        action = attributeOf(target, "activationAction");
-        source = target;
-        return Outcome::redirect;
-    }
-    void queue(Widget* target) const {
-        if (target)
-            page->pushAction(attributeOf(target, "activationAction"), target);
-    }
-};
+Outcome refuseWhileLocked() {
+    gameLog << "Warning, action was canceled because the profile is not signed in.\n";
+    return Outcome::done;
+}
+
+Outcome refuseWithoutProfile() {
+    gameLog << "Warning, action was canceled because curProfile was required and not present.\n";
+    return Outcome::done;
+}
+
+// The raise waits for a player signed in as themselves; the screen shows either way.
+Outcome winGame(Hand&) {
+    std::string announcement;
+    if (profileLocked())
+        refuseWhileLocked();
+    else if (currentProfile)
+        announcement = raiseDifficulty(*currentProfile);
+    EndScreen(announcement, currentProfile.get()).run();
+    return Outcome::done;
+}
+
+} // namespace actions
+
+namespace {
+
+using namespace actions;
+
+// A page whose widgets send actions round in a circle must not hang the menus.
+const int maxRedirects = 64;
+// The rest of a long queue waits for the next tick.
+const int maxActionsPerPass = 1000;
 
 enum class Guarded { goOn, drop, redirect };
 
@@ -83,8 +93,7 @@ Guarded applyGuards(Hand& hand) {
     if (attributeOf(source, "special") == "disabled")
         return Guarded::drop;
     if (attributeOf(source, "require") == "curProfile" && !currentProfile) {
-        gameLog << "Warning, action was canceled because curProfile was required and not "
-                   "present.\n";
+        refuseWithoutProfile();
         return Guarded::drop;
     }
     if (wantsPassword && !passwordPassed) {
@@ -182,16 +191,6 @@ Outcome checkOnRelease(Hand& hand) {
     if (!checkReleaseFlag())
         return Outcome::done;
     return hand.redirectTo(hand.find(attributeOf(hand.source, "checkOnReleaseLogic")));
-}
-
-// A protected profile made current but whose password has not passed yet.
-bool profileLocked() {
-    return currentProfile && !profileUnlocked();
-}
-
-Outcome refuseWhileLocked() {
-    gameLog << "Warning, action was canceled because the profile is not signed in.\n";
-    return Outcome::done;
 }
 
 // A check box's flag: only "0" clears it.
@@ -363,47 +362,17 @@ Outcome loginLoad(Hand& hand) {
     return wasOverlay ? Outcome::endPass : Outcome::done;
 }
 
-// Every name a page may use, in the order they are matched; those without a handler here
-// are not available in this build and say so.
-const char* const knownNames[] = {"runLogic",
-                                  "displayHelpAndPlay",
-                                  "play",
-                                  "play_v2",
-                                  "editor",
-                                  "applyProfile",
-                                  "revertToTempProfile",
-                                  "initTempProfile",
-                                  "loginLoad",
-                                  "load",
-                                  "previous",
-                                  "restart",
-                                  "quit",
-                                  "onNoProfiles",
-                                  "createProfile",
-                                  "renameProfile",
-                                  "deleteProfile",
-                                  "saveProfile",
-                                  "setPassword",
-                                  "toggleMute",
-                                  "toggleParticles",
-                                  "setMusicVolume",
-                                  "setSfxVolume",
-                                  "toggleFullscreen",
-                                  "toggleSwapButtons",
-                                  "toggleHideHelp",
-                                  "playSound",
-                                  "smartParse",
-                                  "activateLogics",
-                                  "runLogics",
-                                  "out",
-                                  "toggleQuickHelp",
-                                  "setVariable",
-                                  "clearReleaseFlag",
-                                  "checkOnRelease",
-                                  "winGame",
-                                  "setDifficulty",
-                                  "setLevelSet"};
+// The live level list shows another set; a source that spells the attribute otherwise gives
+// it an empty one.
+Outcome setLevelSet(Hand& hand) {
+    if (widgets::LevelSelector* list = currentLevelSelector) {
+        list->attributes["levelset"] = attributeOf(hand.source, "levelSet");
+        list->refresh();
+    }
+    return Outcome::done;
+}
 
+// Names are matched whole and case-sensitively; one no branch knows is logged and dropped.
 Outcome dispatch(Hand& hand) {
     const std::string& a = hand.action;
     if (a == "runLogic")
@@ -426,6 +395,8 @@ Outcome dispatch(Hand& hand) {
         return goBack(hand, true);
     if (a == "quit")
         return quit(hand);
+    if (isProfileAction(a))
+        return profileAction(hand);
     if (a == "toggleMute" || a == "toggleParticles" || a == "setMusicVolume" ||
         a == "setSfxVolume" || a == "toggleFullscreen" || a == "toggleSwapButtons" ||
         a == "toggleHideHelp" || a == "toggleQuickHelp" || a == "setDifficulty")
@@ -455,17 +426,10 @@ Outcome dispatch(Hand& hand) {
     }
     if (a == "checkOnRelease")
         return checkOnRelease(hand);
-    if (a == "setLevelSet") {
-        if (liveLevelList) {
-            liveLevelList->attributes["levelset"] = attributeOf(hand.source, "levelSet");
-            liveLevelList->refresh();
-        }
-        return Outcome::done;
-    }
-    if (std::find(std::begin(knownNames), std::end(knownNames), a) != std::end(knownNames)) {
-        gameLog << "Warning, the action \"" << a << "\" is not available yet.\n";
-        return Outcome::done;
-    }
+    if (a == "winGame")
+        return winGame(hand);
+    if (a == "setLevelSet")
+        return setLevelSet(hand);
     gameLog << "Warning: \"" << a << "\" could not be found.  Active gui script: "
             << (activeGui ? activeGui->name : std::string("NA")) << "\n";
     return Outcome::done;

@@ -2,6 +2,7 @@
 
 #include "core/frame_loop.hpp"
 #include "core/input.hpp"
+#include "core/log_channel.hpp"
 #include "core/profile.hpp"
 #include "gui/state_factories.hpp"
 #include "media/data_file.hpp"
@@ -145,7 +146,9 @@ void Gui::hiddenKey(int character) {
     }
     if (!starKey.empty() && hiddenStep == last - 1 &&
         character == static_cast<unsigned char>(starKey[0])) {
-        if (currentProfile) {
+        if (currentProfile && !profileUnlocked()) {
+            gameLog << "Warning, action was canceled because the profile is not signed in.\n";
+        } else if (currentProfile) {
             for (int level = 1; level <= 180; ++level)
                 currentProfile->setStars(5, std::uint16_t(level));
         }

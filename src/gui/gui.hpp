@@ -107,7 +107,3 @@ private:
 // The page being built, or whose input ran last, or the one a level was started from; null
 // when no page is live. The menu state clears it when it deletes that page.
 inline Gui* activeGui = nullptr;
-
-// The level list on show, for the action that changes its set: the list names itself here
-// while it lives, so the menus need not know the widget.
-inline Widget* liveLevelList = nullptr;

@@ -4,6 +4,8 @@
 
 #include "core/attribute_list.hpp"
 #include "core/frame_loop.hpp"
+#include "core/profile.hpp"
+#include "core/settings.hpp"
 #include "gui/gui.hpp"
 #include "gui/window_frame.hpp"
 #include "media/color.hpp"
@@ -11,6 +13,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 
 enum SlideDirection { SLIDE_FROM_ABOVE = 1, SLIDE_FROM_BELOW = -1 };
@@ -63,6 +66,10 @@ public:
     WindowFrame mainFrame{100, 100, 440, 280};
     WindowFrame incomingFrame{0, 0, 0, 0};
     bool popOnArrival = false;
+    // The copy "initTempProfile" keeps of the current profile and the settings, so a page can
+    // take its changes back; none until the first copy of the run.
+    std::optional<Profile> tempProfile;
+    std::optional<Settings> tempSettings;
 
     // Where every slide starts and ends; they live as long as the manager.
     static std::unique_ptr<WindowFrame> frameAbove;

@@ -237,14 +237,11 @@ namespace widgets {
 
 LevelSelector::LevelSelector() {
     currentLevelSelector = this;
-    liveLevelList = this;
 }
 
 LevelSelector::~LevelSelector() {
     if (currentLevelSelector == this)
         currentLevelSelector = nullptr;
-    if (liveLevelList == this)
-        liveLevelList = nullptr;
     deleteElements();
 }
 

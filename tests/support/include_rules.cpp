@@ -16,17 +16,19 @@ constexpr std::array<const char*, 7> layers = {"platform", "core",    "media", "
 
 // The seams between game, gui and widgets: Gameplay's dialogs use the window frame and the
 // button, it asks the level list for the next level and queues actions on the active page;
-// the menu state moves the level list's selection after a level.
+// the menu state moves the level list's selection after a level and gives it another set;
+// the profile actions ask the profile list about names and bring it in line with the files.
 struct Seam {
     const char* fromLayer;
     const char* header;
 };
-constexpr std::array<Seam, 5> seams = {{
+constexpr std::array<Seam, 6> seams = {{
     {"game", "gui/window_frame.hpp"},
     {"game", "gui/gui.hpp"},
     {"game", "widgets/button.hpp"},
     {"game", "widgets/level_selector.hpp"},
     {"gui", "widgets/level_selector.hpp"},
+    {"gui", "widgets/profile_selector.hpp"},
 }};
 
 // Headers made by the build rather than kept in a layer.

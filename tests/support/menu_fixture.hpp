@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/frame_loop.hpp"
+#include "core/profile.hpp"
 #include "core/log_channel.hpp"
 #include "game/board.hpp"
 #include "gui/gui_manager.hpp"
@@ -16,7 +17,11 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <memory>
+#include <string>
+#include <utility>
 
 // A clock on which a rest takes the time it asks for.
 class RestingClock : public FakeClock {
@@ -72,6 +77,9 @@ protected:
             textObject("gui/overlay", "Window isInstant=1 a=0.5 title=A\nProbe name=o 0 0 9 9"),
             textObject("gui/overlay2", "Window isInstant=1 title=AAA"),
             textObject("gui/bare", "Window box=off title=A\nProbe name=b 0 0 1 1"),
+            textObject("levels/one", "v3\nindex=1\n\n"),
+            textObject("levels/two", "v3\nindex=2\n\n"),
+            textObject("levelsets/two", "levels/one\nlevels/two\n"),
             pictureObject("gui/background/0", 8, 8, 1, 2, 3),
             pictureObject("gui/borders/hwall/0", 64, 16, 1, 2, 3),
             pictureObject("gui/borders/vwall/0", 16, 64, 1, 2, 3),
@@ -149,4 +157,38 @@ protected:
     std::vector<float> incomingAtStart;
     std::vector<Gui*> pagesAtStart;
     int editors = 0;
+};
+
+// The menus with the real action interpreter, widgets added to the current page by their
+// attributes, and no current profile once a test ends.
+class ActionTest : public MenuTest {
+protected:
+    void TearDown() override {
+        (void)setCurrentProfile(nullptr);
+        MenuTest::TearDown();
+    }
+    GuiManager& startReal() {
+        // The frames are shared: the old menus must go before the new ones start.
+        menus.reset();
+        GuiManager& m = start();
+        m.actionHandler = nullptr;
+        return m;
+    }
+    Widget* add(std::initializer_list<std::pair<const std::string, std::string>> attributes) {
+        auto widget = std::make_unique<Widget>();
+        widget->attributes = attributes;
+        Widget* raw = widget.get();
+        menus->currentPage()->widgets.push_back(std::move(widget));
+        return raw;
+    }
+    void run(const std::string& action, Widget* source) {
+        menus->currentPage()->pushAction(action, source);
+        menus->processActions();
+    }
+    // A current profile with this login password, not signed in yet.
+    static void lockedWith(const std::string& password) {
+        auto profile = std::make_unique<Profile>();
+        ASSERT_TRUE(profile->setPassword(password));
+        (void)setCurrentProfile(std::move(profile));
+    }
 };

@@ -5,44 +5,13 @@
 #include "core/settings.hpp"
 #include "support/log_capture.hpp"
 #include "support/menu_fixture.hpp"
+#include "widgets/level_selector.hpp"
 
 #include <fstream>
-#include <initializer_list>
-#include <utility>
 
 namespace {
 
-class MenuActionsTest : public MenuTest {
-protected:
-    void TearDown() override {
-        (void)setCurrentProfile(nullptr);
-        MenuTest::TearDown();
-    }
-    // Starts the menus with the real interpreter.
-    GuiManager& startReal() {
-        // The frames are shared: the old menus must go before the new ones start.
-        menus.reset();
-        GuiManager& m = start();
-        m.actionHandler = nullptr;
-        return m;
-    }
-    Widget* add(std::initializer_list<std::pair<const std::string, std::string>> attributes) {
-        auto widget = std::make_unique<Widget>();
-        widget->attributes = attributes;
-        Widget* raw = widget.get();
-        menus->currentPage()->widgets.push_back(std::move(widget));
-        return raw;
-    }
-    void run(const std::string& action, Widget* source) {
-        menus->currentPage()->pushAction(action, source);
-        menus->processActions();
-    }
-    static void signInWith(const std::string& password) {
-        auto profile = std::make_unique<Profile>();
-        ASSERT_TRUE(profile->setPassword(password));
-        (void)setCurrentProfile(std::move(profile));
-    }
-};
+using MenuActionsTest = ActionTest;
 
 TEST_F(MenuActionsTest, AnUnknownNameIsLoggedWithThePage) {
     GuiManager& m = startReal();
@@ -50,6 +19,23 @@ TEST_F(MenuActionsTest, AnUnknownNameIsLoggedWithThePage) {
     activeGui = m.currentPage();
     run("fly", nullptr);
     EXPECT_TRUE(log.has("Warning: \"fly\" could not be found.  Active gui script: gui/entry"));
+
+    // Without an active page, and for a redirect to a widget that names no action.
+    struct ForgetsTheActivePage : Widget {
+        bool onTick() override {
+            activeGui = nullptr;
+            return false;
+        }
+    };
+    m.currentPage()->widgets.push_back(std::make_unique<ForgetsTheActivePage>());
+    add({{"name", "blank"}});
+    run("runLogic", add({{"logic", "blank"}}));
+    run("Play", nullptr);
+    const std::string raw = log.raw();
+    EXPECT_NE(raw.find("Warning: \"\" could not be found.  Active gui script: NA\n"),
+              std::string::npos);
+    EXPECT_NE(raw.find("Warning: \"Play\" could not be found.  Active gui script: NA\n"),
+              std::string::npos);
 }
 
 TEST_F(MenuActionsTest, TheGuardsDropQueueOrRedirect) {
@@ -106,7 +92,7 @@ TEST_F(MenuActionsTest, TheGuardsDropQueueOrRedirect) {
         SCOPED_TRACE(c.what);
         (void)setCurrentProfile(nullptr);
         if (c.profile)
-            signInWith("secret1");
+            lockedWith("secret1");
         startReal();
         add({{"name", "acc"}, {"activationAction", "out"}, {"msg", "accepted\n"}});
         add({{"name", "fail"}, {"activationAction", "out"}, {"msg", "failed\n"}});
@@ -119,7 +105,7 @@ TEST_F(MenuActionsTest, TheGuardsDropQueueOrRedirect) {
 }
 
 TEST_F(MenuActionsTest, AnAcceptedPasswordSignsInAndARedirectMeetsItsTargetsGuards) {
-    signInWith("secret1");
+    lockedWith("secret1");
     EXPECT_FALSE(profileUnlocked());
     startReal();
     add({{"name", "next"},
@@ -176,6 +162,41 @@ TEST_F(MenuActionsTest, VariablesAndTheReleaseLatch) {
     EXPECT_EQ(m.variables["level"], "l1");
     run("clearReleaseFlag", nullptr);
     run("checkOnRelease", check);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(MenuActionsTest, CheckOnReleaseWaitsForTheHeldButton) {
+    startReal();
+    add({{"name", "r"}, {"activationAction", "out"}, {"msg", "released\n"}});
+    Widget* check = add({{"checkOnReleaseLogic", "r"}});
+    LogCapture log(gameLog);
+    mouse_b = 1;
+    run("clearReleaseFlag", nullptr);
+    run("checkOnRelease", check);
+    EXPECT_TRUE(log.lines().empty()) << "still held";
+    mouse_b = 0;
+    run("checkOnRelease", check);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"released"});
+    run("checkOnRelease", check);
+    EXPECT_EQ(log.lines().size(), 1u) << "the latch is armed again with the button up";
+}
+
+TEST_F(MenuActionsTest, SetLevelSetRefillsTheLiveLevelList) {
+    startReal();
+    LogCapture log(gameLog);
+    run("setLevelSet", add({{"levelSet", "levelsets/two"}}));
+    EXPECT_TRUE(log.lines().empty()) << "no live list: nothing happens";
+
+    auto owned = std::make_unique<widgets::LevelSelector>();
+    widgets::LevelSelector& list = *owned;
+    menus->currentPage()->widgets.push_back(std::move(owned));
+    ASSERT_EQ(currentLevelSelector, &list);
+    run("setLevelSet", add({{"levelSet", "levelsets/two"}}));
+    EXPECT_EQ(list.attributes["levelset"], "levelsets/two");
+    EXPECT_EQ(list.elements.size(), 2u);
+    run("setLevelSet", add({{"levelset", "levelsets/two"}}));
+    EXPECT_EQ(list.attributes["levelset"], "");
+    EXPECT_TRUE(list.elements.empty());
     EXPECT_TRUE(log.lines().empty());
 }
 
@@ -280,7 +301,7 @@ TEST_F(MenuActionsTest, OptionsWithoutAProfileOrWhileLocked) {
     run("toggleQuickHelp", off);
     EXPECT_TRUE(errors.has("No profile loaded for event toggleQuickHelp!"));
 
-    signInWith("secret1");
+    lockedWith("secret1");
     LogCapture log(gameLog);
     run("toggleFullscreen", off);
     run("setDifficulty", off);
@@ -343,7 +364,7 @@ TEST_F(MenuActionsTest, AMissingLevelOrALockedPlayerDoesNotPlay) {
     EXPECT_TRUE(log.has("unable"));
 
     writeFile(folder / "one.txt", "1\nindex=1\n\n");
-    signInWith("secret1");
+    lockedWith("secret1");
     Widget* open = add({{"level", folder / "one.txt"}, {"fromFile", ""}, {"onUnableToPlay", "no"}});
     run("play", open);
     EXPECT_FALSE(m.startGame);
@@ -382,7 +403,7 @@ TEST_F(MenuActionsTest, PlayV2TakesTheLevelFromThePageVariables) {
 }
 
 TEST_F(MenuActionsTest, LoginLoadWithoutAnEnterWidgetStillShowsThePage) {
-    signInWith("secret1");
+    lockedWith("secret1");
     GuiManager& m = startReal();
     Widget* login = add({{"loginPage", "gui/small"}, {"guiname", "gui/second"}});
     LogCapture log(gameLog);

@@ -2,6 +2,7 @@
 // widgets first, and the hidden key sequence.
 #include "core/profile.hpp"
 #include "gui/state_factories.hpp"
+#include "support/log_capture.hpp"
 #include "support/page_fixture.hpp"
 
 namespace {
@@ -182,6 +183,25 @@ TEST_F(PageInputTest, TheHiddenSequenceRunsTheEditorAndItsVariantGivesStars) {
         }
     }
     resetStateFactories();
+}
+
+TEST_F(PageInputTest, TheStarsVariantWaitsForTheSignIn) {
+    auto profile = std::make_unique<Profile>();
+    ASSERT_TRUE(profile->setPassword("secret1"));
+    (void)setCurrentProfile(std::move(profile));
+    auto page = build("Probe 0 0 1 1");
+    LogCapture log(gameLog);
+    for (const bool signedIn : {false, true}) {
+        SCOPED_TRACE(signedIn);
+        if (signedIn)
+            markSignedIn();
+        input.typeText("qzed5");
+        while (!input.keys.empty())
+            page->logic();
+        EXPECT_EQ(currentProfile->starCount(1), signedIn ? 5 : 0);
+    }
+    EXPECT_EQ(log.count("Warning, action was canceled because the profile is not signed in."), 1);
+    (void)setCurrentProfile(nullptr);
 }
 
 TEST_F(PageInputTest, WithNoEditorTheSequenceOnlyStartsOver) {

@@ -1,0 +1,268 @@
+// The actions that create, rename, delete, save and protect player profiles, and the copy a
+// page keeps to take its changes back.
+#include "core/log_channel.hpp"
+#include "core/profile.hpp"
+#include "core/settings.hpp"
+#include "gui/action_hand.hpp"
+#include "media/color.hpp"
+#include "widgets/profile_selector.hpp"
+
+#include <allegro.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace actions {
+
+namespace {
+
+const std::size_t shortestName = 3;
+const std::size_t longestName = 14;
+const std::size_t shortestPassword = 3;
+const std::size_t longestPassword = 16;
+
+using ProfileSelector = widgets::ProfileSelector;
+
+bool fileExists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+void deletePair(const std::string& path) {
+    delete_file(path.c_str());
+    delete_file((path + ".prefs").c_str());
+}
+
+// Where a profile of that name would live; empty when the store refuses the name or a file
+// is already there (two names may differ only by blanks against underscores).
+std::string freePathFor(const std::string& name) {
+    const auto path = profileFilePath(name);
+    if (!path || fileExists(*path) || fileExists(*path + ".prefs"))
+        return std::string();
+    return *path;
+}
+
+// Writes the pair at a path that held neither file; a failed write leaves nothing there.
+bool saveNewPair(Profile& profile) {
+    if (profile.save(profile.path))
+        return true;
+    deletePair(profile.path);
+    return false;
+}
+
+// The name's length decides first; null when it is within bounds.
+Widget* lengthRefusal(Hand& hand, const std::string& name, bool& refused) {
+    refused = true;
+    if (name.size() < shortestName)
+        return hand.lookUp("onTooShort");
+    if (name.size() > longestName)
+        return hand.lookUp("onTooLong");
+    refused = false;
+    return nullptr;
+}
+
+Outcome redirectOrWarn(Hand& hand, Widget* target, const char* action) {
+    if (!target) {
+        gameLog << "Warning, unable to find Logic widget for " << action << " action.\n";
+        return Outcome::done;
+    }
+    return hand.redirectTo(target);
+}
+
+Outcome applyProfile(Hand& hand) {
+    if (!currentProfile)
+        return refuseWithoutProfile();
+    currentProfile->applySettings();
+    return hand.redirectTo(hand.lookUp("onApplyProfile"));
+}
+
+Outcome initTempProfile(Hand& hand) {
+    if (!currentProfile)
+        return refuseWithoutProfile();
+    hand.menus.tempProfile = *currentProfile;
+    hand.menus.tempSettings = settings;
+    return hand.redirectTo(hand.lookUp("onInitTempProfile"));
+}
+
+// The same record stays current with its sign-in; only a copy of this very profile is put
+// back, so another player's snapshot never overwrites it.
+Outcome revertToTempProfile(Hand& hand) {
+    if (profileLocked())
+        return refuseWhileLocked();
+    if (!currentProfile)
+        return refuseWithoutProfile();
+    GuiManager& m = hand.menus;
+    if (!m.tempProfile || !m.tempSettings || m.tempProfile->path != currentProfile->path) {
+        gameLog << "Warning, there is no saved copy of this profile to go back to.\n";
+        return hand.redirectTo(hand.lookUp("onRevertToTempProfile"));
+    }
+    *currentProfile = *m.tempProfile;
+    settings = *m.tempSettings;
+    settings.applyVolumes();
+    currentProfile->applySettings();
+    (void)currentProfile->save(currentProfile->path);
+    settings.save();
+    ProfileSelector::reload();
+    return hand.redirectTo(hand.lookUp("onRevertToTempProfile"));
+}
+
+Outcome onNoProfiles(Hand& hand) {
+    Widget* const target = hand.lookUp("onNoProfiles");
+    if (ProfileSelector::profileCount() != 0)
+        return Outcome::done;
+    return hand.redirectTo(target);
+}
+
+Outcome createProfile(Hand& hand) {
+    const std::string name = attributeOf(hand.source, "value");
+    bool refused = false;
+    if (Widget* target = lengthRefusal(hand, name, refused); refused)
+        return redirectOrWarn(hand, target, "createProfile");
+    const std::string path = ProfileSelector::hasProfileNamed(name) ? "" : freePathFor(name);
+    if (path.empty())
+        return redirectOrWarn(hand, hand.lookUp("onProfileExists"), "createProfile");
+
+    Widget* const target = hand.lookUp("onCreateProfile");
+    auto profile = std::make_unique<Profile>();
+    profile->name = name;
+    profile->path = path;
+    // Written before it becomes current: a failed write leaves the current player as it was.
+    if (!saveNewPair(*profile))
+        return redirectOrWarn(hand, hand.lookUp("onProfileExists"), "createProfile");
+    ProfileSelector::deselectProfile();
+    (void)setCurrentProfile(std::move(profile));
+    ProfileSelector::reload();
+    return redirectOrWarn(hand, target, "createProfile");
+}
+
+// The name changes in letter case, or not at all: both files keep their names.
+Outcome renameInPlace(Hand& hand, const std::string& name) {
+    Profile& p = *currentProfile;
+    Widget* const target = hand.lookUp("onRenameProfile");
+    const std::string oldName = p.name;
+    p.name = name;
+    if (!p.save(p.path)) {
+        p.name = oldName;
+        return redirectOrWarn(hand, hand.lookUp("onProfileExists"), "renameProfile");
+    }
+    ProfileSelector::reload();
+    return redirectOrWarn(hand, target, "renameProfile");
+}
+
+// The new pair is written before the old one goes, so a failed write loses nothing.
+Outcome renameProfile(Hand& hand) {
+    if (profileLocked())
+        return refuseWhileLocked();
+    const std::string name = attributeOf(hand.source, "value");
+    bool refused = false;
+    if (Widget* target = lengthRefusal(hand, name, refused); refused)
+        return redirectOrWarn(hand, target, "renameProfile");
+    if (!currentProfile)
+        return refuseWithoutProfile();
+    Profile& p = *currentProfile;
+    if (toLowerCopy(name) == toLowerCopy(p.name) || profileFilePath(name) == p.path)
+        return renameInPlace(hand, name);
+    const std::string path = ProfileSelector::hasProfileNamed(name) ? "" : freePathFor(name);
+    if (path.empty())
+        return redirectOrWarn(hand, hand.lookUp("onProfileExists"), "renameProfile");
+
+    const std::string oldName = p.name;
+    const std::string oldPath = p.path;
+    p.name = name;
+    p.path = path;
+    if (!saveNewPair(p)) {
+        p.name = oldName;
+        p.path = oldPath;
+        return redirectOrWarn(hand, hand.lookUp("onProfileExists"), "renameProfile");
+    }
+    deletePair(oldPath);
+    ProfileSelector::reload();
+    Widget* const target = hand.lookUp("onRenameProfile");
+    gameLog << attributeOf(hand.source, "onRenameProfile") << "\n";
+    return redirectOrWarn(hand, target, "renameProfile");
+}
+
+// Without its target nothing is deleted: the page has nowhere to go afterwards.
+Outcome deleteProfile(Hand& hand) {
+    if (profileLocked())
+        return refuseWhileLocked();
+    Widget* const target = hand.lookUp("onDeleteProfile");
+    if (!target)
+        return Outcome::done;
+    if (!currentProfile)
+        return refuseWithoutProfile();
+    const std::string path = currentProfile->path;
+    ProfileSelector::deselectProfile();
+    deletePair(path);
+    (void)setCurrentProfile(nullptr);
+    ProfileSelector::reload();
+    return hand.redirectTo(target);
+}
+
+Outcome saveProfile(Hand& hand) {
+    if (profileLocked())
+        return refuseWhileLocked();
+    if (!currentProfile)
+        return refuseWithoutProfile();
+    Widget* const target = hand.lookUp("onSaveProfile");
+    (void)currentProfile->save(currentProfile->path);
+    return hand.redirectTo(target);
+}
+
+// Only in memory: the password reaches the file with the next save.
+Outcome setPassword(Hand& hand) {
+    if (!currentProfile)
+        return Outcome::done;
+    if (profileLocked())
+        return refuseWhileLocked();
+    Profile& p = *currentProfile;
+    Widget* const usePassword = hand.page->findWidget("special", "usePassword");
+    const std::string value = attributeOf(hand.source, "value");
+    std::string chosen;
+    if (!usePassword || attributeOf(usePassword, "checked") != "0") {
+        if (value != attributeOf(hand.source, "confirm"))
+            return hand.redirectTo(hand.lookUp("onMismatch"));
+        if (value.size() < shortestPassword)
+            return hand.redirectTo(hand.lookUp("onTooShort"));
+        if (value.size() > longestPassword)
+            return hand.redirectTo(hand.lookUp("onTooLong"));
+        chosen = value;
+    }
+    if (!p.setPassword(chosen))
+        return Outcome::done;
+    // Whoever just chose the password is signed in with it.
+    markSignedIn();
+    return hand.redirectTo(hand.lookUp("onMatch"));
+}
+
+} // namespace
+
+bool isProfileAction(const std::string& a) {
+    return a == "applyProfile" || a == "revertToTempProfile" || a == "initTempProfile" ||
+           a == "onNoProfiles" || a == "createProfile" || a == "renameProfile" ||
+           a == "deleteProfile" || a == "saveProfile" || a == "setPassword";
+}
+
+Outcome profileAction(Hand& hand) {
+    const std::string& a = hand.action;
+    if (a == "applyProfile")
+        return applyProfile(hand);
+    if (a == "revertToTempProfile")
+        return revertToTempProfile(hand);
+    if (a == "initTempProfile")
+        return initTempProfile(hand);
+    if (a == "onNoProfiles")
+        return onNoProfiles(hand);
+    if (a == "createProfile")
+        return createProfile(hand);
+    if (a == "renameProfile")
+        return renameProfile(hand);
+    if (a == "deleteProfile")
+        return deleteProfile(hand);
+    if (a == "saveProfile")
+        return saveProfile(hand);
+    return setPassword(hand);
+}
+
+} // namespace actions
