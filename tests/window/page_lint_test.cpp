@@ -1,0 +1,622 @@
+// The menu pages of the game's built datafile, read line by line as the parser reads them and
+// built as the game builds them: the mistakes a page can hold that the parser never reports.
+#include "build_settings.hpp"
+#include "core/log_channel.hpp"
+#include "core/profile.hpp"
+#include "gui/gui_manager.hpp"
+#include "media/data_file.hpp"
+#include "media/font.hpp"
+#include "media/render/recording/recording_renderer.hpp"
+#include "support/built_datafile.hpp"
+#include "support/log_capture.hpp"
+#include "support/scripted_input.hpp"
+#include "support/temp_folder.hpp"
+#include "widgets/check_box.hpp"
+#include "widgets/elements.hpp"
+#include "widgets/input.hpp"
+#include "widgets/text.hpp"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cerrno>
+#include <functional>
+#include <map>
+#include <queue>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every name the action interpreter knows.
+const std::set<std::string> actionTable = {"runLogic",
+                                           "displayHelpAndPlay",
+                                           "play",
+                                           "play_v2",
+                                           "editor",
+                                           "applyProfile",
+                                           "revertToTempProfile",
+                                           "initTempProfile",
+                                           "loginLoad",
+                                           "load",
+                                           "previous",
+                                           "restart",
+                                           "quit",
+                                           "onNoProfiles",
+                                           "createProfile",
+                                           "renameProfile",
+                                           "deleteProfile",
+                                           "saveProfile",
+                                           "setPassword",
+                                           "toggleMute",
+                                           "toggleParticles",
+                                           "setMusicVolume",
+                                           "setSfxVolume",
+                                           "toggleFullscreen",
+                                           "toggleSwapButtons",
+                                           "toggleHideHelp",
+                                           "playSound",
+                                           "smartParse",
+                                           "activateLogics",
+                                           "runLogics",
+                                           "out",
+                                           "toggleQuickHelp",
+                                           "setVariable",
+                                           "clearReleaseFlag",
+                                           "checkOnRelease",
+                                           "winGame",
+                                           "setDifficulty",
+                                           "setLevelSet"};
+// Only play queues these, never a page.
+const std::set<std::string> gameOnlyActions = {"winGame", "restart"};
+
+const std::vector<std::string> elementWords = {
+    "Logic",           "OnLoad",         "Button",    "MiniButton", "Text",
+    "CheckBox",        "Slider",         "Thumbnail", "ListBox",    "LevelSelector",
+    "ProfileSelector", "LocalHighscore", "Input",     "Image",      "BonusSelector",
+    "Primitive",       "Timer"};
+// The plain list only shows a scroll bar: no page needs it.
+const std::set<std::string> unusedWords = {"ListBox"};
+
+const std::vector<std::string> listenerKeys = {"keyAction",    "focusAction", "unfocusAction",
+                                               "hoverAction",  "leaveAction", "clickAction",
+                                               "releaseAction"};
+const std::set<std::string> windowKeys = {"isInstant", "r", "g", "b",     "a",  "w",
+                                          "h",         "x", "y", "title", "box"};
+
+// Attributes whose value names a widget of the same page.
+const std::set<std::string> targetKeys = {
+    "onAccept",          "onFail",          "onCheck",
+    "onUncheck",         "logic",           "checkOnReleaseLogic",
+    "onProfileSelect",   "onApplyProfile",  "onRevertToTempProfile",
+    "onInitTempProfile", "onNoProfiles",    "onTooShort",
+    "onTooLong",         "onProfileExists", "onCreateProfile",
+    "onRenameProfile",   "onDeleteProfile", "onSaveProfile",
+    "onMatch",           "onMismatch",      "onUnableToPlay",
+    "syncValueWith",     "checkOnType",     "uncheckOnType",
+    "checkOnEmpty",      "uncheckOnEmpty"};
+const std::set<std::string> soundKeys = {"sound", "releaseSound", "checkSound", "uncheckSound"};
+const std::set<std::string> profileActions = {
+    "applyProfile",  "initTempProfile", "revertToTempProfile", "renameProfile",
+    "deleteProfile", "saveProfile",     "setPassword"};
+const std::string nameCharacters =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ";
+
+// One line of a page as the parser splits it.
+struct PageLine {
+    int number = 0;
+    std::string word;
+    AttributeMap own; // before the numbers
+    int numbers = 0;  // how many of x, y, w, h were read
+    int rect[4] = {0, 0, 0, 0};
+    AttributeMap carried; // after the four numbers
+    AttributeMap actions; // the listener actions in force on this line
+    std::string raw;
+};
+
+struct Page {
+    std::string name;
+    std::string text;
+    std::vector<PageLine> lines;
+    bool instant = false;
+
+    const PageLine* named(const std::string& widget) const {
+        for (const PageLine& line : lines)
+            if (line.word != "Window" && line.own.count("name") && line.own.at("name") == widget)
+                return &line;
+        return nullptr;
+    }
+    // Every action a line can start: its listener actions and the ones it holds itself.
+    static std::vector<std::string> actionsOf(const PageLine& line) {
+        std::vector<std::string> found;
+        for (const auto& [key, action] : line.actions)
+            found.push_back(action);
+        for (const char* key : {"activationAction", "enterAction", "play", "helpAction"})
+            if (line.own.count(key))
+                found.push_back(line.own.at(key));
+        if (line.word == "Timer" && line.own.count("action"))
+            found.push_back(line.own.at("action"));
+        return found;
+    }
+};
+
+std::string applyEscapes(const std::string& line) {
+    std::string out;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 2 < line.size() && (line[i + 1] == 'n' || line[i + 1] == 't')) {
+            out += line[i + 1] == 'n' ? '\n' : '\t';
+            ++i;
+        } else {
+            out += line[i];
+        }
+    }
+    return out;
+}
+
+Page readPage(const std::string& name, const std::string& text) {
+    Page page{name, text, {}, false};
+    AttributeMap carried;
+    std::istringstream in(text);
+    std::string raw;
+    for (int number = 1; std::getline(in, raw); ++number) {
+        std::istringstream line(applyEscapes(raw));
+        PageLine parsed;
+        parsed.number = number;
+        parsed.raw = raw;
+        if (!(line >> parsed.word))
+            continue;
+        if (parsed.word == "Window") {
+            readAttributeList(line, parsed.own);
+            for (const auto& [key, value] : parsed.own)
+                carried[key] = value;
+            if (parsed.own.count("isInstant") && parsed.own.at("isInstant") == "1")
+                page.instant = true;
+        } else {
+            readAttributeList(line, parsed.own);
+            while (parsed.numbers < 4 && line >> parsed.rect[parsed.numbers])
+                ++parsed.numbers;
+            if (parsed.numbers == 4) {
+                line.clear();
+                readAttributeList(line, parsed.carried);
+                for (const auto& [key, value] : parsed.carried)
+                    carried[key] = value;
+            }
+        }
+        for (const std::string& key : listenerKeys)
+            if (carried.count(key) && !carried.at(key).empty())
+                parsed.actions[key] = carried.at(key);
+        page.lines.push_back(parsed);
+    }
+    return page;
+}
+
+// The pages of the datafile: every text object under "gui/".
+std::map<std::string, Page> datafilePages() {
+    std::map<std::string, Page> pages;
+    for (const BuiltDatafile::Object& object : BuiltDatafile::game().ofType(DAT_DATA)) {
+        const std::string name = lowerCase(object.path);
+        if (name.compare(0, 4, "gui/") != 0)
+            continue;
+        const std::string text(static_cast<const char*>(object.object->dat),
+                               std::size_t(object.object->size));
+        pages.emplace(name, readPage(name, text));
+    }
+    return pages;
+}
+
+bool objectExists(const std::string& name) {
+    return BuiltDatafile::game().find(name) != nullptr;
+}
+
+std::set<std::string> soundNames() {
+    std::set<std::string> names;
+    for (const BuiltDatafile::Object& object : BuiltDatafile::game().ofType(DAT_SAMPLE))
+        names.insert(datafileProperty(object.object, "SOND"));
+    return names;
+}
+
+bool lettersAndDigits(const std::string& text) {
+    if (text.empty())
+        return false;
+    for (char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+// Whether the widget, or a widget it runs through its numbered "logic" names, holds the text.
+bool leadsToText(const Page& page, const std::string& widget, const std::string& text,
+                 int depth = 3) {
+    const PageLine* line = page.named(widget);
+    if (!line || depth == 0)
+        return false;
+    if (line->raw.find(text) != std::string::npos)
+        return true;
+    for (const auto& [key, value] : line->own)
+        if (key.compare(0, 5, "logic") == 0 && leadsToText(page, value, text, depth - 1))
+            return true;
+    return false;
+}
+
+// The pages a line opens, and whether it needs a player first.
+struct Link {
+    std::string page;
+    bool needsProfile;
+};
+
+bool needsProfile(const PageLine& line) {
+    auto value = [&](const char* key) {
+        return line.own.count(key) ? line.own.at(key) : std::string();
+    };
+    return value("require") == "curProfile" || value("special") == "disabled" ||
+           value("require") == "password";
+}
+
+std::vector<Link> linksOf(const Page& page) {
+    std::vector<Link> links;
+    for (const PageLine& line : page.lines) {
+        const bool locked = needsProfile(line);
+        for (const std::string& action : Page::actionsOf(line)) {
+            const bool opens = action == "load" || action == "loginLoad" ||
+                               action == "displayHelpAndPlay" || action == "onNoProfiles" ||
+                               action == "runLogic" || action == "activateLogics" ||
+                               action == "runLogics";
+            if (!opens)
+                continue;
+            for (const char* key : {"guiname", "loginPage"})
+                if (line.own.count(key))
+                    links.push_back(Link{line.own.at(key), locked || action == "loginLoad"});
+        }
+        // A redirect target that opens a page inherits the guard of who runs it.
+    }
+    return links;
+}
+
+// Pages reached from the first one, with the fewest pages stacked on the way.
+std::map<std::string, int> depths(const std::map<std::string, Page>& pages, bool withProfile) {
+    std::map<std::string, int> depth{{"gui/entry", 1}};
+    std::queue<std::string> next;
+    next.push("gui/entry");
+    while (!next.empty()) {
+        const std::string name = next.front();
+        next.pop();
+        const auto page = pages.find(name);
+        if (page == pages.end())
+            continue;
+        for (const Link& link : linksOf(page->second)) {
+            if (link.needsProfile && !withProfile)
+                continue;
+            const auto target = pages.find(link.page);
+            const bool instant = target != pages.end() && target->second.instant;
+            if (depth.count(link.page))
+                continue;
+            depth[link.page] = depth[name] + (instant ? 0 : 1);
+            next.push(link.page);
+        }
+    }
+    return depth;
+}
+
+class PageLintTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, std::atexit), 0);
+        widgets::registerWidgetElements();
+    }
+    void SetUp() override {
+        setCurrentRenderer(&recorder);
+        profilesFolder = profiles.path();
+        gameData.setFileName(QUORBEL_DATAFILE);
+        packfile_password(buildSettings::datafilePassword);
+        ASSERT_TRUE(gameData.load()) << QUORBEL_DATAFILE;
+        loadDefaultFont();
+        pages = datafilePages();
+        ASSERT_FALSE(pages.empty());
+    }
+    void TearDown() override {
+        menus.reset();
+        setCurrentProfile(nullptr);
+        activeGui = nullptr;
+        clearDefaultFont();
+        gameData.unloadAll();
+        setCurrentRenderer(nullptr);
+        packfile_password(nullptr);
+    }
+
+    // A player with a password who has signed in, saved in the profiles folder.
+    void signIn() {
+        auto player = std::make_unique<Profile>();
+        player->name = "Tester";
+        player->path = profileFilePath(player->name).value_or("");
+        ASSERT_TRUE(player->setPassword("secret"));
+        ASSERT_TRUE(player->save(player->path));
+        setCurrentProfile(std::move(player));
+        markSignedIn();
+    }
+
+    // Builds the page on a fresh menu state as the game would open it, runs what it queues
+    // on load and draws it once.
+    void open(const std::string& name) {
+        menus = std::make_unique<GuiManager>();
+        auto page = std::make_unique<Gui>(name, &gameData, AttributeMap());
+        if (page->isInstant)
+            menus->instantScreen = std::move(page);
+        else
+            menus->pages.push_back(std::move(page));
+        for (int pass = 0; pass < 3; ++pass)
+            menus->processActions();
+        if (Gui* shown = menus->currentPage())
+            shown->draw(Color(1.0f, 1.0f, 1.0f, 1.0f), true);
+        menus.reset();
+    }
+
+    TempFolder profiles;
+    RecordingRenderer recorder;
+    ScriptedInput input;
+    std::unique_ptr<GuiManager> menus;
+    std::map<std::string, Page> pages;
+};
+
+TEST_F(PageLintTest, EveryPageBuildsAndLoadsWithoutAComplaint) {
+    const struct {
+        const char* who;
+        bool signedIn;
+    } cases[] = {{"nobody signed in", false}, {"a player signed in", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        if (c.signedIn)
+            signIn();
+        const std::map<std::string, int> reached = depths(pages, c.signedIn);
+        for (const auto& [name, depth] : reached) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(pages.count(name)) << "opened but not in the datafile";
+            LogCapture game(gameLog);
+            LogCapture errors(errorLog);
+            open(name);
+            std::vector<std::string> all = game.lines();
+            const std::vector<std::string> more = errors.lines();
+            all.insert(all.end(), more.begin(), more.end());
+            for (const std::string& line : all) {
+                EXPECT_EQ(line.find("Warning"), std::string::npos) << line;
+                EXPECT_EQ(line.find("smartParse:"), std::string::npos) << line;
+                EXPECT_EQ(line.find("not found"), std::string::npos) << line;
+            }
+            EXPECT_NE(game.raw().find("Page: " + name + "\n"), std::string::npos)
+                << "no marker on load";
+        }
+    }
+}
+
+TEST_F(PageLintTest, EveryLineIsReadTheWayItWasMeant) {
+    const std::set<std::string> known(elementWords.begin(), elementWords.end());
+    // key= alone, key="" and "key=" all leave the key at its default.
+    const std::regex emptyValue(
+        R"re((^|\s)[A-Za-z0-9_]+=(""|\s|$)|(^|\s)"[A-Za-z0-9_]+="(\s|$))re");
+    for (const auto& [name, page] : pages) {
+        for (const PageLine& line : page.lines) {
+            SCOPED_TRACE(name + " line " + std::to_string(line.number) + ": " + line.raw);
+            EXPECT_FALSE(std::regex_search(line.raw, emptyValue)) << "an empty value is dropped";
+            if (line.word == "Window")
+                continue;
+            EXPECT_TRUE(known.count(line.word)) << "no such element";
+            for (const std::string& key : listenerKeys) {
+                EXPECT_FALSE(line.own.count(key)) << key << " before the numbers does nothing";
+            }
+            for (const auto& [key, value] : line.carried) {
+                const bool action =
+                    std::find(listenerKeys.begin(), listenerKeys.end(), key) != listenerKeys.end();
+                EXPECT_TRUE(action || windowKeys.count(key))
+                    << key << " after the numbers never reaches the widget";
+            }
+            EXPECT_TRUE(line.numbers == 0 || line.numbers == 4)
+                << "carried actions are read only after all four numbers";
+            if (line.word == "Text" && line.own.count("text")) {
+                EXPECT_EQ(line.own.at("text").find('\n'), std::string::npos)
+                    << "a text is drawn as one line";
+            }
+        }
+    }
+}
+
+TEST_F(PageLintTest, EveryNameAPageUsesExists) {
+    const std::set<std::string> sounds = soundNames();
+    for (const auto& [name, page] : pages) {
+        for (const PageLine& line : page.lines) {
+            SCOPED_TRACE(name + " line " + std::to_string(line.number) + ": " + line.raw);
+            for (const std::string& action : Page::actionsOf(line)) {
+                EXPECT_TRUE(actionTable.count(action)) << "unknown action " << action;
+                EXPECT_FALSE(gameOnlyActions.count(action)) << action << " is play's to queue";
+            }
+            for (const auto& [key, value] : line.own) {
+                const bool numbered = (key.compare(0, 5, "logic") == 0 && key.size() > 5) ||
+                                      (key.compare(0, 13, "syncValueWith") == 0);
+                if (targetKeys.count(key) || numbered) {
+                    EXPECT_TRUE(page.named(value)) << key << "=" << value << " is not on the page";
+                }
+                if (soundKeys.count(key)) {
+                    EXPECT_TRUE(sounds.count(value)) << "no sound " << value;
+                }
+                if (key == "guiname" || key == "loginPage") {
+                    EXPECT_TRUE(pages.count(value)) << "no page " << value;
+                }
+                if (key == "levelset" || key == "levelSet" || key == "level") {
+                    EXPECT_TRUE(objectExists(value)) << "no level or set " << value;
+                }
+            }
+            if (line.word == "Image") {
+                EXPECT_TRUE(objectExists(line.own.at("src") + "0")) << "no picture";
+            }
+            if (line.own.count("activationAction") &&
+                line.own.at("activationAction") == "smartParse") {
+                std::istringstream script(line.own.at("command"));
+                for (std::string command; std::getline(script, command);) {
+                    const auto dot = command.find('.');
+                    ASSERT_NE(dot, std::string::npos) << command;
+                    const std::string widget = command.substr(0, dot);
+                    const std::string rest = command.substr(dot + 1);
+                    const std::string attribute = rest.substr(0, rest.find(' '));
+                    EXPECT_TRUE(lettersAndDigits(widget)) << command;
+                    EXPECT_TRUE(lettersAndDigits(attribute)) << command;
+                    EXPECT_TRUE(page.named(widget)) << command;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(PageLintTest, ThePagesUseEveryElementAndActionAndAreAllReached) {
+    std::set<std::string> words;
+    std::set<std::string> actions;
+    bool backToFirst = false;
+    for (const auto& [name, page] : pages) {
+        for (const PageLine& line : page.lines) {
+            words.insert(line.word);
+            for (const std::string& action : Page::actionsOf(line)) {
+                actions.insert(action);
+                if (action == "previous" && line.own.count("prevcount") &&
+                    line.own.at("prevcount") == "-1")
+                    backToFirst = true;
+            }
+        }
+    }
+    for (const std::string& word : elementWords) {
+        EXPECT_EQ(words.count(word), unusedWords.count(word) ? 0u : 1u) << word;
+    }
+    for (const std::string& action : actionTable)
+        if (!gameOnlyActions.count(action)) {
+            EXPECT_TRUE(actions.count(action)) << action << " is on no page";
+        }
+    EXPECT_TRUE(backToFirst) << "no way back to the first page";
+
+    const std::map<std::string, int> reached = depths(pages, true);
+    for (const auto& [name, page] : pages) {
+        EXPECT_TRUE(reached.count(name)) << name << " cannot be reached from gui/entry";
+    }
+    // After a set the game goes back two pages: the list must not be one of the first two.
+    ASSERT_TRUE(reached.count("gui/levels"));
+    EXPECT_GE(reached.at("gui/levels"), 3);
+    // Before anyone plays, only the way to make a player is open.
+    const std::map<std::string, int> open = depths(pages, false);
+    EXPECT_TRUE(open.count("gui/newprofile"));
+    EXPECT_FALSE(open.count("gui/main"));
+}
+
+TEST_F(PageLintTest, TheWidgetsKeepTheSizesAndRulesTheirPicturesNeed) {
+    for (const auto& [name, page] : pages) {
+        for (const PageLine& line : page.lines) {
+            SCOPED_TRACE(name + " line " + std::to_string(line.number) + ": " + line.raw);
+            const int w = line.rect[2];
+            const int h = line.rect[3];
+            auto own = [&](const char* key) {
+                return line.own.count(key) ? line.own.at(key) : std::string();
+            };
+            if (line.word == "LevelSelector" || line.word == "ProfileSelector" ||
+                line.word == "BonusSelector") {
+                EXPECT_EQ(w, 300);
+                EXPECT_GE(h, 62);
+            }
+            if (line.word == "LevelSelector") {
+                EXPECT_TRUE(line.own.count("levelset")) << "the list reads levelset";
+            }
+            if (line.word == "Thumbnail") {
+                EXPECT_EQ(w, 200);
+                EXPECT_EQ(h, 150);
+            }
+            if (line.word == "Slider") {
+                EXPECT_TRUE(w > 102 && (w - 102) % 16 == 0) << "width " << w;
+            }
+            if (line.word == "Timer") {
+                EXPECT_FALSE(own("action").empty()) << "a timer without an action";
+            }
+            if (line.word == "Primitive") {
+                EXPECT_TRUE(page.instant) << "shapes are drawn on the screen, not the page";
+            }
+            for (const std::string& action : Page::actionsOf(line)) {
+                if (action == "setLevelSet") {
+                    EXPECT_TRUE(line.own.count("levelSet")) << "the action reads levelSet";
+                }
+                if (profileActions.count(action)) {
+                    EXPECT_EQ(own("require"), "curProfile") << action;
+                }
+            }
+            if (line.word == "Input" && own("special") == "password") {
+                for (const auto& [key, target] : line.own) {
+                    if (key.compare(0, 13, "syncValueWith") != 0)
+                        continue;
+                    const PageLine* to = page.named(target);
+                    ASSERT_TRUE(to);
+                    EXPECT_TRUE(to->word != "Text" && to->word != "Input")
+                        << "a password shown on " << target;
+                    for (const std::string& action : Page::actionsOf(*to)) {
+                        EXPECT_NE(action, "out") << "a password written to the log";
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The boxes and fields whose wiring bites only when played: a box that flips the quick help
+// must start from the player's setting, and not from a profile test that fires at build.
+TEST_F(PageLintTest, TheProfileAndOptionWiringHoldsTogether) {
+    for (const auto& [name, page] : pages) {
+        std::set<std::string> pageActions;
+        for (const PageLine& line : page.lines)
+            for (const std::string& action : Page::actionsOf(line))
+                pageActions.insert(action);
+        for (const PageLine& line : page.lines) {
+            SCOPED_TRACE(name + " line " + std::to_string(line.number) + ": " + line.raw);
+            auto own = [&](const char* key) {
+                return line.own.count(key) ? line.own.at(key) : std::string();
+            };
+            std::vector<std::string> runs = Page::actionsOf(line);
+            for (const char* key : {"onCheck", "onUncheck"})
+                if (const PageLine* target = page.named(own(key)))
+                    for (const std::string& action : Page::actionsOf(*target))
+                        runs.push_back(action);
+            const bool flipsQuickHelp =
+                std::find(runs.begin(), runs.end(), "toggleQuickHelp") != runs.end();
+            if (line.word == "CheckBox" && flipsQuickHelp) {
+                EXPECT_NE(line.raw.find("checked=profile::showQuickHelp"), std::string::npos);
+                EXPECT_FALSE(line.own.count("checkIfProfileVar"));
+            }
+            if (line.word == "CheckBox" && own("radioGroup") == "difficulty") {
+                EXPECT_EQ(own("checkIfProfileVar"), "difficulty");
+            }
+            if (line.word == "Input") {
+                bool namesAPlayer = own("enterAction") == "createProfile";
+                for (const auto& [key, target] : line.own)
+                    if (key.compare(0, 13, "syncValueWith") == 0)
+                        if (const PageLine* to = page.named(target))
+                            for (const std::string& action : Page::actionsOf(*to))
+                                namesAPlayer |=
+                                    action == "createProfile" || action == "renameProfile";
+                if (namesAPlayer) {
+                    EXPECT_EQ(own("restrictTo"), nameCharacters);
+                }
+            }
+            if (line.own.count("onProfileExists")) {
+                EXPECT_TRUE(leadsToText(page, own("onProfileExists"),
+                                        "That name is taken or cannot be used."));
+            }
+            if (own("require") == "password") {
+                const PageLine* accept = page.named(own("onAccept"));
+                ASSERT_TRUE(accept) << "a password with nowhere to go";
+                EXPECT_EQ(accept->own.count("special") ? accept->own.at("special") : "", "enter");
+                EXPECT_EQ(accept->own.count("activationAction") ? accept->own.at("activationAction")
+                                                                : "",
+                          "load");
+                EXPECT_TRUE(page.named(own("onFail"))) << "a wrong password says nothing";
+            }
+        }
+        if (pageActions.count("toggleMute")) {
+            EXPECT_TRUE(pageActions.count("applyProfile")) << name << ": mute is never heard";
+        }
+    }
+}
+
+} // namespace
