@@ -12,6 +12,7 @@
 #include "media/font.hpp"
 #include "media/render/recording/recording_renderer.hpp"
 #include "media/render/renderer.hpp"
+#include "support/scripted_input.hpp"
 #include "support/test_datafile.hpp"
 #include "widgets/elements.hpp"
 
@@ -20,67 +21,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdint>
-#include <deque>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The pointer and keys the script below moves and types.
-class FuzzInput : public ScreenSeam {
-public:
-    void setMousePosition(int px, int py) override {
-        x = px;
-        y = py;
-    }
-    int modeWidth() override { return 640; }
-    int modeHeight() override { return 480; }
-    int mouseX() override { return x; }
-    int mouseY() override { return y; }
-    int mouseButtons() override { return buttons; }
-    int mouseWheel() override { return wheel; }
-    bool keyPressed() override { return !keys.empty(); }
-    void clearKeys() override { keys.clear(); }
-
-    int x = 0;
-    int y = 0;
-    int buttons = 0;
-    int wheel = 0;
-    std::deque<int> keys;
-
-protected:
-    int nextKey() override {
-        if (keys.empty())
-            return 0;
-        const int key = keys.front();
-        keys.pop_front();
-        return key;
-    }
-};
-
-// Puts a one-frame picture at a path such as "GUI/BUTTON/INACTIVE/LEFT/", making folders.
-void addPicture(std::vector<DatafileObject>& root, const std::string& path, int w, int h) {
-    std::vector<DatafileObject>* level = &root;
-    std::size_t start = 0;
-    while (start < path.size()) {
-        const std::size_t end = path.find('/', start);
-        const std::string part = path.substr(start, end - start);
-        DatafileObject* folder = nullptr;
-        for (DatafileObject& each : *level)
-            if (each.name == part && each.type == "FILE")
-                folder = &each;
-        if (!folder) {
-            level->push_back(datafileFolder(part, {}));
-            folder = &level->back();
-        }
-        level = &folder->children;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    level->push_back(pictureObject("0", w, h, 200, 200, 200));
-}
 
 // The pictures the widgets look for, a picture for Image's "src=pic/", and a font.
 void writeMenuData(const std::string& path) {
@@ -111,7 +56,7 @@ void writeMenuData(const std::string& path) {
 }
 
 struct Setting {
-    FuzzInput input;
+    ScriptedInput input;
     RecordingRenderer recorder;
 };
 
@@ -138,7 +83,7 @@ Setting& setUpOnce() {
 
 // Page coordinates come from the input and may be anywhere an int reaches; the pointer never
 // leaves the screen.
-void pass(Gui& page, FuzzInput& input, long long x, long long y, int buttons) {
+void pass(Gui& page, ScriptedInput& input, long long x, long long y, int buttons) {
     input.x = int(std::clamp<long long>(x + page.originX(), 0, 639));
     input.y = int(std::clamp<long long>(y + page.originY(), 0, 479));
     input.buttons = buttons;
@@ -149,7 +94,7 @@ void pass(Gui& page, FuzzInput& input, long long x, long long y, int buttons) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Setting& setting = setUpOnce();
-    FuzzInput& input = setting.input;
+    ScriptedInput& input = setting.input;
     input.keys.clear();
     input.wheel = 0;
     {

@@ -104,7 +104,10 @@ private:
     void hiddenKey(int character);
 };
 
+// A page line as the parser reads it: "\n" and "\t" become their characters, but only with
+// two more characters after the backslash, so a "\n" ending the line stays as it is.
+std::string applyEscapes(const std::string& line);
+
 // The page being built, or whose input ran last, or the one a level was started from; null
 // when no page is live. The menu state clears it when it deletes that page.
 inline Gui* activeGui = nullptr;
-

@@ -16,22 +16,6 @@ bool isBlank(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-// "\n" and "\t" become their characters, but only with two more characters after the
-// backslash: a "\n" ending the line stays as it is.
-std::string applyEscapes(const std::string& line) {
-    std::string out;
-    out.reserve(line.size());
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\\' && i + 2 < line.size() && (line[i + 1] == 'n' || line[i + 1] == 't')) {
-            out += line[i + 1] == 'n' ? '\n' : '\t';
-            ++i;
-        } else {
-            out += line[i];
-        }
-    }
-    return out;
-}
-
 template <typename T> std::string asText(const T& value) {
     std::ostringstream out;
     out << value;
@@ -118,6 +102,22 @@ void wholeFromText(const std::string& text, int& field, const std::string& word)
 }
 
 } // namespace
+
+// "\n" and "\t" become their characters, but only with two more characters after the
+// backslash: a "\n" ending the line stays as it is.
+std::string applyEscapes(const std::string& line) {
+    std::string out;
+    out.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 2 < line.size() && (line[i + 1] == 'n' || line[i + 1] == 't')) {
+            out += line[i + 1] == 'n' ? '\n' : '\t';
+            ++i;
+        } else {
+            out += line[i];
+        }
+    }
+    return out;
+}
 
 void Gui::parse(std::istream& text, const AttributeMap& variables) {
     activeGui = this;

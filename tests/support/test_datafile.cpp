@@ -164,3 +164,25 @@ void useAsGameData(const std::string& path, const std::vector<DatafileObject>& o
     writeDatafile(path, objects, buildSettings::datafilePassword);
     gameData.setFileName(path);
 }
+
+void addPicture(std::vector<DatafileObject>& root, const std::string& path, int w, int h, int a) {
+    std::vector<DatafileObject>* level = &root;
+    std::size_t start = 0;
+    while (start < path.size()) {
+        const std::size_t end = path.find('/', start);
+        const std::string part = path.substr(start, end - start);
+        DatafileObject* folder = nullptr;
+        for (DatafileObject& each : *level)
+            if (each.name == part && each.type == "FILE")
+                folder = &each;
+        if (!folder) {
+            level->push_back(datafileFolder(part, {}));
+            folder = &level->back();
+        }
+        level = &folder->children;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    level->push_back(pictureObject("0", w, h, 255, 255, 255, a));
+}

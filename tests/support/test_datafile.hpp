@@ -22,6 +22,10 @@ DatafileObject sampleObject(const std::string& name, const std::string& sound,
 // A 32-bit picture with alpha, w by h pixels of one colour, with "TIME" when given.
 DatafileObject pictureObject(const std::string& name, int w, int h, int r, int g, int b,
                              int a = 255, const std::string& time = std::string());
+// Puts a one-frame picture of w by h white pixels at a path such as
+// "GUI/BUTTON/INACTIVE/LEFT/", making the folders it lacks.
+void addPicture(std::vector<DatafileObject>& root, const std::string& path, int w, int h,
+                int a = 255);
 DatafileObject textObject(const std::string& name, const std::string& text);
 // The folder "fonts/font1" holding the glyph objects.
 DatafileObject fontFolder(std::vector<DatafileObject> glyphs);

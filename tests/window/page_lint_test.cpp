@@ -144,19 +144,6 @@ struct Page {
     }
 };
 
-std::string applyEscapes(const std::string& line) {
-    std::string out;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\\' && i + 2 < line.size() && (line[i + 1] == 'n' || line[i + 1] == 't')) {
-            out += line[i + 1] == 'n' ? '\n' : '\t';
-            ++i;
-        } else {
-            out += line[i];
-        }
-    }
-    return out;
-}
-
 Page readPage(const std::string& name, const std::string& text) {
     Page page{name, text, {}, false};
     AttributeMap carried;
