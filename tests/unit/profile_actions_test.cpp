@@ -30,6 +30,7 @@ protected:
     void SetUp() override {
         ActionTest::SetUp();
         savedSettings = settings;
+        settings = Settings();
         profilesFolder = profiles.path();
         settings.path = folder / "settings.txt";
     }

@@ -82,6 +82,7 @@ TEST_F(ProfileTest, TheFileOfAnnWithoutPasswordOrRecordsIsFifteenScrambledBytes)
 }
 
 TEST_F(ProfileTest, PrefsAreTenLinesFromTheSettingsAndTheDesktop) {
+    settings = Settings();
     settings.sfxVolume = 0.5f;
     settings.fullscreen = false;
     Profile fresh;
