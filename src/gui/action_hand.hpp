@@ -5,6 +5,7 @@
 #include "gui/gui.hpp"
 #include "gui/gui_manager.hpp"
 
+#include <optional>
 #include <string>
 
 namespace actions {
@@ -48,9 +49,8 @@ Outcome refuseWhileLocked();
 // Logs why an action that works on the current player did nothing.
 Outcome refuseWithoutProfile();
 
-// The profile actions; false when the name is none of theirs.
-bool isProfileAction(const std::string& action);
-Outcome profileAction(Hand& hand);
+// Runs the profile action the hand names; nothing when the name is none of theirs.
+std::optional<Outcome> profileAction(Hand& hand);
 
 // The end of a level set: the difficulty raise and the end screen.
 Outcome winGame(Hand& hand);

@@ -395,8 +395,8 @@ Outcome dispatch(Hand& hand) {
         return goBack(hand, true);
     if (a == "quit")
         return quit(hand);
-    if (isProfileAction(a))
-        return profileAction(hand);
+    if (const std::optional<Outcome> outcome = profileAction(hand))
+        return *outcome;
     if (a == "toggleMute" || a == "toggleParticles" || a == "setMusicVolume" ||
         a == "setSfxVolume" || a == "toggleFullscreen" || a == "toggleSwapButtons" ||
         a == "toggleHideHelp" || a == "toggleQuickHelp" || a == "setDifficulty")

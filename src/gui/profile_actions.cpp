@@ -10,8 +10,10 @@
 #include <allegro.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace actions {
 
@@ -238,31 +240,17 @@ Outcome setPassword(Hand& hand) {
 
 } // namespace
 
-bool isProfileAction(const std::string& a) {
-    return a == "applyProfile" || a == "revertToTempProfile" || a == "initTempProfile" ||
-           a == "onNoProfiles" || a == "createProfile" || a == "renameProfile" ||
-           a == "deleteProfile" || a == "saveProfile" || a == "setPassword";
-}
-
-Outcome profileAction(Hand& hand) {
-    const std::string& a = hand.action;
-    if (a == "applyProfile")
-        return applyProfile(hand);
-    if (a == "revertToTempProfile")
-        return revertToTempProfile(hand);
-    if (a == "initTempProfile")
-        return initTempProfile(hand);
-    if (a == "onNoProfiles")
-        return onNoProfiles(hand);
-    if (a == "createProfile")
-        return createProfile(hand);
-    if (a == "renameProfile")
-        return renameProfile(hand);
-    if (a == "deleteProfile")
-        return deleteProfile(hand);
-    if (a == "saveProfile")
-        return saveProfile(hand);
-    return setPassword(hand);
+std::optional<Outcome> profileAction(Hand& hand) {
+    static const std::pair<const char*, Outcome (*)(Hand&)> table[] = {
+        {"applyProfile", applyProfile},       {"revertToTempProfile", revertToTempProfile},
+        {"initTempProfile", initTempProfile}, {"onNoProfiles", onNoProfiles},
+        {"createProfile", createProfile},     {"renameProfile", renameProfile},
+        {"deleteProfile", deleteProfile},     {"saveProfile", saveProfile},
+        {"setPassword", setPassword}};
+    for (const auto& [name, run] : table)
+        if (hand.action == name)
+            return run(hand);
+    return std::nullopt;
 }
 
 } // namespace actions
