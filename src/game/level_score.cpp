@@ -169,13 +169,13 @@ void LevelScore::drawRow(int row, const Color& tint) {
     const TallyRow& r = tallyRows[row];
     const int c = tallyClock;
     const Font& font = *defaultFont();
-    ParticleEmitter*& trail = rowEmitters[std::size_t(row)];
+    EmitterHandle& trail = rowEmitters[std::size_t(row)];
     if (c > r.lineStart) {
         if (settings.particleEffects) {
             if (!trail && c < r.lineStart + 640)
                 trail = effects.addEmitter(effect::rowTrail, -20, r.lineY);
-            else if (trail)
-                trail->x = c - r.lineStart;
+            else if (ParticleEmitter* running = effects.emitter(trail))
+                running->x = c - r.lineStart;
         }
         const Color line(1, 1, 1, 0.2f);
         drawLine(0, r.lineY, std::min(c - r.lineStart, 640), r.lineY, 3, line, line);
@@ -183,8 +183,9 @@ void LevelScore::drawRow(int row, const Color& tint) {
             font.drawText(typed(r.label, (c - r.labelStart) / 15), 60, r.labelY, tint, 0);
     }
     if (c > r.lineStart + 640 && trail) {
-        trail->done = true;
-        trail = nullptr;
+        if (ParticleEmitter* running = effects.emitter(trail))
+            running->done = true;
+        trail = EmitterHandle{};
     }
     const std::string& value = valueTexts[std::size_t(row)];
     const int w = font.textWidth(value);
@@ -203,7 +204,7 @@ void LevelScore::drawStars(const Color& tint) {
             continue;
         const bool on = stars[std::size_t(i)];
         drawSprite(on ? lit : dim, star.x, star.y, tint);
-        ParticleEmitter*& sparkle = starEmitters[std::size_t(i)];
+        EmitterHandle& sparkle = starEmitters[std::size_t(i)];
         if (on && settings.particleEffects && !sparkle)
             sparkle = effects.addEmitter(effect::starSparkle, star.x + sparkleOffset,
                                          star.y + sparkleOffset);

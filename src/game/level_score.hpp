@@ -75,9 +75,9 @@ public:
     bool done = false;
     std::array<bool, starCount> stars{};
     ParticleSystem effects;
-    // Emitters of `effects`, null when none.
-    std::array<ParticleEmitter*, rowCount> rowEmitters{};
-    std::array<ParticleEmitter*, starCount> starEmitters{};
+    // Emitters of `effects`, empty when none.
+    std::array<EmitterHandle, rowCount> rowEmitters{};
+    std::array<EmitterHandle, starCount> starEmitters{};
     std::array<std::string, rowCount> valueTexts;
     Animation litStar;
     Animation dimStar;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <utility>
 
 int liveParticleCount = 0;
@@ -459,19 +460,38 @@ ParticleSystem::~ParticleSystem() {
     clearParticles();
 }
 
-ParticleEmitter* ParticleSystem::addEmitter(int type, int x, int y) {
-    running.push_back(std::make_unique<ParticleEmitter>(type, x, y));
-    return running.back().get();
+EmitterHandle ParticleSystem::addEmitter(int type, int x, int y) {
+    running.emplace_back(type, x, y);
+    running.back().id = ++lastId;
+    return EmitterHandle{lastId};
+}
+
+ParticleEmitter* ParticleSystem::emitter(EmitterHandle handle) {
+    // Ids rise in start order and ending keeps that order, so the array stays sorted by id.
+    const auto found =
+        std::lower_bound(running.begin(), running.end(), handle.id,
+                         [](const ParticleEmitter& e, std::uint64_t id) { return e.id < id; });
+    return found != running.end() && found->id == handle.id ? &*found : nullptr;
+}
+
+ParticleEmitter* ParticleSystem::newestEmitter() {
+    return running.empty() ? nullptr : &running.back();
 }
 
 void ParticleSystem::update() {
-    for (const auto& emitter : running)
-        emitter->update(*this);
-    running.erase(std::remove_if(running.begin(), running.end(),
-                                 [](const std::unique_ptr<ParticleEmitter>& emitter) {
-                                     return emitter->done;
-                                 }),
-                  running.end());
+    // Emitters spawn particles, never emitters, so the array holds still during the pass; the
+    // ended ones are closed up behind it in the same pass. An emitter its owner ended still
+    // takes this last step.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        running[i].update(*this);
+        if (running[i].done)
+            continue;
+        if (kept != i)
+            running[kept] = running[i];
+        ++kept;
+    }
+    running.erase(running.begin() + std::ptrdiff_t(kept), running.end());
     for (std::size_t i = 0; i < pool.size(); ++i) {
         Particle& p = pool[i];
         if (p.dead())

@@ -5,7 +5,6 @@
 #include "media/color.hpp"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,11 +71,20 @@ struct ParticleEmitter {
     // One step of the effect; may spawn into `system` and set done.
     void update(ParticleSystem& system);
 
-    bool done = false;
+    // Given by the system at start, rising in start order; never reused.
+    std::uint64_t id = 0;
     int tick = 0;
     int x;
     int y;
     int type;
+    bool done = false;
+};
+
+// Names a running emitter for its owner: stays good while other emitters start and end, and
+// finds nothing once its own has ended. The default names none.
+struct EmitterHandle {
+    std::uint64_t id = 0;
+    explicit operator bool() const { return id != 0; }
 };
 
 class ParticleSystem {
@@ -86,8 +94,13 @@ public:
     ParticleSystem(const ParticleSystem&) = delete;
     ParticleSystem& operator=(const ParticleSystem&) = delete;
 
-    // The system keeps the emitter; the pointer stays valid until the emitter ends.
-    ParticleEmitter* addEmitter(int type, int x, int y);
+    // The system keeps the emitter; the handle finds it until it ends.
+    EmitterHandle addEmitter(int type, int x, int y);
+    // The running emitter the handle names, or null once it has ended. The pointer holds until
+    // the next update, start or clear.
+    ParticleEmitter* emitter(EmitterHandle handle);
+    // The emitter started last that still runs, or null; held as `emitter` holds.
+    ParticleEmitter* newestEmitter();
     // One logic step: every emitter, then every live particle.
     void update();
     void clearEmitters();
@@ -102,12 +115,13 @@ public:
     // The same with a picture of the shared cache.
     Particle* spawn(Animation* image);
 
-    const std::vector<std::unique_ptr<ParticleEmitter>>& emitters() const { return running; }
+    const std::vector<ParticleEmitter>& emitters() const { return running; }
     const std::vector<Particle>& particles() const { return pool; }
 
 private:
-    // In start order.
-    std::vector<std::unique_ptr<ParticleEmitter>> running;
+    // In start order, side by side, so a step is one pass over an array.
+    std::vector<ParticleEmitter> running;
+    std::uint64_t lastId = 0;
     // Slots are kept when their particle dies and reused first; the pool only grows.
     std::vector<Particle> pool;
     // No dead slot lies before this one.

@@ -232,10 +232,9 @@ void Shooter::drawCounters(const Color&) {
 }
 
 void Shooter::updateParticles() {
-    const auto& trail = trailEffects.emitters();
-    if (!trail.empty()) {
-        trail.back()->x = int(x);
-        trail.back()->y = int(y + 16);
+    if (ParticleEmitter* trail = trailEffects.newestEmitter()) {
+        trail->x = int(x);
+        trail->y = int(y + 16);
     }
     trailEffects.update();
     hitEffects.update();

@@ -19,7 +19,7 @@ protected:
     std::vector<std::vector<int>> emitters() {
         std::vector<std::vector<int>> started;
         for (const auto& emitter : board.effects()->emitters())
-            started.push_back({emitter->type, emitter->x, emitter->y});
+            started.push_back({emitter.type, emitter.x, emitter.y});
         return started;
     }
 

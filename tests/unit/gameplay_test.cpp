@@ -348,8 +348,8 @@ TEST_F(GameplayTest, ACentreHitWinsAfterTheFallPhaseAndScoresTheTime) {
         EXPECT_TRUE(heard(sounds, "gameplay::fall"));
         EXPECT_EQ(music.fades, std::vector<float>{0.01f});
         ASSERT_EQ(play->centreEffects.emitters().size(), 2u);
-        EXPECT_EQ(play->centreEffects.emitters().front()->x, 320);
-        EXPECT_EQ(play->centreEffects.emitters().front()->y, 61);
+        EXPECT_EQ(play->centreEffects.emitters().front().x, 320);
+        EXPECT_EQ(play->centreEffects.emitters().front().y, 61);
         EXPECT_TRUE(play->score.stars[LevelScore::centre]);
 
         ticks(74); // within the slowdown: the centre stays

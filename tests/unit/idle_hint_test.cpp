@@ -67,9 +67,9 @@ TEST_F(IdleHintTest, AfterTheWaitTheMouseShowsWithTwoPuffsWhoseSoundComesTwentyF
     EXPECT_EQ(waitForHint(hint), 26);
     EXPECT_EQ(hint.state, IdleHintOverlay::plainMouse);
     ASSERT_EQ(hint.effects.emitters().size(), 2u);
-    EXPECT_EQ(hint.effects.emitters().front()->x, 46);
-    EXPECT_EQ(hint.effects.emitters().back()->x, 604);
-    EXPECT_EQ(hint.effects.emitters().back()->y, 282);
+    EXPECT_EQ(hint.effects.emitters().front().x, 46);
+    EXPECT_EQ(hint.effects.emitters().back().x, 604);
+    EXPECT_EQ(hint.effects.emitters().back().y, 282);
     for (int n = 1; n < 20; ++n)
         frame(hint);
     EXPECT_TRUE(sounds.heard.empty());

@@ -221,7 +221,7 @@ protected:
     int emitters(const LevelScore& score, int type) const {
         int n = 0;
         for (const auto& emitter : score.effects.emitters())
-            n += emitter->type == type && !emitter->done ? 1 : 0;
+            n += emitter.type == type && !emitter.done ? 1 : 0;
         return n;
     }
     void scored(LevelScore& score) {

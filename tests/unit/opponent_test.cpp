@@ -162,7 +162,7 @@ TEST_F(OpponentTest, ThrowsComeWhenTheTimerRunsOutAndRestartIt) {
     EXPECT_EQ(cell.type, NO_BALL);
     EXPECT_EQ(cell.duration, 400u);
     ASSERT_EQ(board.effects()->emitters().size(), 1u);
-    const ParticleEmitter& effect = *board.effects()->emitters().front();
+    const ParticleEmitter& effect = board.effects()->emitters().front();
     EXPECT_EQ(effect.type, 15);
     EXPECT_EQ(effect.x, cell.gridX + 16);
     EXPECT_EQ(effect.y, cell.gridY + 16);
@@ -204,7 +204,7 @@ TEST_F(OpponentTest, WhatIsThrownFollowsTheLevelsChances) {
     ASSERT_EQ(flying.size(), 1u);
     EXPECT_EQ(board.cells()[flying[0]].nextType, PIT);
     EXPECT_EQ(board.cells()[flying[0]].duration, 2000u);
-    EXPECT_EQ(board.effects()->emitters().front()->type, 14);
+    EXPECT_EQ(board.effects()->emitters().front().type, 14);
 }
 
 TEST_F(OpponentTest, LevelZeroNeverThrows) {

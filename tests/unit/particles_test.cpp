@@ -196,6 +196,41 @@ TEST_F(ParticlesTest, TrailsAndIdleEffectsRunUntilCleared) {
     EXPECT_TRUE(system.emitters().empty());
 }
 
+TEST_F(ParticlesTest, HandlesFindTheirOwnEmitterWhileOthersStartAndEnd) {
+    ParticleSystem system;
+    const EmitterHandle sound = system.addEmitter(effect::groupPopped, 1, 1);
+    const EmitterHandle trail = system.addEmitter(effect::rowTrail, 2, 2);
+    const EmitterHandle thrown = system.addEmitter(effect::thrownPiece, 3, 3);
+    EXPECT_FALSE(system.emitter(EmitterHandle{}));
+    for (int update = 1; update <= 21; ++update)
+        system.update();
+    // The thrown piece ended and the ones after it moved up.
+    EXPECT_FALSE(system.emitter(thrown));
+    ASSERT_TRUE(system.emitter(trail));
+    EXPECT_EQ(system.emitter(trail)->x, 2);
+    const EmitterHandle late = system.addEmitter(effect::idle, 4, 4);
+    EXPECT_EQ(system.newestEmitter(), system.emitter(late));
+    system.update();
+    EXPECT_FALSE(system.emitter(sound));
+    EXPECT_EQ(system.emitter(trail)->x, 2);
+    EXPECT_EQ(system.emitter(late)->x, 4);
+
+    // Ended by its owner, an emitter takes one last step.
+    system.emitter(trail)->done = true;
+    system.update();
+    EXPECT_EQ(fresh(system), 2);
+    EXPECT_FALSE(system.emitter(trail));
+    EXPECT_EQ(system.emitter(late)->x, 4);
+
+    // A handle from before a clear finds none of the emitters started after it.
+    system.clearEmitters();
+    EXPECT_FALSE(system.newestEmitter());
+    const EmitterHandle afterClear = system.addEmitter(effect::idle, 5, 5);
+    EXPECT_FALSE(system.emitter(late));
+    EXPECT_FALSE(system.emitter(thrown));
+    EXPECT_EQ(system.emitter(afterClear)->x, 5);
+}
+
 TEST_F(ParticlesTest, ALifeOfNGetsNUpdatesTheFirstInItsSpawnUpdate) {
     ParticleSystem system;
     system.addEmitter(effect::ballPopped, 50, 60);

@@ -68,8 +68,8 @@ TEST_F(ShooterTest, TheBallFlies20PixelsPerUpdateInTheAimedDirection) {
         shot.launch();
         EXPECT_EQ(sounds.heard, std::vector<std::string>{"gameplay::ball launched"});
         ASSERT_EQ(shot.trailEffects.emitters().size(), 1u);
-        EXPECT_EQ(shot.trailEffects.emitters().back()->type, 8);
-        EXPECT_EQ(shot.trailEffects.emitters().back()->y, 415);
+        EXPECT_EQ(shot.trailEffects.emitters().back().type, 8);
+        EXPECT_EQ(shot.trailEffects.emitters().back().y, 415);
         for (int i = 1; i <= 3; ++i) {
             shot.update(board, card, nullptr, nullptr);
             EXPECT_NEAR(shot.x, 320 + i * c.dx, 1e-9) << "aim " << c.aim;
