@@ -116,7 +116,7 @@ void theme(Particle* p) {
 }
 
 // Fifteen puffs flying out from the emitter.
-void puffBurst(ParticleSystem& system, const ParticleEmitter& at, float size) {
+[[gnu::noinline]] void puffBurst(ParticleSystem& system, const ParticleEmitter& at, float size) {
     for (int i = 0; i < 15; ++i) {
         const float direction = randomDirection();
         const int life = looks(15) + 30;
@@ -128,7 +128,7 @@ void puffBurst(ParticleSystem& system, const ParticleEmitter& at, float size) {
     }
 }
 
-void wave(ParticleSystem& system, const ParticleEmitter& at) {
+[[gnu::noinline]] void wave(ParticleSystem& system, const ParticleEmitter& at) {
     emit(system, at, "particles/wave/", 2, 20, 32.0f);
 }
 
@@ -143,93 +143,158 @@ void rainbowAtOrigin(ParticleSystem& system, const ParticleEmitter& at, int kind
     }
 }
 
+// The busy ticks of each effect, kept out of line: most ticks of most effects only count, and
+// a step of a board full of quiet emitters should cost a compare and an add each.
+
+[[gnu::noinline]] void popGlow(ParticleSystem& system, const ParticleEmitter& at) {
+    emit(system, at, "particles/blue/", 4, 21, 48.0f);
+}
+
+[[gnu::noinline]] void shardCloud(ParticleSystem& system, const ParticleEmitter& at) {
+    const float direction = randomDirection();
+    if (Particle* p = emit(system, at, "particles/shardcloud/", 12, 30, 64.0f))
+        p->direction = direction;
+}
+
+[[gnu::noinline]] void launchSpark(ParticleSystem& system, const ParticleEmitter& at) {
+    const char* image = rainbow();
+    const float distance = float(looks(4) + 12);
+    const float direction = randomDirection();
+    const int life = looks(10) + 10;
+    emitAt(system, at, image, 7, life, 16.0f, distance, direction);
+}
+
+[[gnu::noinline]] void endStar(ParticleSystem& system, const ParticleEmitter& at) {
+    const float distance = float(looks(20));
+    emitAt(system, at, "particles/star/", 7, 20, 8.0f, distance, randomDirection());
+}
+
+[[gnu::noinline]] void rowSparks(ParticleSystem& system, const ParticleEmitter& at) {
+    const float near = randomDirection();
+    if (Particle* p = emitAt(system, at, "particles/blue/", 15, 20, 48.0f, 3.0f, near))
+        p->direction = near + 3.1415f;
+    const float distance = float(looks(10) + 10);
+    const float far = randomDirection();
+    if (Particle* p = emitAt(system, at, "particles/blue/", 15, 20, 4.0f, distance, far))
+        p->direction = far + 3.1415f;
+}
+
+[[gnu::noinline]] void starSparkle(ParticleSystem& system, const ParticleEmitter& at) {
+    const float distance = float(looks(10) + 10);
+    const float direction = randomDirection();
+    if (Particle* p = emitAt(system, at, "misc/star/lit/", 15, 20, 16.0f, distance, direction))
+        p->direction = direction + 3.1415f;
+}
+
+[[gnu::noinline]] void titleStar(ParticleSystem& system, const ParticleEmitter& at) {
+    const int dx = looks(333) - 166;
+    const int dy = looks(33) - 16;
+    const float direction = randomDirection();
+    if (Particle* p = emit(system, at, "particles/star/", 15, 20, 32.0f)) {
+        p->x = float(p->originX + dx);
+        p->y = float(p->originY + dy);
+        p->direction = direction;
+    }
+}
+
+[[gnu::noinline]] void pitPuff(ParticleSystem& system, const ParticleEmitter& at) {
+    const float direction = randomDirection();
+    const int life = looks(15) + 30;
+    const float size = std::trunc(float(at.tick) / 3.5f) + 4.0f;
+    Particle* p = emit(system, at, "particles/newpuff/", 16, life, size);
+    theme(p);
+    if (p) {
+        p->direction = direction;
+        p->speed = float(at.tick) / 40.0f;
+    }
+}
+
+[[gnu::noinline]] void pieceLanded(ParticleSystem& system, const ParticleEmitter& at) {
+    playGameSound("gameplay::ball collision");
+    if (at.tick == 20)
+        wave(system, at);
+    puffBurst(system, at, 16.0f);
+}
+
+[[gnu::noinline]] void fireworkTick(ParticleSystem& system, const ParticleEmitter& at) {
+    const int tick = at.tick;
+    if (tick == 30) {
+        wave(system, at);
+        puffBurst(system, at, 32.0f);
+    }
+    const int life = looks(15) + 30;
+    const float speed = float(looks(10) + tick * tick / 64) / 30.0f;
+    rainbowAtOrigin(system, at, 17, float((50 - tick) / 5 + 8), life, speed);
+}
+
+[[gnu::noinline]] void mouseBurst(ParticleSystem& system, const ParticleEmitter& at) {
+    for (int i = 0; i < 20; ++i) {
+        const int life = looks(15) + 30;
+        rainbowAtOrigin(system, at, 18, 32.0f, life, float(looks(20)) / 10.0f + 6.0f);
+    }
+    for (int i = 0; i < 10; ++i) {
+        const float direction = randomDirection();
+        const int life = looks(15) + 30;
+        const float speed = float(looks(20)) / 10.0f + 3.0f;
+        if (Particle* p = emit(system, at, "particles/newpuff/", 19, life, 32.0f)) {
+            p->direction = direction;
+            p->speed = speed;
+        }
+    }
+}
+
+[[gnu::noinline]] void groupSound() {
+    playGameSound("gameplay::ball destroyed");
+}
+
 } // namespace
 
 void ParticleEmitter::update(ParticleSystem& system) {
     switch (type) {
     case effect::ballPopped:
         if (tick == 0)
-            emit(system, *this, "particles/blue/", 4, 21, 48.0f);
+            popGlow(system, *this);
         if (++tick > 19) {
             type = effect::shardCloud;
             tick = 0;
         }
         break;
-    case effect::shardCloud: {
-        const float direction = randomDirection();
-        if (Particle* p = emit(system, *this, "particles/shardcloud/", 12, 30, 64.0f))
-            p->direction = direction;
+    case effect::shardCloud:
+        shardCloud(system, *this);
         done = true;
         break;
-    }
     case effect::launchTrail:
-        if (tick % 3 != 0) {
-            const char* image = rainbow();
-            const float distance = float(looks(4) + 12);
-            const float direction = randomDirection();
-            const int life = looks(10) + 10;
-            emitAt(system, *this, image, 7, life, 16.0f, distance, direction);
-        }
+        if (tick % 3 != 0)
+            launchSpark(system, *this);
         if (++tick > 99)
             tick = -100;
         break;
     case effect::levelEndPop:
-        if (tick == 20) {
+        if (tick == 20)
             wave(system, *this);
-        } else if (tick > 20 && tick % 20 == 0) {
-            const float distance = float(looks(20));
-            emitAt(system, *this, "particles/star/", 7, 20, 8.0f, distance, randomDirection());
-        }
+        else if (tick > 20 && tick % 20 == 0)
+            endStar(system, *this);
         if (++tick >= 100)
             done = true;
         break;
-    case effect::rowTrail: {
-        const float near = randomDirection();
-        if (Particle* p = emitAt(system, *this, "particles/blue/", 15, 20, 48.0f, 3.0f, near))
-            p->direction = near + 3.1415f;
-        const float distance = float(looks(10) + 10);
-        const float far = randomDirection();
-        if (Particle* p = emitAt(system, *this, "particles/blue/", 15, 20, 4.0f, distance, far))
-            p->direction = far + 3.1415f;
+    case effect::rowTrail:
+        rowSparks(system, *this);
         break;
-    }
     case effect::starSparkle:
-        if (tick % 10 == 0) {
-            const float distance = float(looks(10) + 10);
-            const float direction = randomDirection();
-            if (Particle* p =
-                    emitAt(system, *this, "misc/star/lit/", 15, 20, 16.0f, distance, direction))
-                p->direction = direction + 3.1415f;
-        }
+        if (tick % 10 == 0)
+            starSparkle(system, *this);
         tick = (tick + 1) % 100;
         break;
     case effect::titleStars:
-        if (tick % 10 == 0) {
-            const int dx = looks(333) - 166;
-            const int dy = looks(33) - 16;
-            const float direction = randomDirection();
-            if (Particle* p = emit(system, *this, "particles/star/", 15, 20, 32.0f)) {
-                p->x = float(p->originX + dx);
-                p->y = float(p->originY + dy);
-                p->direction = direction;
-            }
-        }
+        if (tick % 10 == 0)
+            titleStar(system, *this);
         tick = (tick + 1) % 100;
         break;
     case effect::idle:
         break;
     case effect::thrownPit:
-        if (tick % 2 == 0) {
-            const float direction = randomDirection();
-            const int life = looks(15) + 30;
-            const float size = std::trunc(float(tick) / 3.5f) + 4.0f;
-            Particle* p = emit(system, *this, "particles/newpuff/", 16, life, size);
-            theme(p);
-            if (p) {
-                p->direction = direction;
-                p->speed = float(tick) / 40.0f;
-            }
-        }
+        if (tick % 2 == 0)
+            pitPuff(system, *this);
         if (++tick >= 100) {
             puffBurst(system, *this, 16.0f);
             tick = 0;
@@ -238,47 +303,25 @@ void ParticleEmitter::update(ParticleSystem& system) {
         break;
     case effect::thrownPiece:
         if (tick >= 20) {
-            playGameSound("gameplay::ball collision");
-            if (tick == 20)
-                wave(system, *this);
-            puffBurst(system, *this, 16.0f);
+            pieceLanded(system, *this);
             done = true;
         }
         ++tick;
         break;
     case effect::firework:
-        if (tick == 30) {
-            wave(system, *this);
-            puffBurst(system, *this, 32.0f);
-        }
-        if (tick >= 30 && tick <= 49) {
-            const int life = looks(15) + 30;
-            const float speed = float(looks(10) + tick * tick / 64) / 30.0f;
-            rainbowAtOrigin(system, *this, 17, float((50 - tick) / 5 + 8), life, speed);
-        }
+        if (tick >= 30 && tick <= 49)
+            fireworkTick(system, *this);
         if (tick >= 50)
             done = true;
         ++tick;
         break;
     case effect::mouseHit:
-        for (int i = 0; i < 20; ++i) {
-            const int life = looks(15) + 30;
-            rainbowAtOrigin(system, *this, 18, 32.0f, life, float(looks(20)) / 10.0f + 6.0f);
-        }
-        for (int i = 0; i < 10; ++i) {
-            const float direction = randomDirection();
-            const int life = looks(15) + 30;
-            const float speed = float(looks(20)) / 10.0f + 3.0f;
-            if (Particle* p = emit(system, *this, "particles/newpuff/", 19, life, 32.0f)) {
-                p->direction = direction;
-                p->speed = speed;
-            }
-        }
+        mouseBurst(system, *this);
         done = true;
         break;
     case effect::groupPopped:
         if (tick > 20) {
-            playGameSound("gameplay::ball destroyed");
+            groupSound();
             done = true;
         }
         ++tick;
@@ -294,10 +337,11 @@ void Particle::update() {
     const float left = float(lifeLeft);
     const float total = float(lifeTotal);
     const float share = total > 0.0f ? left / total : 0.0f;
-    // Rises 0 -> 1 over the first half of the life and falls back over the second.
-    const float triangle =
-        total > 0.0f ? (left < total / 2.0f ? 2.0f * left / total : 2.0f * (total - left) / total)
-                     : 0.0f;
+    // Rises 0 -> 1 over the first half of the life and falls back over the second: the lower
+    // of the two slopes, which spares a branch that lives of every length would mispredict.
+    const float rise = 2.0f * left / total;
+    const float fall = 2.0f * (total - left) / total;
+    const float triangle = total > 0.0f ? std::min(rise, fall) : 0.0f;
     auto move = [this] {
         x += std::cos(direction) * speed;
         y += std::sin(direction) * speed;
@@ -478,17 +522,21 @@ ParticleEmitter* ParticleSystem::newestEmitter() {
     return running.empty() ? nullptr : &running.back();
 }
 
-void ParticleSystem::update() {
+// The emitter steps and the kind rules are folded into the two passes; the busy ticks stay calls.
+[[gnu::flatten]] void ParticleSystem::update() {
     // Emitters spawn particles, never emitters, so the array holds still during the pass; the
     // ended ones are closed up behind it in the same pass. An emitter its owner ended still
     // takes this last step.
+    ParticleEmitter* const first = running.data();
+    const std::size_t count = running.size();
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < running.size(); ++i) {
-        running[i].update(*this);
-        if (running[i].done)
+    for (std::size_t i = 0; i < count; ++i) {
+        ParticleEmitter& e = first[i];
+        e.update(*this);
+        if (e.done)
             continue;
         if (kept != i)
-            running[kept] = running[i];
+            first[kept] = e;
         ++kept;
     }
     running.erase(running.begin() + std::ptrdiff_t(kept), running.end());
