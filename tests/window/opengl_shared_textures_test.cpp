@@ -100,10 +100,12 @@ protected:
         const GLuint texture = ownTexture(bmp);
         const Color& c = tint.colour;
         glColor4f(c.r, c.g, c.b, c.a);
+        // The renderer leaves the last draw's blending set.
         if (tint.opaque)
             glDisable(GL_BLEND);
-        if (c.additive)
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else
+            glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, c.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
         glBindTexture(GL_TEXTURE_2D, texture);
         const double hw = bmp.w * p.scaleX * 0.5;
         const double hh = bmp.h * p.scaleY * 0.5;

@@ -169,7 +169,8 @@ GLuint makePage(int size) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     const std::vector<unsigned char> clear(std::size_t(size) * std::size_t(size) * 4, 0);
-    while (glGetError() != GL_NO_ERROR) {
+    // Errors left by earlier calls must not be taken for this one's.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
     }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  clear.data());
@@ -285,12 +286,14 @@ void OpenGlRenderer::beginFrame() {
 }
 
 void OpenGlRenderer::clearFrame() {
+    useBlend(Blend::normal);
     glFlush();
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void OpenGlRenderer::present() {
-    // Drawing leaves the last blending set: the usual one again for the next frame.
+    // A draw leaves its blending set: the usual one again at the frame's edges, where code
+    // outside the renderer may draw.
     useBlend(Blend::normal);
     allegro_gl_flip();
 }
@@ -362,6 +365,11 @@ bool OpenGlRenderer::placeInAtlas(TextureEntry& entry) {
         pageTextures[page] = makePage(packer.pageSize());
     if (pageTextures[page] == 0) {
         packer.free(cell);
+        if (!pageFailed)
+            errorLog << "Warning, unable to make a " << packer.pageSize() << "x"
+                     << packer.pageSize()
+                     << " texture to share; small pictures keep textures of their own.\n";
+        pageFailed = true;
         return false;
     }
     glBindTexture(GL_TEXTURE_2D, pageTextures[page]);

@@ -78,4 +78,6 @@ private:
     std::vector<unsigned> pageTextures;
     std::vector<AtlasSlot> slots;
     std::vector<unsigned> freeSlots;
+    // Said once in the log.
+    bool pageFailed = false;
 };
