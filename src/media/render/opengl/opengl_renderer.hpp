@@ -1,6 +1,8 @@
 // The OpenGL renderer through AllegroGL: immediate mode, one primitive per call. Small
 // pictures share a few large textures, so sprites drawn in a row keep one texture bound and
-// the driver can send them as one batch.
+// the driver can send them as one batch. Such a picture is placed and uploaded when its
+// texture is made, and its entry's name then has the top bit set: it names the place, not an
+// OpenGL texture, so only this renderer can draw it.
 #pragma once
 
 #include "media/render/opengl/atlas_packer.hpp"
