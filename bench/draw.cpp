@@ -36,7 +36,22 @@ struct Scene {
     std::unique_ptr<Bitmap> backgroundBitmap;
     std::unique_ptr<Bitmap> ballBitmap;
     std::unique_ptr<Bitmap> glyphBitmap;
+    // Under OpenGL, the bare library's own textures of the same padded pixels: the game's
+    // small pictures live in shared textures of its own making.
+    GLuint bareBackground = 0;
+    GLuint bareBall = 0;
+    GLuint bareGlyph = 0;
 };
+
+GLuint bareTexture(const Bitmap& bmp) {
+    const GLuint name = allegro_gl_make_texture(bmp.texture()->pixels);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return name;
+}
 
 BITMAP* makePicture(int w, int h, int alpha) {
     BITMAP* bmp = create_bitmap_ex(32, w, h);
@@ -54,10 +69,18 @@ Scene makeScene() {
     scene.backgroundBitmap = std::make_unique<Bitmap>(scene.background, "");
     scene.ballBitmap = std::make_unique<Bitmap>(scene.ball, "");
     scene.glyphBitmap = std::make_unique<Bitmap>(scene.glyph, "");
+    if (currentDriverKind() == DRIVER_OPENGL) {
+        scene.bareBackground = bareTexture(*scene.backgroundBitmap);
+        scene.bareBall = bareTexture(*scene.ballBitmap);
+        scene.bareGlyph = bareTexture(*scene.glyphBitmap);
+    }
     return scene;
 }
 
 void freeScene(Scene& scene) {
+    for (const GLuint name : {scene.bareBackground, scene.bareBall, scene.bareGlyph})
+        if (name)
+            glDeleteTextures(1, &name);
     scene.backgroundBitmap.reset();
     scene.ballBitmap.reset();
     scene.glyphBitmap.reset();
@@ -103,16 +126,16 @@ void drawBareGl() {
     const Bitmap& glyph = *scene->glyphBitmap;
     glColor4f(1, 1, 1, 1);
     glDisable(GL_BLEND);
-    bareGlQuad(back.glTexture(), back, 0, 0);
+    bareGlQuad(scene->bareBackground, back, 0, 0);
     glEnable(GL_BLEND);
     glColor4f(1, 1, 1, 0.8f);
     for (int i = 0; i < 600; ++i)
-        bareGlQuad(ball.glTexture(), ball, float((i * 37) % 608), float((i * 23) % 448));
+        bareGlQuad(scene->bareBall, ball, float((i * 37) % 608), float((i * 23) % 448));
     for (int i = 0; i < 50; ++i) {
         glPushMatrix();
         glTranslatef(float((i * 53) % 600 + 16), float((i * 29) % 440 + 16), 0);
         glRotatef(i * 0.02f * 360, 0, 0, 1);
-        bareGlQuad(ball.glTexture(), ball, -16, -16);
+        bareGlQuad(scene->bareBall, ball, -16, -16);
         glPopMatrix();
     }
     glDisable(GL_TEXTURE_2D);
@@ -126,7 +149,7 @@ void drawBareGl() {
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 0.8f);
     for (int i = 0; i < 200; ++i)
-        bareGlQuad(glyph.glTexture(), glyph, float((i * 8) % 632), float(20 + (i / 79) * 14));
+        bareGlQuad(scene->bareGlyph, glyph, float((i * 8) % 632), float(20 + (i / 79) * 14));
 }
 
 void drawBareSoftware() {

@@ -127,39 +127,66 @@ GLuint makeGlTextureFrom(BITMAP* picture) {
     return name;
 }
 
-// The tint, the blending of one textured draw, and the texture; undone by the destructor.
-class TexturedDraw {
-public:
-    TexturedDraw(const Bitmap* bmp, const Color& c, bool opaque)
-        : opaque(opaque), additive(c.additive) {
-        glColor4f(c.r, c.g, c.b, c.a);
-        if (opaque)
-            glDisable(GL_BLEND);
-        if (additive)
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        glBindTexture(GL_TEXTURE_2D, bmp->glTexture());
-    }
-    ~TexturedDraw() {
-        if (opaque)
-            glEnable(GL_BLEND);
-        if (additive)
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-    TexturedDraw(const TexturedDraw&) = delete;
-    TexturedDraw& operator=(const TexturedDraw&) = delete;
+// Names of pictures in the shared textures carry this bit; OpenGL's own names are small.
+constexpr unsigned atlasTag = 0x80000000u;
 
-private:
-    bool opaque;
-    bool additive;
-};
+bool inAtlas(unsigned name) {
+    return (name & atlasTag) != 0;
+}
 
-// The picture occupies s 0..umax and t 1-vmax..1, its top row at t = 1. The rectangle
-// (x, y, w, h) is turned by `turn` (of a whole turn) about `pivot` and moved there on the
-// processor: a matrix change per sprite would cost Mesa a new batch of vertices each time.
-void spriteQuad(const Bitmap* bmp, double pivotX, double pivotY, double x, double y, double w,
-                double h, float turn = 0.0f) {
-    const float top = 1.0f;
-    const float bottom = 1.0f - bmp->vmax;
+// The picture's cell with its border, rows bottom up as OpenGL takes them. The border repeats
+// what the picture's own texture shows just past each side (the edge, clamped, or its
+// transparent padding), so a sample a hair outside the picture reads the same texel either way.
+std::vector<unsigned char> cellTexels(BITMAP* pixels, int w, int h) {
+    const int depth = bitmap_color_depth(pixels);
+    const int cellW = w + 2;
+    const int cellH = h + 2;
+    std::vector<unsigned char> texels(std::size_t(cellW) * std::size_t(cellH) * 4);
+    unsigned char* to = texels.data();
+    for (int row = 0; row < cellH; ++row) {
+        // The top row of the picture is the cell's last.
+        const int y = std::clamp(cellH - 2 - row, 0, pixels->h - 1);
+        for (int column = 0; column < cellW; ++column, to += 4) {
+            const int x = std::clamp(column - 1, 0, pixels->w - 1);
+            const int colour = getpixel(pixels, x, y);
+            to[0] = (unsigned char)getr_depth(depth, colour);
+            to[1] = (unsigned char)getg_depth(depth, colour);
+            to[2] = (unsigned char)getb_depth(depth, colour);
+            to[3] = depth == 32 ? (unsigned char)geta32(colour) : 255;
+        }
+    }
+    return texels;
+}
+
+GLuint makePage(int size) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (name == 0)
+        return 0;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const std::vector<unsigned char> clear(std::size_t(size) * std::size_t(size) * 4, 0);
+    // Errors left by earlier calls must not be taken for this one's.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 clear.data());
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &name);
+        return 0;
+    }
+    return name;
+}
+
+// The rectangle (x, y, w, h) turned by `turn` (of a whole turn) about `pivot` and moved there
+// on the processor: a matrix change per sprite would cost Mesa a new batch of vertices each
+// time. The colour goes inside the batch, so sprites of one texture and blending in a row
+// stay one batch for the driver.
+void spriteQuad(float left, float right, float top, float bottom, const Color& tint, double pivotX,
+                double pivotY, double x, double y, double w, double h, float turn = 0.0f) {
     double c = 1.0;
     double s = 0.0;
     if (turn != 0.0f) {
@@ -172,10 +199,11 @@ void spriteQuad(const Bitmap* bmp, double pivotX, double pivotY, double x, doubl
         glVertex2d(pivotX + cornerX * c - cornerY * s, pivotY + cornerX * s + cornerY * c);
     };
     glBegin(GL_QUADS);
-    corner(0, top, x, y);
-    corner(bmp->umax, top, x + w, y);
-    corner(bmp->umax, bottom, x + w, y + h);
-    corner(0, bottom, x, y + h);
+    glColor4f(tint.r, tint.g, tint.b, tint.a);
+    corner(left, top, x, y);
+    corner(right, top, x + w, y);
+    corner(right, bottom, x + w, y + h);
+    corner(left, bottom, x, y + h);
     glEnd();
 }
 
@@ -222,6 +250,8 @@ void OpenGlRenderer::setUp(const ScreenRequest& request) {
 
 void OpenGlRenderer::release() {
     if (allegroGlInstalled)
+        dropAtlas();
+    if (allegroGlInstalled)
         remove_allegro_gl();
     allegroGlInstalled = false;
 }
@@ -231,6 +261,9 @@ bool OpenGlRenderer::changeResolution(int reason, int width, int height, int dep
     gameLog << "Changing res to " << reason << ", " << width << "x" << height << "@" << depth
             << "\n";
     releaseAllTextures();
+    // Pictures held outside the cache keep their places but lose their pixels, as their own
+    // textures would.
+    dropAtlas();
 
     setGlAttributes(16);
     allegro_gl_set(AGL_SUGGEST, AGL_DOUBLEBUFFER | AGL_RENDERMETHOD | AGL_COLOR_DEPTH |
@@ -253,12 +286,163 @@ void OpenGlRenderer::beginFrame() {
 }
 
 void OpenGlRenderer::clearFrame() {
+    useBlend(Blend::normal);
     glFlush();
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void OpenGlRenderer::present() {
+    // A draw leaves its blending set: the usual one again at the frame's edges, where code
+    // outside the renderer may draw.
+    useBlend(Blend::normal);
     allegro_gl_flip();
+}
+
+// Each draw sets its blending and leaves it, so draws alike in a row change nothing in
+// between (Mesa passes over a setting that is already in force) and stay one batch.
+void OpenGlRenderer::useBlend(Blend wanted) {
+    if (wanted == Blend::opaque) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, wanted == Blend::additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void OpenGlRenderer::prepare(unsigned texture, const Color& c, bool opaque) {
+    useBlend(opaque ? Blend::opaque : c.additive ? Blend::additive : Blend::normal);
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+OpenGlRenderer::AtlasSlot* OpenGlRenderer::slotOf(unsigned name) {
+    const unsigned index = (name & ~atlasTag) - 1;
+    if (!inAtlas(name) || index >= slots.size() || !slots[index].live)
+        return nullptr;
+    return &slots[index];
+}
+
+OpenGlRenderer::Texels OpenGlRenderer::texelsOf(const Bitmap* bmp) {
+    const unsigned name = bmp->glTexture();
+    if (!inAtlas(name))
+        return {name, 0.0f, bmp->umax, 1.0f, 1.0f - bmp->vmax};
+    const AtlasSlot* slot = slotOf(name);
+    if (!slot || slot->cell.page < 0)
+        return {0, 0.0f, 0.0f, 0.0f, 0.0f};
+    return {pageTextures[std::size_t(slot->cell.page)], slot->left, slot->right, slot->top,
+            slot->bottom};
+}
+
+// The picture's own texture, for coordinates that reach past its edges.
+unsigned OpenGlRenderer::ownTexture(const Bitmap* bmp) {
+    const unsigned name = bmp->glTexture();
+    AtlasSlot* slot = slotOf(name);
+    if (!slot)
+        return inAtlas(name) ? 0 : name;
+    const TextureEntry* entry = bmp->texture();
+    if (slot->own == 0 && entry && entry->pixels) {
+        slot->own = makeGlTextureFrom(entry->pixels);
+        if (slot->own == 0)
+            errorLog << "Warning, unable to make a texture of its own for a " << slot->w << "x"
+                     << slot->h << " picture.\n";
+    }
+    return slot->own;
+}
+
+// Small pictures of 32 or 24 bits go in a shared texture; the rest keep their own.
+bool OpenGlRenderer::placeInAtlas(TextureEntry& entry) {
+    BITMAP* pixels = entry.pixels;
+    const int depth = bitmap_color_depth(pixels);
+    if ((depth != 32 && depth != 24) || entry.w > atlasLimit || entry.h > atlasLimit ||
+        entry.w <= 0 || entry.h <= 0)
+        return false;
+    const AtlasCell cell = packer.place(entry.w + 2, entry.h + 2);
+    if (cell.page < 0)
+        return false;
+    const std::size_t page = std::size_t(cell.page);
+    if (pageTextures.size() <= page)
+        pageTextures.resize(page + 1, 0);
+    if (pageTextures[page] == 0)
+        pageTextures[page] = makePage(packer.pageSize());
+    if (pageTextures[page] == 0) {
+        packer.free(cell);
+        if (!pageFailed)
+            errorLog << "Warning, unable to make a " << packer.pageSize() << "x"
+                     << packer.pageSize()
+                     << " texture to share; small pictures keep textures of their own.\n";
+        pageFailed = true;
+        return false;
+    }
+    glBindTexture(GL_TEXTURE_2D, pageTextures[page]);
+    GLint alignment = 4;
+    GLint rowLength = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    const std::vector<unsigned char> texels = cellTexels(pixels, entry.w, entry.h);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, cell.x, cell.y, cell.w, cell.h, GL_RGBA, GL_UNSIGNED_BYTE,
+                    texels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+
+    unsigned index = 0;
+    if (freeSlots.empty()) {
+        slots.emplace_back();
+        index = unsigned(slots.size() - 1);
+    } else {
+        index = freeSlots.back();
+        freeSlots.pop_back();
+    }
+    AtlasSlot& slot = slots[index];
+    slot = AtlasSlot();
+    slot.cell = cell;
+    slot.w = entry.w;
+    slot.h = entry.h;
+    slot.padW = pixels->w;
+    slot.padH = pixels->h;
+    const float size = float(packer.pageSize());
+    slot.left = float(cell.x + 1) / size;
+    slot.right = float(cell.x + 1 + entry.w) / size;
+    slot.bottom = float(cell.y + 1) / size;
+    slot.top = float(cell.y + 1 + entry.h) / size;
+    slot.live = true;
+    entry.glName = atlasTag | (index + 1);
+    return true;
+}
+
+void OpenGlRenderer::freeSlot(unsigned name) {
+    AtlasSlot* slot = slotOf(name);
+    if (!slot)
+        return;
+    if (slot->own) {
+        const GLuint own = slot->own;
+        glDeleteTextures(1, &own);
+    }
+    if (slot->cell.page >= 0 && packer.free(slot->cell)) {
+        const GLuint page = pageTextures[std::size_t(slot->cell.page)];
+        glDeleteTextures(1, &page);
+        pageTextures[std::size_t(slot->cell.page)] = 0;
+    }
+    *slot = AtlasSlot();
+    freeSlots.push_back((name & ~atlasTag) - 1);
+}
+
+void OpenGlRenderer::dropAtlas() {
+    for (AtlasSlot& slot : slots) {
+        if (slot.own) {
+            const GLuint own = slot.own;
+            glDeleteTextures(1, &own);
+        }
+        slot.own = 0;
+        slot.cell.page = -1;
+    }
+    for (const unsigned page : pageTextures)
+        if (page) {
+            const GLuint name = page;
+            glDeleteTextures(1, &name);
+        }
+    pageTextures.clear();
+    packer.clear();
 }
 
 void OpenGlRenderer::createTexture(TextureEntry& entry, BITMAP* picture) {
@@ -267,13 +451,17 @@ void OpenGlRenderer::createTexture(TextureEntry& entry, BITMAP* picture) {
 }
 
 void OpenGlRenderer::rebuildTexture(TextureEntry& entry) {
+    if (entry.pixels && placeInAtlas(entry))
+        return;
     entry.glName = entry.pixels ? makeGlTextureFrom(entry.pixels) : 0;
     if (entry.glName == 0)
         throw "Unable to make texture from Allegro bitmap.";
 }
 
 void OpenGlRenderer::releaseTexture(TextureEntry& entry) {
-    if (entry.glName) {
+    if (inAtlas(entry.glName)) {
+        freeSlot(entry.glName);
+    } else if (entry.glName) {
         const GLuint name = entry.glName;
         glDeleteTextures(1, &name);
     }
@@ -282,34 +470,40 @@ void OpenGlRenderer::releaseTexture(TextureEntry& entry) {
 
 void OpenGlRenderer::drawSprite(const Bitmap* bmp, double x, double y, const Color& c,
                                 bool opaque) {
-    TexturedDraw draw(bmp, c, opaque);
-    spriteQuad(bmp, x, y, 0, 0, bmp->w, bmp->h);
+    const Texels t = texelsOf(bmp);
+    prepare(t.texture, c, opaque);
+    spriteQuad(t.left, t.right, t.top, t.bottom, c, x, y, 0, 0, bmp->w, bmp->h);
 }
 
 void OpenGlRenderer::drawRotated(const Bitmap* bmp, double x, double y, float scaleX, float scaleY,
                                  float rotation, const Color& c, bool opaque) {
-    TexturedDraw draw(bmp, c, opaque);
+    const Texels t = texelsOf(bmp);
+    prepare(t.texture, c, opaque);
     const double hw = bmp->w * scaleX * 0.5;
     const double hh = bmp->h * scaleY * 0.5;
-    spriteQuad(bmp, x + hw, y + hh, -hw, -hh, 2 * hw, 2 * hh, rotation);
+    spriteQuad(t.left, t.right, t.top, t.bottom, c, x + hw, y + hh, -hw, -hh, 2 * hw, 2 * hh,
+               rotation);
 }
 
 void OpenGlRenderer::drawPivotedScaled(const Bitmap* bmp, int x, int y, int pivotX, int pivotY,
                                        float scaleX, float scaleY, float rotation, const Color& c,
                                        bool opaque) {
-    TexturedDraw draw(bmp, c, opaque);
-    spriteQuad(bmp, x, y, -pivotX, -pivotY, bmp->w * double(scaleX), bmp->h * double(scaleY),
-               rotation);
+    const Texels t = texelsOf(bmp);
+    prepare(t.texture, c, opaque);
+    spriteQuad(t.left, t.right, t.top, t.bottom, c, x, y, -pivotX, -pivotY, bmp->w * double(scaleX),
+               bmp->h * double(scaleY), rotation);
 }
 
 void OpenGlRenderer::drawTiled(const Bitmap* bmp, int x, int y, float w, float h, float u, float v,
                                const Color& c, bool opaque) {
-    TexturedDraw draw(bmp, c, opaque);
+    // Repeating needs a texture of the picture alone.
+    prepare(ownTexture(bmp), c, opaque);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     const float across = w / float(bmp->w);
     const float down = h / float(bmp->h);
     glBegin(GL_QUADS);
+    glColor4f(c.r, c.g, c.b, c.a);
     glTexCoord2f(u, v);
     glVertex2f(float(x), float(y) + h);
     glTexCoord2f(u, down + v);
@@ -327,9 +521,19 @@ void OpenGlRenderer::drawPie(const Bitmap* bmp, int x, int y, int radius, float 
                              float endAngle, const Color& c, bool opaque) {
     if (!(startAngle < endAngle) || !std::isfinite(startAngle) || !std::isfinite(endAngle))
         return;
-    TexturedDraw draw(bmp, c, opaque);
+    // The fan samples the picture's whole texture: a picture that fills its texture maps
+    // straight onto its cell, any other needs a texture of its own.
+    const AtlasSlot* slot = slotOf(bmp->glTexture());
+    const bool fills =
+        slot && slot->cell.page >= 0 && slot->w == slot->padW && slot->h == slot->padH;
+    const Texels t = fills ? texelsOf(bmp) : Texels{ownTexture(bmp), 0.0f, 1.0f, 1.0f, 0.0f};
+    prepare(t.texture, c, opaque);
+    const auto texel = [&](double s, double v) {
+        glTexCoord2d(t.left + s * (t.right - t.left), t.bottom + v * (t.top - t.bottom));
+    };
     glBegin(GL_TRIANGLE_FAN);
-    glTexCoord2f(0.5f, 0.5f);
+    glColor4f(c.r, c.g, c.b, c.a);
+    texel(0.5, 0.5);
     glVertex2i(x, y);
     const double step = M_PI / 180.0;
     const double turn = 2.0 * M_PI;
@@ -342,7 +546,7 @@ void OpenGlRenderer::drawPie(const Bitmap* bmp, int x, int y, int radius, float 
         const double a = end - i * step;
         const double s = std::sin(a);
         const double co = std::cos(a);
-        glTexCoord2d((bmp->umax - 0.5) * (1 + s), (bmp->vmax - 0.5) * (1 + co));
+        texel((bmp->umax - 0.5) * (1 + s), (bmp->vmax - 0.5) * (1 + co));
         glVertex2d(x + s * radius, y + co * radius);
     }
     glEnd();
@@ -351,6 +555,7 @@ void OpenGlRenderer::drawPie(const Bitmap* bmp, int x, int y, int radius, float 
 void OpenGlRenderer::drawGradientRect(int x, int y, int w, int h, const Color& topLeft,
                                       const Color& topRight, const Color& bottomRight,
                                       const Color& bottomLeft) {
+    useBlend(Blend::normal);
     glDisable(GL_TEXTURE_2D);
     glBegin(GL_QUADS);
     glColor4f(topLeft.r, topLeft.g, topLeft.b, topLeft.a);
@@ -368,9 +573,8 @@ void OpenGlRenderer::drawGradientRect(int x, int y, int w, int h, const Color& t
 void OpenGlRenderer::drawLine(int x1, int y1, int x2, int y2, int width, const Color& from,
                               const Color& to) {
     const bool additive = from.additive || to.additive;
+    useBlend(additive ? Blend::additive : Blend::normal);
     glDisable(GL_TEXTURE_2D);
-    if (additive)
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glLineWidth(float(width));
     glBegin(GL_LINES);
     glColor4f(from.r, from.g, from.b, from.a);
@@ -378,8 +582,6 @@ void OpenGlRenderer::drawLine(int x1, int y1, int x2, int y2, int width, const C
     glColor4f(to.r, to.g, to.b, to.a);
     glVertex2i(x2, y2);
     glEnd();
-    if (additive)
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_TEXTURE_2D);
 }
 
