@@ -95,8 +95,9 @@ DATAFILE* loadLeavingOut(const std::string& file, const std::string& shown) {
 std::optional<DATAFILE*> loadFromMemory(const std::string& file) {
     const std::string magic = bigEndianLong(F_NOPACK_MAGIC);
     {
+        // Without /proc the path names nothing.
         const platform::MemoryFile probe(magic);
-        if (probe.path().empty())
+        if (probe.path().empty() || file_size_ex(probe.path().c_str()) != magic.size())
             return std::nullopt;
     }
     std::optional<std::string> decoded = readDecoded(file, magic);
