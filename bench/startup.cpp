@@ -1,9 +1,9 @@
 // Start to the first menu frame of the real program under each renderer, as a ratio to one
 // load_datafile of the same datafile timed in the same repetition, with and without a display
 // that waits 16 ms for the retrace. The end is the first menu tick, which the program logs
-// when it finds the quit request sent once it had started (at most one 20 ms tick after the
-// first menu frame). Each figure is the median over repetitions in which everything takes
-// turns.
+// when it finds the quit request sent once the first page has logged its name (at most one
+// 20 ms tick after the first menu frame): a request sent sooner ends the start on the loading
+// screen instead. Each figure is the median over repetitions in which everything takes turns.
 // Run under a display: xvfb-run -a -s "-screen 0 1024x768x24" build/bench/bench_startup [reps]
 // [program], the program being the built game unless another build is named.
 #include "core/settings.hpp"
@@ -80,7 +80,7 @@ std::optional<double> startUpSeconds(const std::string& program, DriverKind kind
                       {"QUORBEL_RETRACE_MS", std::to_string(retraceMs)}});
     const std::string log = folder + "log.txt";
     std::optional<double> seconds;
-    if (waitForText(log, "Quorbel starting.", 30s)) {
+    if (waitForText(log, "Page: gui/entry", 60s)) {
         game.signal(SIGTERM);
         if (waitForText(log, "Quitting from X close button click", 60s))
             seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -9,20 +9,27 @@
 #include <allegro.h>
 
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace {
 
-// Allegro would crash on a damaged file; such a file is not loaded, with a warning. Pictures
-// and samples whose content is damaged are named in damaged, and left out.
-bool safeToLoad(const std::string& file, std::set<std::string>& damaged) {
-    const DataFileCheck check = checkDataFile(file, &damaged);
+void warnDamaged(const std::string& file, DataFileCheck check,
+                 const std::set<std::string>& damaged) {
     if (check == DataFileCheck::damaged)
         errorLog << "Warning, datafile \"" << file << "\" is damaged and was not read.\n";
     for (const std::string& object : damaged)
         errorLog << "Warning, \"" << object << "\" in datafile \"" << file
                  << "\" is damaged and was left out.\n";
+}
+
+// Allegro would crash on a damaged file; such a file is not loaded, with a warning. Pictures
+// and samples whose content is damaged are named in damaged, and left out.
+bool safeToLoad(const std::string& file, std::set<std::string>& damaged) {
+    const DataFileCheck check = checkDataFile(file, &damaged);
+    warnDamaged(file, check, damaged);
     return check == DataFileCheck::whole;
 }
 
@@ -32,13 +39,40 @@ void* loadRefused(PACKFILE*, long) {
 
 void destroyRefused(void*) {}
 
-// The file loaded from a copy without its damaged objects, which stay as refusedObject().
-DATAFILE* loadLeavingOut(const std::string& file) {
+void registerRefused() {
     static const bool registered = [] {
         register_datafile_object(refusedObjectType, loadRefused, destroyRefused);
         return true;
     }();
     static_cast<void>(registered);
+}
+
+std::string bigEndianLong(long value) {
+    std::string bytes;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes += char((std::uint32_t(value) >> shift) & 0xff);
+    return bytes;
+}
+
+// What the packfile layer gives after the file's own magic number: decrypted with the
+// password in force and, for a file packed whole, unpacked. Nothing when it cannot be opened.
+// The bytes follow prefix.
+std::optional<std::string> readDecoded(const std::string& file, const std::string& prefix) {
+    PACKFILE* packfile = pack_fopen(file.c_str(), F_READ_PACKED);
+    if (!packfile)
+        return std::nullopt;
+    std::string bytes = prefix;
+    char buffer[1 << 16];
+    for (long got; (got = pack_fread(buffer, sizeof buffer, packfile)) > 0;)
+        bytes.append(buffer, std::size_t(got));
+    pack_fclose(packfile);
+    return bytes;
+}
+
+// The file loaded from a copy without its damaged objects, which stay as refusedObject().
+// Warnings name the file as shown.
+DATAFILE* loadLeavingOut(const std::string& file, const std::string& shown) {
+    registerRefused();
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
     const std::string copy = platform::reserveFileBeside(
@@ -47,11 +81,41 @@ DATAFILE* loadLeavingOut(const std::string& file) {
     if (!copy.empty() && copyLeavingOutDamaged(file, copy))
         loaded = load_datafile(copy.c_str());
     else
-        errorLog << "Warning, datafile \"" << file << "\" could not be copied without its "
+        errorLog << "Warning, datafile \"" << shown << "\" could not be copied without its "
                  << "damaged objects and was not read.\n";
     if (!copy.empty())
         platform::discardFile(copy);
     return loaded;
+}
+
+// The whole file read through the packfile layer once, into a plain copy in memory that the
+// check and the load both read. Opening the appended datafile walks through the whole program
+// each time, and the check opens the file three times. Nothing when memory files are not
+// available, for the caller to read the file itself.
+std::optional<DATAFILE*> loadFromMemory(const std::string& file) {
+    const std::string magic = bigEndianLong(F_NOPACK_MAGIC);
+    {
+        // Without /proc the path names nothing.
+        const platform::MemoryFile probe(magic);
+        if (probe.path().empty() || file_size_ex(probe.path().c_str()) != magic.size())
+            return std::nullopt;
+    }
+    std::optional<std::string> decoded = readDecoded(file, magic);
+    // The copy is plain: no password may be in force while it is read.
+    packfile_password(nullptr);
+    if (!decoded)
+        return nullptr;
+    const platform::MemoryFile plain(*decoded);
+    decoded.reset();
+    if (plain.path().empty())
+        return nullptr;
+    std::set<std::string> damaged;
+    const DataFileCheck check = checkDataFile(plain.path(), &damaged);
+    warnDamaged(file, check, damaged);
+    if (check != DataFileCheck::whole)
+        return nullptr;
+    return damaged.empty() ? load_datafile(plain.path().c_str())
+                           : loadLeavingOut(plain.path(), file);
 }
 
 // Textures cached by a picture must not outlive it: a later picture at the same address
@@ -93,8 +157,12 @@ bool DataFile::load() {
     if (!allegroInstalled())
         errorLog << "Warning, datafile \"" << fileName_
                  << "\" was not read: Allegro is not installed.\n";
+    else if (const std::optional<DATAFILE*> loaded = loadFromMemory(fileName_))
+        whole = *loaded;
     else if (safeToLoad(fileName_, damaged))
-        whole = damaged.empty() ? load_datafile(fileName_.c_str()) : loadLeavingOut(fileName_);
+        whole = damaged.empty() ? load_datafile(fileName_.c_str())
+                                : loadLeavingOut(fileName_, fileName_);
+    packfile_password(nullptr);
     gameLog << "DONE WITH THAT SHIT!!!.1!!\n";
     return whole != nullptr;
 }

@@ -17,7 +17,8 @@ public:
     DataFile(const DataFile&) = delete;
     DataFile& operator=(const DataFile&) = delete;
 
-    // Loads the whole file with the packfile password in force; true on success.
+    // Loads the whole file with the packfile password in force, and leaves no password in
+    // force; true on success.
     [[nodiscard]] bool load();
     // Looks the name up in the whole file only; null when absent.
     void* find(const std::string& name, DATAFILE** object = nullptr) const;

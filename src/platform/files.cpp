@@ -1,5 +1,6 @@
 #include "platform/files.hpp"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +84,29 @@ std::string currentFolder() {
     if (!getcwd(buffer.data(), buffer.size()))
         return "./";
     return withSlash(buffer.data());
+}
+
+MemoryFile::MemoryFile(const std::string& bytes) {
+    descriptor = memfd_create("quorbel-memory-file", MFD_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t wrote = write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            close(descriptor);
+            descriptor = -1;
+            return;
+        }
+        done += std::size_t(wrote);
+    }
+    path_ = "/proc/self/fd/" + std::to_string(descriptor);
+}
+
+MemoryFile::~MemoryFile() {
+    if (descriptor >= 0)
+        close(descriptor);
 }
 
 } // namespace platform

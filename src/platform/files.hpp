@@ -27,4 +27,21 @@ std::string executableFolder();
 // The current working folder, ending in "/".
 std::string currentFolder();
 
+// A file that lives in memory only, readable by its path until destroyed: for handing bytes
+// already in memory to a library that reads files by name.
+class MemoryFile {
+public:
+    // The file holds bytes; path() is empty when it could not be made.
+    explicit MemoryFile(const std::string& bytes);
+    ~MemoryFile();
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    int descriptor = -1;
+    std::string path_;
+};
+
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/files.hpp"
 #include "support/log_capture.hpp"
 #include "support/owned_data_file.hpp"
+#include "support/test_datafile.hpp"
 #include "support/temp_folder.hpp"
 
 #include <allegro.h>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 // The test datafiles: QUORBEL_TEST_DATAFILE (with the game's password) holds "hello",
 // "shared", "a/b/c/leaf", "pics/dot/0" and "/1", "sfx/0" and the font; "bg.dat" beside this
@@ -284,6 +286,81 @@ TEST_F(DataFileTest, DamagedFilesAreRefusedWithAWarning) {
     EXPECT_NE(
         warnings.str().find("Warning, datafile \"" + damaged + "\" is damaged and was not read.\n"),
         std::string::npos);
+}
+
+// Every object of a loaded tree by path: its type and its content (of a picture its pixel
+// rows, of a sample its sound).
+void describe(const DATAFILE* objects, const std::string& folder, std::vector<std::string>& out) {
+    for (const DATAFILE* object = objects; object && object->type != DAT_END; ++object) {
+        const std::string path = folder + objectProperty(object, "NAME");
+        std::string what = path + " " + std::to_string(object->type) + " ";
+        if (object->type == DAT_FILE) {
+            out.push_back(what);
+            describe(static_cast<const DATAFILE*>(object->dat), path + "/", out);
+            continue;
+        }
+        if (object->type == DAT_BITMAP) {
+            const BITMAP* picture = static_cast<const BITMAP*>(object->dat);
+            what += std::to_string(picture->w) + "x" + std::to_string(picture->h) + " ";
+            for (int y = 0; y < picture->h; ++y)
+                what.append(reinterpret_cast<const char*>(picture->line[y]),
+                            std::size_t(picture->w) * 4);
+        } else if (object->type == DAT_SAMPLE) {
+            const SAMPLE* sample = static_cast<const SAMPLE*>(object->dat);
+            const std::size_t bytes =
+                std::size_t(sample->len) * (sample->stereo ? 2 : 1) * std::size_t(sample->bits / 8);
+            what += std::to_string(sample->bits) + " " + std::to_string(sample->freq) + " ";
+            what.append(static_cast<const char*>(sample->data), bytes);
+        } else {
+            what.append(static_cast<const char*>(object->dat), std::size_t(object->size));
+        }
+        out.push_back(what);
+    }
+}
+
+// The file is read once through the packfile layer into a plain copy in memory, which is what
+// gets checked and loaded: the objects must come out as Allegro's own reading of the file gives
+// them, however the file is packed.
+TEST_F(DataFileTest, TheCopyInMemoryLoadsWhatAllegroReadsWhateverThePacking) {
+    set_color_depth(32);
+    TempFolder folder;
+    const std::string packedWhole = folder / "packed.dat";
+    {
+        std::vector<DatafileObject> objects{
+            textObject("hello", "hi there\n"),
+            datafileFolder("pics", {pictureObject("0", 5, 3, 10, 200, 30),
+                                    datafileFolder("deep", {textObject("x", "down")})})};
+        writeDatafile(folder / "plain.dat", objects);
+        const std::string body = readFile(folder / "plain.dat").substr(4);
+        packfile_password(buildSettings::datafilePassword);
+        PACKFILE* file = pack_fopen(packedWhole.c_str(), F_WRITE_PACKED);
+        ASSERT_NE(file, nullptr);
+        pack_fwrite(body.data(), long(body.size()), file);
+        pack_fclose(file);
+        packfile_password(nullptr);
+    }
+    // The built test datafile has each object packed by itself.
+    for (const std::string& path : {std::string(QUORBEL_TEST_DATAFILE), packedWhole}) {
+        packfile_password(buildSettings::datafilePassword);
+        DATAFILE* expected = load_datafile(path.c_str());
+        packfile_password(nullptr);
+        ASSERT_NE(expected, nullptr) << path;
+        std::vector<std::string> want, got;
+        describe(expected, "", want);
+        unload_datafile(expected);
+
+        OwnedDataFile data(path);
+        packfile_password(buildSettings::datafilePassword);
+        ASSERT_TRUE(data.load()) << path;
+        describe(data.datafile(), "", got);
+        EXPECT_EQ(got, want) << path;
+        EXPECT_GT(want.size(), 3u) << path;
+        // Nothing read afterwards, as the singles from "bg.dat", may meet the password.
+        PACKFILE* plain = pack_fopen((folder / "plain.dat").c_str(), F_READ_PACKED);
+        EXPECT_NE(plain, nullptr) << path;
+        if (plain)
+            pack_fclose(plain);
+    }
 }
 
 TEST_F(DataFileTest, SinglesComeFromBesideTheProgramNotFromTheCurrentFolder) {
