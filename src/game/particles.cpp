@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -460,18 +461,27 @@ ParticleSystem::~ParticleSystem() {
 }
 
 ParticleEmitter* ParticleSystem::addEmitter(int type, int x, int y) {
-    running.push_back(std::make_unique<ParticleEmitter>(type, x, y));
+    if (spare.empty()) {
+        running.push_back(std::make_unique<ParticleEmitter>(type, x, y));
+    } else {
+        running.push_back(std::move(spare.back()));
+        spare.pop_back();
+        *running.back() = ParticleEmitter(type, x, y);
+    }
     return running.back().get();
 }
 
 void ParticleSystem::update() {
     for (const auto& emitter : running)
         emitter->update(*this);
-    running.erase(std::remove_if(running.begin(), running.end(),
-                                 [](const std::unique_ptr<ParticleEmitter>& emitter) {
-                                     return emitter->done;
-                                 }),
-                  running.end());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        if (running[i]->done)
+            spare.push_back(std::move(running[i]));
+        else if (kept++ != i)
+            running[kept - 1] = std::move(running[i]);
+    }
+    running.resize(kept);
     for (std::size_t i = 0; i < pool.size(); ++i) {
         Particle& p = pool[i];
         if (p.dead())
@@ -485,6 +495,7 @@ void ParticleSystem::update() {
 }
 
 void ParticleSystem::clearEmitters() {
+    std::move(running.begin(), running.end(), std::back_inserter(spare));
     running.clear();
 }
 

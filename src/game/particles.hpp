@@ -108,6 +108,8 @@ public:
 private:
     // In start order.
     std::vector<std::unique_ptr<ParticleEmitter>> running;
+    // Ended emitters kept for reuse: a board dropping hundreds of pieces starts one each.
+    std::vector<std::unique_ptr<ParticleEmitter>> spare;
     // Slots are kept when their particle dies and reused first; the pool only grows.
     std::vector<Particle> pool;
     // No dead slot lies before this one.
