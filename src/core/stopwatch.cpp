@@ -6,8 +6,6 @@
 
 namespace {
 
-std::uint32_t now() { return frameClock.elapsedMilliseconds(); }
-
 void enrol(stopwatch* watch) { stopwatchRegistry().push_back(watch); }
 
 } // namespace
@@ -41,8 +39,12 @@ stopwatch::~stopwatch() {
         registry.erase(entry);
 }
 
-void stopwatch::start(std::uint32_t newDuration) {
-    startedAt = now();
+std::uint32_t stopwatch::now() { return frameClock.elapsedMilliseconds(); }
+
+void stopwatch::start(std::uint32_t newDuration) { startAt(now(), newDuration); }
+
+void stopwatch::startAt(std::uint32_t startTime, std::uint32_t newDuration) {
+    startedAt = startTime;
     running = true;
     duration = newDuration;
     // Started during a pause, the time counts from the resume, not from the old pause.

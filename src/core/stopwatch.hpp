@@ -13,6 +13,9 @@ public:
     ~stopwatch();
 
     void start(std::uint32_t duration);
+    // The same from a reading of now() taken earlier: many timers started together read the
+    // clock once.
+    void startAt(std::uint32_t startTime, std::uint32_t duration);
     // Starts when idle; when running past `limit`, takes the new duration with exactly
     // `limit` elapsed.
     void startOrRewind(std::uint32_t duration, std::uint32_t limit);
@@ -31,6 +34,8 @@ public:
     bool isRunning() const { return running; }
     bool isPaused() const { return paused; }
 
+    // The reading every stopwatch counts from.
+    static std::uint32_t now();
     static void pauseAll();
     static void resumeAll();
 

@@ -82,8 +82,8 @@ void Circle::setType(int newType) {
     changing = false;
 }
 
-void Circle::startPop(std::uint32_t ms, std::uint8_t newMode) {
-    popTimer.start(ms);
+void Circle::startPop(std::uint32_t ms, std::uint8_t newMode, std::uint32_t now) {
+    popTimer.startAt(now, ms);
     duration = ms;
     mode = newMode;
     previousType = type;

@@ -72,7 +72,11 @@ public:
     void reset();
     void setType(int newType);
     // The cell is empty at once; the drawing keeps showing the old piece for `ms`.
-    void startPop(std::uint32_t ms, std::uint8_t newMode);
+    void startPop(std::uint32_t ms, std::uint8_t newMode) {
+        startPop(ms, newMode, stopwatch::now());
+    }
+    // The same with the clock read once for a whole batch of cells.
+    void startPop(std::uint32_t ms, std::uint8_t newMode, std::uint32_t now);
     // A piece flies in; the cell keeps its old type until the change ends.
     void startChange(std::uint32_t ms, int newType);
     // A ball sinks into this cell, which keeps its own type.

@@ -132,8 +132,9 @@ int Circles::popGroup(const Circle& ball) {
 }
 
 int Circles::popGroupCells() {
+    const std::uint32_t now = stopwatch::now();
     for (Circle* cell : groupSet) {
-        cell->startPop(popMs, Circle::popMode);
+        cell->startPop(popMs, Circle::popMode, now);
         startCellEffect(boardEffects, effect::ballPopped, *cell);
     }
     boardEffects.addEmitter(effect::groupPopped, 0, 0);
@@ -142,6 +143,7 @@ int Circles::popGroupCells() {
 
 void Circles::blast(Circle& bonus) {
     const int index = indexOf(bonus);
+    const std::uint32_t now = stopwatch::now();
     for (int d = 0; d < directionCount; ++d) {
         const int next = neighbourIndex(index, d);
         if (next < 0)
@@ -150,7 +152,7 @@ void Circles::blast(Circle& bonus) {
         if (cell.type == CENTER)
             continue;
         cell.changing = false;
-        cell.startPop(popMs, Circle::popMode);
+        cell.startPop(popMs, Circle::popMode, now);
         startCellEffect(boardEffects, effect::ballPopped, cell);
     }
 }
@@ -270,10 +272,11 @@ bool Circles::checkOverflow() {
 }
 
 void Circles::popAll() {
+    const std::uint32_t now = stopwatch::now();
     for (int i = 1; i < cellCount; ++i) {
         Circle& cell = cells()[i];
         if (cell.type > 0) {
-            cell.startPop(dropMs, Circle::shrinkMode);
+            cell.startPop(dropMs, Circle::shrinkMode, now);
             startCellEffect(boardEffects, effect::levelEndPop, cell);
         }
     }
@@ -320,14 +323,17 @@ int Circles::dropUnconnected() {
             }
         }
     }
+    // Whatever the walk missed falls, in index order; all of it falls together, so the clock
+    // is read once.
     unconnected.clear();
+    const std::uint32_t now = stopwatch::now();
     for (int i = 1; i < cellCount; ++i) {
-        if (reach[std::size_t(i)] == Reach::holding)
-            unconnected.insert(&cells()[i]);
-    }
-    for (Circle* cell : unconnected) {
-        cell->startPop(dropMs, Circle::shrinkMode);
-        startCellEffect(boardEffects, effect::levelEndPop, *cell);
+        if (reach[std::size_t(i)] != Reach::holding)
+            continue;
+        Circle& cell = cells()[i];
+        unconnected.insert(&cell);
+        cell.startPop(dropMs, Circle::shrinkMode, now);
+        startCellEffect(boardEffects, effect::levelEndPop, cell);
     }
     return int(unconnected.size());
 }

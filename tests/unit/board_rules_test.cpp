@@ -291,4 +291,49 @@ TEST_F(BoardRulesTest, DropUnconnectedFellsWhatHoldsOnToNothing) {
     EXPECT_EQ(board.cells()[1].type, RED);
 }
 
+TEST_F(BoardRulesTest, EveryWayOfEmptyingCellsStartsTheirTimersAtTheCurrentReading) {
+    // Cells emptied together share one clock reading: it must be the reading of the moment.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> pieces;
+        void (*empty)(Circles&);
+        std::vector<int> emptied;
+    } cases[] = {
+        {"group pop",
+         {{1, RED}, {7, RED}},
+         [](Circles& b) {
+             Circle ball = ballAt(RED, 320, 141); // cell 19, below 7
+             ASSERT_EQ(b.attachBall(ball), 3);
+             b.popGroup(ball);
+         },
+         {1, 7, 19}},
+        {"bonus blast",
+         {{1, COIN1}, {2, BLUE}, {6, GREEN}},
+         [](Circles& b) {
+             Circle ball = ballAt(RED, 320, 109); // cell 7
+             b.attachBall(ball);
+             ASSERT_EQ(b.collectBonuses(ball), COIN1);
+         },
+         {1, 2, 6, 7}},
+        {"drop",
+         {{1000, GREEN}, {1001, GREEN}},
+         [](Circles& b) { b.dropUnconnected(); },
+         {1000, 1001}},
+        {"level end", {{1, RED}, {500, PIT}}, [](Circles& b) { b.popAll(); }, {1, 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Circles fresh;
+        for (const auto& [index, type] : c.pieces)
+            fresh.cells()[index].setType(type);
+        clock.advance(1234);
+        c.empty(fresh);
+        clock.advance(150);
+        for (int i : c.emptied) {
+            EXPECT_EQ(fresh.cells()[i].type, NO_BALL) << "cell " << i;
+            EXPECT_EQ(fresh.cells()[i].popTimer.elapsed(), 150u) << "cell " << i;
+        }
+    }
+}
+
 } // namespace
