@@ -12,8 +12,9 @@
 
 namespace {
 
-// One row of the tally: the line starts at tally time `lineStart` and runs along y `lineY`;
-// the label types itself from `labelStart`; the value ends at x 550 from `valueStart`.
+// One row of the tally: the line starts at tally time `lineStart` and runs along y `lineY`,
+// in the gap under the row, so its trail of particles stays off the lettering; the label
+// types itself from `labelStart`; the value ends at x 550 from `valueStart`.
 struct TallyRow {
     const char* label;
     int lineStart;
@@ -24,11 +25,11 @@ struct TallyRow {
 };
 
 constexpr TallyRow tallyRows[LevelScore::rowCount] = {
-    {"TIME BONUS", 0, 140, 70, 126, 550},
-    {"COMBO BONUS", 200, 185, 270, 171, 750},
-    {"COMPLETION BONUS", 400, 230, 470, 216, 950},
-    {"TOTAL SCORE", 900, 350, 970, 336, 1450},
-    {"ACCUMULATED STARS", 1100, 390, 1170, 376, 1650},
+    {"TIME BONUS", 0, 156, 70, 126, 550},
+    {"COMBO BONUS", 200, 201, 270, 171, 750},
+    {"COMPLETION BONUS", 400, 246, 470, 216, 950},
+    {"TOTAL SCORE", 900, 365, 970, 336, 1450},
+    {"ACCUMULATED STARS", 1100, 403, 1170, 376, 1650},
 };
 
 struct TallyStar {
@@ -155,7 +156,8 @@ void LevelScore::finish(std::uint16_t levelId) {
 void LevelScore::draw(const Color& tint) {
     if (const Bitmap* tile = background.currentFrame())
         drawTiled(tile, 0, 0, 640, 480, 0.0f, float(frameCounter) / 100.0f, tint, false);
-    const Color top(0.06f, 0.03f, 0.02f, 0.55f), bottom(0.06f, 0.03f, 0.02f, 0.7f);
+    // Dark enough that the rows read over the busiest background.
+    const Color top(0.06f, 0.03f, 0.02f, 0.72f), bottom(0.06f, 0.03f, 0.02f, 0.84f);
     drawGradientRect(panelX, panelY, panelWidth, panelHeight, top, top, bottom, bottom);
     for (int row = 0; row < rowCount; ++row)
         drawRow(row, tint);
@@ -177,8 +179,11 @@ void LevelScore::drawRow(int row, const Color& tint) {
             else if (ParticleEmitter* running = effects.emitter(trail))
                 running->x = c - r.lineStart;
         }
+        // The line keeps to the panel; the trail that draws it flies in from the edge.
         const Color line(1, 1, 1, 0.2f);
-        drawLine(0, r.lineY, std::min(c - r.lineStart, 640), r.lineY, 3, line, line);
+        const int lineEnd = std::min(c - r.lineStart, panelX + panelWidth);
+        if (lineEnd > panelX)
+            drawLine(panelX, r.lineY, lineEnd, r.lineY, 3, line, line);
         if (c > r.labelStart)
             font.drawText(typed(r.label, (c - r.labelStart) / 15), 60, r.labelY, tint, 0);
     }

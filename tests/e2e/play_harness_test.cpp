@@ -1,9 +1,11 @@
-// Whole levels played by script through the play harness, under each renderer.
+// Whole levels played by script through the play harness, under each renderer. Each win keeps
+// its score screen, as the player sees it, in build/review/.
 #include "support/game_process.hpp"
 #include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -22,9 +24,15 @@ TEST_P(PlayHarnessTest, AScriptedLevelEndsWithItsResult) {
     const std::string expected = expectedResult;
     XServer x;
     TempFolder home;
-    GameProcess harness(QUORBEL_PLAY_HARNESS,
-                        {"--renderer", renderer, "--script", script, "--results",
-                         home / "results.txt", "levels/1/01"},
+    std::vector<std::string> arguments = {"--renderer", renderer,    "--script",
+                                          script,       "--results", home / "results.txt"};
+    if (script == "win") {
+        std::filesystem::create_directories(QUORBEL_REVIEW_DIR);
+        arguments.push_back("--picture");
+        arguments.push_back(std::string(QUORBEL_REVIEW_DIR) + "/score_screen_" + renderer + ".png");
+    }
+    arguments.push_back("levels/1/01");
+    GameProcess harness(QUORBEL_PLAY_HARNESS, arguments,
                         {{"APPDATA", home.path()}, {"DISPLAY", x.display()}});
     ASSERT_EQ(harness.waitForExit(90s), std::optional<int>(0));
     EXPECT_EQ(fileLines(home / "results.txt"), std::vector<std::string>{"result " + expected});

@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -247,7 +249,7 @@ TEST_F(ScoreScreenTest, RowsAndStarsAppearAsTheTallyRuns) {
     const Step steps[] = {
         {0, {}, 0, 0},
         {100, {}, 1, 1},
-        {401, {"lit 370,124"}, 3, 3},
+        {430, {"lit 370,124"}, 3, 3},
         {651, {"lit 370,124", "lit 400,124", "dim 370,169", "lit 400,169"}, 3, 2},
         {1200, {"lit 370,124", "lit 400,124", "dim 370,169", "lit 400,169", "lit 400,214"}, 5, 2},
     };
@@ -267,9 +269,9 @@ TEST_F(ScoreScreenTest, RowsAndStarsAppearAsTheTallyRuns) {
     EXPECT_EQ(tiled.picture, "background");
     EXPECT_EQ(recorder.callsTo("drawGradientRect").at(0).numbers,
               (std::vector<double>{24, 108, 592, 304}));
-    // The first row's line has run its 640 px.
+    // The first row's line has run across the panel, and no further.
     EXPECT_EQ(recorder.callsTo("drawLine").at(0).numbers,
-              (std::vector<double>{0, 140, 640, 140, 3}));
+              (std::vector<double>{24, 156, 616, 156, 3}));
     // Four lit stars sparkle, the dim one does not.
     EXPECT_EQ(emitters(score, effect::starSparkle), 4);
 }
@@ -315,6 +317,40 @@ TEST_F(ScoreScreenTest, EveryRowReadsOnTheDarkPanel) {
     EXPECT_GT(glyphs, 60);
     EXPECT_EQ(outside, 0) << "glyphs off the panel " << panel[0] << "," << panel[1] << " "
                           << panel[2] << "x" << panel[3];
+}
+
+TEST_F(ScoreScreenTest, EachRowTrailRunsInTheGapUnderItsRowClearOfTheLettering) {
+    // The game's lettering stands 18 px tall from a row's y; a trail's head spreads about 6 px
+    // about its line.
+    constexpr int letteringHeight = 18, spread = 6;
+    LevelScore score;
+    name(score);
+    scored(score);
+    std::set<int> trails;
+    for (int clock = 0; clock <= LevelScore::tallyEnd; clock += 50) {
+        score.tallyClock = clock;
+        score.draw(Color(1, 1, 1, 1));
+        for (const auto& emitter : score.effects.emitters())
+            if (emitter->type == effect::rowTrail && !emitter->done)
+                trails.insert(int(emitter->y));
+    }
+    score.skipTally();
+    recorder.clear();
+    score.draw(Color(1, 1, 1, 1));
+    std::set<int> rows;
+    for (const RecordedCall& call : recorder.callsTo("drawSprite"))
+        if (call.picture == "picture")
+            rows.insert(int(call.numbers[1]));
+    ASSERT_EQ(int(rows.size()), LevelScore::rowCount);
+    ASSERT_EQ(int(trails.size()), LevelScore::rowCount);
+    auto row = rows.begin();
+    for (const int trail : trails) {
+        const auto next = std::next(row);
+        const int below = next == rows.end() ? LevelScore::panelY + LevelScore::panelHeight : *next;
+        EXPECT_GE(trail - spread, *row + letteringHeight) << "the trail at " << trail;
+        EXPECT_LE(trail + spread, below) << "the trail at " << trail;
+        row = next;
+    }
 }
 
 TEST_F(ScoreScreenTest, WithEffectsOffTheRowsHaveNoTrailsAndTheStarsNoSparkles) {

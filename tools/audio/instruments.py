@@ -53,6 +53,52 @@ def to_int16(values, peak=0.9):
     return [int(round(v * scale)) for v in values]
 
 
+def half_sine(i, length):
+    """A rise from 0 to 1 over `length` frames that starts with a gentle slope."""
+    return math.sin(0.5 * math.pi * i / length) if i < length else 1.0
+
+
+def _half_band(taps=24):
+    """Kaiser-windowed sinc at the half-frame points: the filter that doubles a rate."""
+    beta = 8.0
+
+    def bessel0(x):
+        total, term, k = 1.0, 1.0, 1
+        while term > 1e-12 * total:
+            term *= (x / (2.0 * k)) ** 2
+            total += term
+            k += 1
+        return total
+
+    kernel = []
+    for k in range(taps):
+        x = k + 0.5
+        window = bessel0(beta * math.sqrt(max(0.0, 1.0 - (x / taps) ** 2))) / bessel0(beta)
+        kernel.append(window * math.sin(math.pi * x) / (math.pi * x))
+    return kernel
+
+
+HALF_BAND = _half_band()
+
+
+def doubled_rate(frames):
+    """The same sound at twice the rate, with nothing above the old band: the player then
+    steps through it one frame at a time at the game's rate, and its interpolation leaves
+    no images to fold back."""
+    n = len(frames)
+    out = []
+    for i in range(n):
+        out.append(frames[i])
+        v = 0.0
+        for k, h in enumerate(HALF_BAND):
+            if i - k >= 0:
+                v += h * frames[i - k]
+            if i + 1 + k < n:
+                v += h * frames[i + 1 + k]
+        out.append(v)
+    return out
+
+
 def wavetable(partials, size=4096):
     """One cycle of a sum of harmonics [(harmonic, amplitude, phase)]."""
     table = [0.0] * (size + 1)
@@ -184,10 +230,10 @@ def bass():
     """A round bass with a bright pluck at the start that mellows into a steady tone."""
     period = 256
     settle = period * 40
-    bright = [1.0 / h ** 1.05 for h in range(1, 17)]
+    bright = [1.0 / h ** 1.4 for h in range(1, 17)]
     steady = [1.0, 0.38, 0.14, 0.06] + [0.0] * 12
     mellow = int(0.13 * RATE)
-    attack = int(0.004 * RATE)
+    attack = int(0.006 * RATE)
     frames = []
     for i in range(settle + period * 16):
         t = min(i / mellow, 1.0)
@@ -199,7 +245,7 @@ def bass():
             if amp:
                 v += amp * math.sin((h + 1) * x)
         if i < attack:
-            level = i / attack
+            level = half_sine(i, attack)
         elif i < settle:
             level = 1.0 - 0.3 * smooth_step((i - attack) / (settle - attack))
         else:
@@ -240,13 +286,17 @@ def pluck():
     delay = 64
     noise = Noise(0x51ECB)
     line = [noise.next() for _ in range(delay + 1)]
-    for i in range(1, delay + 1):  # a softer pick: less fizz in the first cycles
-        line[i] = 0.5 * (line[i] + line[i - 1])
+    # A soft pick: smoothed round the whole line, which is read as a loop, since the fizz of
+    # raw noise, or a seam in it, ticks at every note.
+    for _ in range(3):
+        for i in range(delay + 1):
+            line[i] = 0.5 * (line[i] + line[i - 1])
     n = int(1.4 * RATE)
+    pick = int(0.003 * RATE)  # the first cycles of noise start from silence, not a jump
     frames = []
     for i in range(n):
         v = line[i % (delay + 1)]
-        frames.append(v * min(1.0, (n - i) / (0.08 * RATE)))
+        frames.append(v * half_sine(i, pick) * min(1.0, (n - i) / (0.08 * RATE)))
         line[i % (delay + 1)] = 0.4975 * (v + line[(i + 1) % (delay + 1)])
     f0 = RATE / (delay + 0.5)
     return Sample("pluck", to_int16(frames), int(round(RATE * MIDDLE_C / f0)))
@@ -285,7 +335,7 @@ def kick():
         body = math.sin(TAU * phase) * math.exp(-t / 0.17)
         click = noise.next() * math.exp(-t / 0.0015) * 0.35
         frames.append((body + click) * min(1.0, (n - i) / (0.02 * RATE)))
-    return Sample("kick", to_int16(frames), RATE)
+    return Sample("kick", to_int16(doubled_rate(frames)), 2 * RATE)
 
 
 def snare():
@@ -301,7 +351,7 @@ def snare():
         hiss = (raw - 0.6 * last) * math.exp(-t / 0.085)
         last = raw
         frames.append((0.8 * tone + hiss) * min(1.0, (n - i) / (0.02 * RATE)))
-    return Sample("snare", to_int16(frames), RATE)
+    return Sample("snare", to_int16(doubled_rate(frames)), 2 * RATE)
 
 
 def hat(name="hat", seconds=0.09, decay=0.022, seed=0x4A7):
@@ -316,7 +366,7 @@ def hat(name="hat", seconds=0.09, decay=0.022, seed=0x4A7):
         v = raw - 2.0 * prev[0] + prev[1]  # second difference: only the top end is left
         prev = [raw, prev[0]]
         frames.append(v * math.exp(-t / decay) * min(1.0, (n - i) / (0.01 * RATE)))
-    return Sample(name, to_int16(frames, peak=0.8), RATE)
+    return Sample(name, to_int16(doubled_rate(frames), peak=0.8), 2 * RATE)
 
 
 def open_hat():
@@ -332,7 +382,7 @@ def block():
         v = math.sin(TAU * 880 * t) * math.exp(-t / 0.025) + 0.4 * math.sin(
             TAU * 1960 * t) * math.exp(-t / 0.012)
         frames.append(v * min(1.0, i / 20.0))
-    return Sample("wood block", to_int16(frames), RATE)
+    return Sample("wood block", to_int16(doubled_rate(frames)), 2 * RATE)
 
 
 BANK = {

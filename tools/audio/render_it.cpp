@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int rate = 44100;
+constexpr long defaultRate = 44100;
 
 void putLe(std::ofstream& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
@@ -21,7 +21,7 @@ void putLe(std::ofstream& out, std::uint32_t value, int bytes) {
     }
 }
 
-bool writeWav(const std::string& path, const std::vector<std::int16_t>& frames) {
+bool writeWav(const std::string& path, const std::vector<std::int16_t>& frames, long rate) {
     std::ofstream out(path, std::ios::binary);
     const std::uint32_t dataBytes = static_cast<std::uint32_t>(frames.size() * 2);
     out.write("RIFF", 4);
@@ -30,8 +30,8 @@ bool writeWav(const std::string& path, const std::vector<std::int16_t>& frames) 
     putLe(out, 16, 4);
     putLe(out, 1, 2);
     putLe(out, 2, 2);
-    putLe(out, rate, 4);
-    putLe(out, rate * 4, 4);
+    putLe(out, static_cast<std::uint32_t>(rate), 4);
+    putLe(out, static_cast<std::uint32_t>(rate * 4), 4);
     putLe(out, 4, 2);
     putLe(out, 16, 2);
     out.write("data", 4);
@@ -45,8 +45,14 @@ bool writeWav(const std::string& path, const std::vector<std::int16_t>& frames) 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: render_it MODULE.it OUTPUT.wav LOOPS\n";
+    if (argc != 4 && argc != 5) {
+        std::cerr << "usage: render_it MODULE.it OUTPUT.wav LOOPS [RATE]\n";
+        return 2;
+    }
+    // A higher rate than the game's gives the checks a reference with nothing folded back.
+    const long rate = argc == 5 ? std::strtol(argv[4], nullptr, 10) : defaultRate;
+    if (rate < 8000 || rate > 384000) {
+        std::cerr << argv[4] << ": the rate is 8000 to 384000\n";
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -62,14 +68,16 @@ int main(int argc, char** argv) {
     }
     // The length is in 1/65536 s; render that many loops, plus a second past the last seam.
     const long loops = std::strtol(argv[3], nullptr, 10);
-    const long frames = duh_get_length(duh) * loops * rate / 65536 + rate;
+    const long frames =
+        static_cast<long>(static_cast<long long>(duh_get_length(duh)) * loops * rate / 65536) +
+        rate;
     std::vector<std::int16_t> out(static_cast<std::size_t>(frames) * 2);
     DUH_SIGRENDERER* renderer = duh_start_sigrenderer(duh, 0, 2, 0);
     const long got = duh_render(renderer, 16, 0, 1.0f, 65536.0f / rate, frames, out.data());
     out.resize(static_cast<std::size_t>(got) * 2);
     duh_end_sigrenderer(renderer);
     unload_duh(duh);
-    if (!writeWav(argv[2], out)) {
+    if (!writeWav(argv[2], out, rate)) {
         std::cerr << argv[2] << ": cannot write\n";
         return 1;
     }

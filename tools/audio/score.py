@@ -418,10 +418,15 @@ def fill_pattern(score, section, sample_numbers):
     return pattern
 
 
+def tracker_timing(score):
+    """The module's speed (ticks per row) and tempo (a tick lasts 2.5 / tempo seconds)."""
+    speed = score.speed or (24 // score.rows if 24 % score.rows == 0 else 6)
+    return speed, round(speed * score.tempo * score.rows / 24)
+
+
 def build(score):
     """The module of a parsed score."""
-    speed = score.speed or (24 // score.rows if 24 % score.rows == 0 else 6)
-    tempo = round(speed * score.tempo * score.rows / 24)
+    speed, tempo = tracker_timing(score)
     module = it_format.Module(score.title, speed, tempo, max(1, len(score.voices)))
     module.global_volume = score.volume
     module.highlight = (score.rows, score.bar_rows)

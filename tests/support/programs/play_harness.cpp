@@ -1,9 +1,11 @@
 // Plays levels of the game's datafile the way the menus will, for tests and benchmarks:
 //   play_harness [--renderer software|opengl|direct3d] [--script win|lose|quit]
-//                [--results FILE] [LEVEL...]
+//                [--results FILE] [--picture PNG] [LEVEL...]
 // Each level runs in its own loop; a replay (1) plays the same board again, the next level
 // (-2) the next of the list, and a win (0) or the menus (-1) end the run. Each result is
-// printed, and appended to FILE when given. Without a script a player plays.
+// printed, and appended to FILE when given. Without a script a player plays. With a picture,
+// the win script keeps the score screen as PNG once its tally is done, before it leaves; a
+// picture that cannot be kept, or comes out black, ends the run with 4.
 #include "app/conf.hpp"
 #include "core/frame_loop.hpp"
 #include "core/input.hpp"
@@ -13,9 +15,16 @@
 #include "media/data_file.hpp"
 #include "widgets/elements.hpp"
 
+#include "support/game_process.hpp"
+#include "support/player_hands.hpp"
+
 #include <allegro.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -28,8 +37,8 @@ namespace {
 // Drives a level for a script: the pointer and keys a player would use, between ticks.
 class ScriptedPlay : public GuiState {
 public:
-    ScriptedPlay(Gameplay& play, Circles& board, std::string script)
-        : play(play), board(board), script(std::move(script)) {
+    ScriptedPlay(Gameplay& play, Circles& board, std::string script, std::string picture)
+        : play(play), board(board), script(std::move(script)), picture(std::move(picture)) {
         if (this->script == "win") {
             // An open lane: the centre and one ball to keep a colour in the cannon.
             for (int i = 1; i < CirclesBase::cellCount; ++i)
@@ -44,7 +53,11 @@ public:
         }
     }
 
-    void draw() override { play.draw(); }
+    void draw() override {
+        play.draw();
+        if (!picture.empty() && !pictureTaken && play.levelComplete && play.score.done)
+            takePicture();
+    }
     void setFps(int fps) override { play.setFps(fps); }
     int result() override { return play.result(); }
 
@@ -67,7 +80,9 @@ private:
     void act() {
         if (script == "win") {
             if (play.levelComplete) {
-                clickAt(320, 240);
+                // The tally counts up first; a click would skip it.
+                if (picture.empty() || pictureTaken)
+                    clickAt(320, 240);
             } else {
                 play.cannon.setAim(0.5f);
                 mouse_b = play.centreWasHit ? 0 : 1;
@@ -90,9 +105,33 @@ private:
         }
     }
 
+public:
+    bool pictureFailed = false;
+
+private:
+    // The frame just presented, read back from the window as a player sees it.
+    void takePicture() {
+        pictureTaken = true;
+        const char* display = std::getenv("DISPLAY");
+        const unsigned long window =
+            display ? findWindow(display, "Quorbel", std::chrono::seconds(5)) : 0;
+        if (!window || !saveWindowPicture(display, window, picture)) {
+            std::cerr << "Could not keep the score screen in \"" << picture << "\".\n";
+            pictureFailed = true;
+            return;
+        }
+        const std::vector<std::uint32_t> pixels = windowPixels(display, window, 0, 0, 640, 480);
+        if (std::none_of(pixels.begin(), pixels.end(), [](std::uint32_t c) { return c != 0; })) {
+            std::cerr << "The score screen came out black in \"" << picture << "\".\n";
+            pictureFailed = true;
+        }
+    }
+
     Gameplay& play;
     Circles& board;
     std::string script;
+    std::string picture;
+    bool pictureTaken = false;
     int ticks = 0;
     int lostAt = 0;
     bool quitAsked = false;
@@ -114,7 +153,9 @@ int main(int argc, char** argv) {
     DriverKind kind = DRIVER_SOFTWARE;
     std::string script;
     std::string resultsPath;
+    std::string picturePath;
     std::vector<std::string> levels;
+    bool pictureFailed = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--renderer" && i + 1 < argc)
@@ -123,6 +164,8 @@ int main(int argc, char** argv) {
             script = argv[++i];
         else if (option == "--results" && i + 1 < argc)
             resultsPath = argv[++i];
+        else if (option == "--picture" && i + 1 < argc)
+            picturePath = argv[++i];
         else
             levels.push_back(option);
     }
@@ -151,8 +194,9 @@ int main(int argc, char** argv) {
                 if (script.empty()) {
                     runState(runner, play);
                 } else {
-                    ScriptedPlay scripted(play, board, script);
+                    ScriptedPlay scripted(play, board, script, picturePath);
                     runState(runner, scripted);
+                    pictureFailed = pictureFailed || scripted.pictureFailed;
                 }
                 result = play.result();
             }
@@ -171,5 +215,5 @@ int main(int argc, char** argv) {
         std::cerr << "The platform could not be set up: " << failure << "\n";
         return 3;
     }
-    return 0;
+    return pictureFailed ? 4 : 0;
 }
