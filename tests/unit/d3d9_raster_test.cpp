@@ -382,6 +382,61 @@ TEST(D3d9RasterTest, SpritesOfEverySizeAndClipDrawAsTheirPixelsDoAlone) {
                     }
 }
 
+TEST(D3d9RasterTest, OneColourSpansBlendAsTheirPixelsDoAlone) {
+    // Untextured spans of one colour (shades, plain particles) are blended several pixels at a
+    // time; each pixel must come out as it does alone, at every alpha that takes a path of its
+    // own, at odd widths and widths below a group, and cut by the scissor on either side.
+    constexpr int canvasWidth = 48;
+    constexpr int canvasHeight = 3;
+    const DWORD destinations[] = {D3DBLEND_INVSRCALPHA, D3DBLEND_ONE};
+    const D3DCOLOR colours[] = {0x00FF8040, 0x01FFFFFF, 0x7F000000,
+                                0xB340C0FF, 0xFEFFFFFF, 0xFF1060E0};
+    const RECT clips[] = {{0, 0, canvasWidth, canvasHeight},
+                          {5, 0, canvasWidth, canvasHeight},
+                          {0, 0, 20, canvasHeight},
+                          {3, 0, 11, canvasHeight}};
+    const int widths[] = {1, 3, 7, 8, 9, 15, 16, 17, 33};
+    const int lefts[] = {0, 2, 15};
+    std::uint32_t seed = 3;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    std::vector<std::uint32_t> background;
+    for (int i = 0; i < canvasWidth * canvasHeight; ++i)
+        background.push_back(0xFF000000 | next());
+    for (const DWORD destination : destinations)
+        for (const D3DCOLOR colour : colours)
+            for (const RECT& clip : clips)
+                for (const int width : widths)
+                    for (const int left : lefts) {
+                        SCOPED_TRACE(::testing::Message()
+                                     << (destination == D3DBLEND_ONE ? "additive" : "alpha")
+                                     << ", colour " << std::hex << colour << std::dec << ", clip "
+                                     << clip.left << ".." << clip.right << ", width " << width
+                                     << " at " << left);
+                        D3dCanvas whole(canvasWidth, canvasHeight);
+                        D3dCanvas single(canvasWidth, canvasHeight);
+                        for (D3dCanvas* canvas : {&whole, &single}) {
+                            canvas->device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+                            canvas->device->SetTexture(
+                                0, canvas->texture(canvasWidth, canvasHeight, background));
+                            canvas->draw(rectangle(0, 0, canvasWidth, canvasHeight, 0xFFFFFFFF));
+                            canvas->device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+                            canvas->device->SetRenderState(D3DRS_DESTBLEND, destination);
+                            canvas->device->SetScissorRect(&clip);
+                            canvas->device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+                            canvas->device->SetTexture(0, nullptr);
+                        }
+                        whole.draw(rectangle(float(left), 1, float(width), 1, colour));
+                        for (int x = 0; x < width; ++x)
+                            single.draw(rectangle(float(left + x), 1, 1, 1, colour));
+                        const Image expected = single.capture();
+                        const Image actual = whole.capture();
+                        for (int y = 0; y < canvasHeight; ++y)
+                            for (int x = 0; x < canvasWidth; ++x)
+                                ASSERT_EQ(actual.at(x, y), expected.at(x, y))
+                                    << "at " << x << ", " << y;
+                    }
+}
+
 TEST(D3d9RasterTest, UprightQuadsDrawExactlyAsTheirTwoTrianglesDo) {
     // An upright quad is filled one span per row; every pixel must come out as its two
     // triangles give it: off-grid corners, pictures stretched, shrunk, mirrored or wrapped,

@@ -33,9 +33,17 @@ struct Point {
     Fixed y;
 };
 
+// std::llround without the library call, for finite values: the difference from the truncated
+// value is exact, so halves round away from zero as there.
+inline std::int64_t roundHalfAway(double value) {
+    const std::int64_t whole = std::int64_t(value);
+    const double rest = value - double(whole);
+    return whole + (rest >= 0.5) - (rest <= -0.5);
+}
+
 Fixed snap(float value) {
-    return std::llround(std::clamp(double(value), -coordinateLimit, coordinateLimit) *
-                        double(subpixelOne));
+    return roundHalfAway(std::clamp(double(value), -coordinateLimit, coordinateLimit) *
+                         double(subpixelOne));
 }
 
 Fixed ceilDiv(Fixed numerator, Fixed denominator) {
@@ -94,7 +102,7 @@ Step toStep(double value) {
     if (!std::isfinite(value))
         return 0;
     const double limited = std::clamp(value, -attributeLimit, attributeLimit);
-    return Step(std::llround(limited * fractionOne));
+    return Step(roundHalfAway(limited * fractionOne));
 }
 
 int wholePart(Step value) {
@@ -313,6 +321,38 @@ int fillTexelsByEight(std::uint16_t* out, int count, Step& u, Step& v, const Spa
     }
     return done;
 }
+
+// Spans of one colour blended over the back buffer (shades over the board, untextured
+// particles), eight pixels at a time. The colour's share of each pixel is the same all along,
+// so only the back buffer's share is worked out per pixel.
+template <Blend Mode> int fillColourByEight(std::uint16_t* out, int count, const SpanSetup& s) {
+    const int whole = count & ~7;
+    const Eight full = _mm_set1_epi16(255);
+    const Eight sr = _mm_set1_epi16(short(mul255(s.r, s.a)));
+    const Eight sg = _mm_set1_epi16(short(mul255(s.g, s.a)));
+    const Eight sb = _mm_set1_epi16(short(mul255(s.b, s.a)));
+    const Eight rest = _mm_set1_epi16(short(255 - s.a));
+    for (int done = 0; done < whole; done += 8) {
+        std::uint16_t* const at = out + done;
+        const Eight dst = _mm_loadu_si128(reinterpret_cast<const Eight*>(at));
+        const Eight dr = expandEight(_mm_srli_epi16(dst, 11), 3, 2);
+        const Eight dg =
+            expandEight(_mm_and_si128(_mm_srli_epi16(dst, 5), _mm_set1_epi16(63)), 2, 4);
+        const Eight db = expandEight(_mm_and_si128(dst, _mm_set1_epi16(31)), 3, 2);
+        auto blend = [&](Eight source, Eight destination) {
+            if constexpr (Mode == Blend::add)
+                return _mm_min_epi16(_mm_add_epi16(source, destination), full);
+            else
+                return _mm_add_epi16(source, div255Eight(_mm_mullo_epi16(destination, rest)));
+        };
+        const Eight packed =
+            _mm_or_si128(_mm_or_si128(_mm_slli_epi16(quantiseEight(blend(sr, dr), 31), 11),
+                                      _mm_slli_epi16(quantiseEight(blend(sg, dg), 63), 5)),
+                         quantiseEight(blend(sb, db), 31));
+        _mm_storeu_si128(reinterpret_cast<Eight*>(at), packed);
+    }
+    return whole;
+}
 #endif
 
 template <Colour C, Sampling S, Blend Mode>
@@ -325,6 +365,15 @@ void fillSpan(std::uint16_t* out, int count, const Attributes& start, const Span
         const int done = fillTexelsByEight<C, Mode>(out, count, u, v, s);
         out += done;
         count -= done;
+    }
+    if constexpr (S == Sampling::none && C == Colour::flat &&
+                  (Mode == Blend::alpha || Mode == Blend::add)) {
+        // Nothing to add, or a plain fill: the pixel loop below is quick enough.
+        if (s.a != 0 && !(Mode == Blend::alpha && s.a == 255)) {
+            const int done = fillColourByEight<Mode>(out, count, s);
+            out += done;
+            count -= done;
+        }
     }
 #endif
     const Lanes flat = toLanes(s.r, s.g, s.b);
@@ -569,15 +618,10 @@ bool planTriangle(const RasterState& state, const PretransformedVertex& first,
     return true;
 }
 
-// Fills columns left..right-1 of one row, rowStart holding the attributes of the row at the
-// plan's origin column.
-void fillRow(const ColorBuffer& buffer, const TrianglePlan& plan, const Attributes& rowStart,
-             Fixed row, Fixed left, Fixed right) {
+// Fills count columns of one row from column left, start holding the attributes there.
+inline void fillSpanFrom(const ColorBuffer& buffer, const TrianglePlan& plan,
+                         const Attributes& start, Fixed row, Fixed left, int count) {
     const SpanSetup& setup = plan.setup;
-    Attributes start;
-    for (int k = 0; k < attributeCount; ++k)
-        start[k] = rowStart[k] + setup.step[k] * Step(left - plan.originColumn);
-    const int count = int(right - left);
     // The texel coordinates change evenly along a span, so its ends tell whether every texel
     // of it lies inside the picture.
     const Step last = Step(count - 1);
@@ -588,6 +632,17 @@ void fillRow(const ColorBuffer& buffer, const TrianglePlan& plan, const Attribut
                           setup.v.contains(wholePart(start[5] + setup.step[5] * last)));
     (inside ? plan.plainSpan : plan.addressedSpan)(buffer.pixels + row * buffer.width + left, count,
                                                    start, setup);
+}
+
+// Fills columns left..right-1 of one row, rowStart holding the attributes of the row at the
+// plan's origin column.
+void fillRow(const ColorBuffer& buffer, const TrianglePlan& plan, const Attributes& rowStart,
+             Fixed row, Fixed left, Fixed right) {
+    const SpanSetup& setup = plan.setup;
+    Attributes start;
+    for (int k = 0; k < attributeCount; ++k)
+        start[k] = rowStart[k] + setup.step[k] * Step(left - plan.originColumn);
+    fillSpanFrom(buffer, plan, start, row, left, int(right - left));
 }
 
 void fillPlanned(const ColorBuffer& buffer, const RasterState& state, TrianglePlan& plan) {
@@ -675,11 +730,16 @@ bool fillRectangleFan(const ColorBuffer& buffer, const RasterState& state,
     const Fixed endRow = std::min(upper.endRow, lower.endRow);
     if (upper.firstRow != lower.firstRow || upper.endRow != lower.endRow)
         return false;
+    if (left >= right)
+        return true;
+    // Every row starts at the same column: its attributes there step by one row's worth.
+    Attributes start;
+    for (int k = 0; k < attributeCount; ++k)
+        start[k] = upper.rowStart[k] + upper.setup.step[k] * Step(left - upper.originColumn);
     for (Fixed row = upper.firstRow; row < endRow; ++row) {
-        if (left < right)
-            fillRow(buffer, upper, upper.rowStart, row, left, right);
+        fillSpanFrom(buffer, upper, start, row, left, int(right - left));
         for (int k = 0; k < attributeCount; ++k)
-            upper.rowStart[k] += upper.perRow[k];
+            start[k] += upper.perRow[k];
     }
     return true;
 }
