@@ -259,40 +259,27 @@ int fillTexelsByEight(std::uint16_t* out, int count, Step& u, Step& v, const Spa
     const Eight tintGreen = _mm_set1_epi16(short(s.g));
     const Eight tintBlue = _mm_set1_epi16(short(s.b));
     const Eight full = _mm_set1_epi16(255);
-    alignas(16) std::uint32_t texels[8];
-    // A sprite drawn at its own size steps one texel per pixel along a row: its texels are
-    // read straight from the row instead of gathered one by one.
-    const bool direct = s.step[4] == Step(1) << 32 && s.step[5] == 0;
-    int done = 0;
-    for (; done + 8 <= count; done += 8) {
-        const std::uint32_t* from = texels;
-        if (direct) {
-            from = s.texels + wholePart(v) * s.textureWidth + wholePart(u);
-            u += Step(8) << 32;
-        } else {
-            for (std::uint32_t& texel : texels) {
-                texel = s.texels[wholePart(v) * s.textureWidth + wholePart(u)];
-                u += s.step[4];
-                v += s.step[5];
-            }
-        }
+    auto group = [&](const std::uint32_t* from, std::uint16_t* at) __attribute__((always_inline)) {
         const Eight low = _mm_loadu_si128(reinterpret_cast<const Eight*>(from));
         const Eight high = _mm_loadu_si128(reinterpret_cast<const Eight*>(from + 4));
         auto channel = [&](int shift) {
             return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(low, shift), byteMask),
                                    _mm_and_si128(_mm_srli_epi32(high, shift), byteMask));
         };
+        // The top byte needs no mask.
+        auto alpha = [&] {
+            return _mm_packs_epi32(_mm_srli_epi32(low, 24), _mm_srli_epi32(high, 24));
+        };
         Eight sb = channel(0), sg = channel(8), sr = channel(16);
-        std::uint16_t* const at = out + done;
         if constexpr (Mode == Blend::replace) {
             const Eight packed =
                 _mm_or_si128(_mm_or_si128(_mm_slli_epi16(quantiseEight(sr, 31), 11),
                                           _mm_slli_epi16(quantiseEight(sg, 63), 5)),
                              quantiseEight(sb, 31));
             _mm_storeu_si128(reinterpret_cast<Eight*>(at), packed);
-            continue;
+            return;
         }
-        Eight sa = channel(24);
+        Eight sa = alpha();
         if constexpr (C != Colour::texel)
             sa = div255Eight(_mm_mullo_epi16(sa, tintAlpha));
         if constexpr (C == Colour::flat) {
@@ -318,8 +305,27 @@ int fillTexelsByEight(std::uint16_t* out, int count, Step& u, Step& v, const Spa
                                       _mm_slli_epi16(quantiseEight(blend(sg, dg), 63), 5)),
                          quantiseEight(blend(sb, db), 31));
         _mm_storeu_si128(reinterpret_cast<Eight*>(at), packed);
+    };
+    const int whole = count & ~7;
+    if (s.step[4] == Step(1) << 32 && s.step[5] == 0) {
+        // A sprite drawn at its own size steps one texel per pixel along a row: its texels are
+        // read straight from the row instead of gathered one by one.
+        const std::uint32_t* from = s.texels + wholePart(v) * s.textureWidth + wholePart(u);
+        for (int done = 0; done < whole; done += 8)
+            group(from + done, out + done);
+        u += Step(whole) << 32;
+        return whole;
     }
-    return done;
+    alignas(16) std::uint32_t texels[8];
+    for (int done = 0; done < whole; done += 8) {
+        for (std::uint32_t& texel : texels) {
+            texel = s.texels[wholePart(v) * s.textureWidth + wholePart(u)];
+            u += s.step[4];
+            v += s.step[5];
+        }
+        group(texels, out + done);
+    }
+    return whole;
 }
 
 // Spans of one colour blended over the back buffer (shades over the board, untextured
@@ -356,7 +362,8 @@ template <Blend Mode> int fillColourByEight(std::uint16_t* out, int count, const
 #endif
 
 template <Colour C, Sampling S, Blend Mode>
-void fillSpan(std::uint16_t* out, int count, const Attributes& start, const SpanSetup& s) {
+inline __attribute__((always_inline)) void fillSpan(std::uint16_t* out, int count,
+                                                    const Attributes& start, const SpanSetup& s) {
     Step r = start[0], g = start[1], b = start[2], a = start[3], u = start[4], v = start[5];
 #if defined(__SSE2__)
     if constexpr (S == Sampling::inside && (((C == Colour::texel || C == Colour::fade) &&
@@ -445,30 +452,62 @@ void fillSpan(std::uint16_t* out, int count, const Attributes& start, const Span
 
 using SpanFunction = void (*)(std::uint16_t*, int, const Attributes&, const SpanSetup&);
 
-template <Colour C, Sampling S> SpanFunction spanFor(Blend mode) {
+// A block of rows, each one span of count pixels below the last, start holding the first
+// row's attributes at its first pixel: the span's set-up is paid once for the block.
+template <Colour C, Sampling S, Blend Mode>
+void fillRows(std::uint16_t* out, int stride, int rows, int count, const Attributes& first,
+              const Attributes& perRow, const SpanSetup& s) {
+    Attributes start;
+    for (int k = 0; k < attributeCount; ++k)
+        start[k] = first[k];
+    for (int row = 0; row < rows; ++row, out += stride) {
+        fillSpan<C, S, Mode>(out, count, start, s);
+        for (int k = 0; k < attributeCount; ++k)
+            start[k] += perRow[k];
+    }
+}
+
+using RowsFunction = void (*)(std::uint16_t*, int, int, int, const Attributes&, const Attributes&,
+                              const SpanSetup&);
+
+struct Spans {
+    using Function = SpanFunction;
+    template <Colour C, Sampling S, Blend Mode> static Function of() {
+        return fillSpan<C, S, Mode>;
+    }
+};
+
+struct Rows {
+    using Function = RowsFunction;
+    template <Colour C, Sampling S, Blend Mode> static Function of() {
+        return fillRows<C, S, Mode>;
+    }
+};
+
+template <class Kind, Colour C, Sampling S> typename Kind::Function pick(Blend mode) {
     switch (mode) {
     case Blend::replace:
-        return fillSpan<C, S, Blend::replace>;
+        return Kind::template of<C, S, Blend::replace>();
     case Blend::alpha:
-        return fillSpan<C, S, Blend::alpha>;
+        return Kind::template of<C, S, Blend::alpha>();
     case Blend::add:
-        return fillSpan<C, S, Blend::add>;
+        return Kind::template of<C, S, Blend::add>();
     case Blend::general:
-        return fillSpan<C, S, Blend::general>;
+        return Kind::template of<C, S, Blend::general>();
     }
     return nullptr;
 }
 
-template <Sampling S> SpanFunction spanFor(Colour colour, Blend mode) {
+template <class Kind, Sampling S> typename Kind::Function pick(Colour colour, Blend mode) {
     switch (colour) {
     case Colour::texel:
-        return spanFor<Colour::texel, S>(mode);
+        return pick<Kind, Colour::texel, S>(mode);
     case Colour::fade:
-        return spanFor<Colour::fade, S>(mode);
+        return pick<Kind, Colour::fade, S>(mode);
     case Colour::flat:
-        return spanFor<Colour::flat, S>(mode);
+        return pick<Kind, Colour::flat, S>(mode);
     case Colour::gouraud:
-        return spanFor<Colour::gouraud, S>(mode);
+        return pick<Kind, Colour::gouraud, S>(mode);
     }
     return nullptr;
 }
@@ -476,14 +515,22 @@ template <Sampling S> SpanFunction spanFor(Colour colour, Blend mode) {
 SpanFunction spanFor(Colour colour, Sampling sampling, Blend mode) {
     switch (sampling) {
     case Sampling::none:
-        return spanFor<Sampling::none>(
+        return pick<Spans, Sampling::none>(
             colour == Colour::texel || colour == Colour::fade ? Colour::flat : colour, mode);
     case Sampling::inside:
-        return spanFor<Sampling::inside>(colour, mode);
+        return pick<Spans, Sampling::inside>(colour, mode);
     case Sampling::addressed:
-        return spanFor<Sampling::addressed>(colour, mode);
+        return pick<Spans, Sampling::addressed>(colour, mode);
     }
     return nullptr;
+}
+
+// Blocks of rows whose texels all lie inside the picture, or that have no texture.
+RowsFunction plainRowsFor(Colour colour, bool textured, Blend mode) {
+    if (!textured)
+        return pick<Rows, Sampling::none>(
+            colour == Colour::texel || colour == Colour::fade ? Colour::flat : colour, mode);
+    return pick<Rows, Sampling::inside>(colour, mode);
 }
 
 Blend blendOf(const RasterState& state) {
@@ -519,6 +566,7 @@ struct TrianglePlan {
     Attributes perRow;
     SpanFunction plainSpan;
     SpanFunction addressedSpan;
+    RowsFunction plainRows;
 };
 
 // False when the triangle draws nothing.
@@ -602,8 +650,17 @@ bool planTriangle(const RasterState& state, const PretransformedVertex& first,
     plan.originColumn = std::clamp<Fixed>(Fixed(std::floor(x0)), state.clipLeft, state.clipRight);
     // Colours round to nearest.
     const double bias[attributeCount] = {0.5, 0.5, 0.5, 0.5, 0, 0};
+    // A usable area makes an attribute that is the same at every corner come out level: its
+    // steps are zero and it starts at its corners' value.
+    const bool levelsExact = area != 0 && std::isfinite(area);
     for (int k = 0; k < attributeCount; ++k) {
         const double d1 = values[1][k] - values[0][k], d2 = values[2][k] - values[0][k];
+        if (levelsExact && d1 == 0 && d2 == 0) {
+            setup.step[k] = 0;
+            plan.perRow[k] = 0;
+            plan.rowStart[k] = toStep(values[0][k] + bias[k]);
+            continue;
+        }
         const double column = (d1 * y2 - d2 * y1) / area, row = (d2 * x1 - d1 * x2) / area;
         setup.step[k] = toStep(column);
         plan.perRow[k] = toStep(row);
@@ -615,6 +672,7 @@ bool planTriangle(const RasterState& state, const PretransformedVertex& first,
     const Blend blend = blendOf(state);
     plan.plainSpan = spanFor(plan.colour, texture ? Sampling::inside : Sampling::none, blend);
     plan.addressedSpan = spanFor(plan.colour, Sampling::addressed, blend);
+    plan.plainRows = plainRowsFor(plan.colour, texture != nullptr, blend);
     return true;
 }
 
@@ -689,6 +747,28 @@ bool samePlane(const TrianglePlan& a, const TrianglePlan& b) {
     return true;
 }
 
+// Whether every texel of a block of rows, each count pixels long, lies inside the picture,
+// start holding the first row's attributes at its first pixel. The texel coordinates change
+// evenly across the block, so its corners settle it, as long as steps this small cannot carry
+// a coordinate round; false when unsure.
+bool texelsAllInside(const SpanSetup& setup, const Attributes& start, const Attributes& perRow,
+                     int count, int rows) {
+    if (!setup.texels)
+        return true;
+    constexpr std::int64_t smallStep = std::int64_t(1) << 48;
+    for (const Step step : {setup.step[4], setup.step[5], perRow[4], perRow[5]})
+        if (std::int64_t(step) >= smallStep || std::int64_t(step) <= -smallStep)
+            return false;
+    const Step across = Step(count - 1), down = Step(rows - 1);
+    auto within = [&](const Axis& axis, int k) {
+        const Step first = start[k], last = start[k] + setup.step[k] * across;
+        return axis.contains(wholePart(first)) && axis.contains(wholePart(last)) &&
+               axis.contains(wholePart(first + perRow[k] * down)) &&
+               axis.contains(wholePart(last + perRow[k] * down));
+    };
+    return within(setup.u, 4) && within(setup.v, 5);
+}
+
 // First column (row) whose pixel centre lies at or after the snapped coordinate.
 Fixed firstCentreFrom(Fixed value) {
     return ceilDiv(value - subpixelHalf, subpixelOne);
@@ -730,14 +810,21 @@ bool fillRectangleFan(const ColorBuffer& buffer, const RasterState& state,
     const Fixed endRow = std::min(upper.endRow, lower.endRow);
     if (upper.firstRow != lower.firstRow || upper.endRow != lower.endRow)
         return false;
-    if (left >= right)
+    if (left >= right || upper.firstRow >= endRow)
         return true;
     // Every row starts at the same column: its attributes there step by one row's worth.
     Attributes start;
     for (int k = 0; k < attributeCount; ++k)
         start[k] = upper.rowStart[k] + upper.setup.step[k] * Step(left - upper.originColumn);
+    const int count = int(right - left);
+    const int rows = int(endRow - upper.firstRow);
+    std::uint16_t* out = buffer.pixels + upper.firstRow * buffer.width + left;
+    if (texelsAllInside(upper.setup, start, upper.perRow, count, rows)) {
+        upper.plainRows(out, buffer.width, rows, count, start, upper.perRow, upper.setup);
+        return true;
+    }
     for (Fixed row = upper.firstRow; row < endRow; ++row) {
-        fillSpanFrom(buffer, upper, start, row, left, int(right - left));
+        fillSpanFrom(buffer, upper, start, row, left, count);
         for (int k = 0; k < attributeCount; ++k)
             start[k] += upper.perRow[k];
     }
