@@ -252,7 +252,8 @@ inline Eight expandEight(Eight value, int up, int down) {
 // same arithmetic as one pixel at a time; a pixel of alpha 0 comes out as it was because
 // expanding and quantising round-trip. Returns how many pixels it filled, a multiple of eight.
 template <Colour C, Blend Mode>
-int fillTexelsByEight(std::uint16_t* out, int count, Step& u, Step& v, const SpanSetup& s) {
+inline __attribute__((always_inline)) int fillTexelsByEight(std::uint16_t* out, int count, Step& u,
+                                                            Step& v, const SpanSetup& s) {
     const Eight byteMask = _mm_set1_epi32(0xFF);
     const Eight tintAlpha = _mm_set1_epi16(short(s.a));
     const Eight tintRed = _mm_set1_epi16(short(s.r));
