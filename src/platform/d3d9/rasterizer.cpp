@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -704,7 +706,9 @@ void fillRow(const ColorBuffer& buffer, const TrianglePlan& plan, const Attribut
     fillSpanFrom(buffer, plan, start, row, left, int(right - left));
 }
 
-void fillPlanned(const ColorBuffer& buffer, const RasterState& state, TrianglePlan& plan) {
+// Calls span(row, left, right) for each row of the triangle, top to bottom, with the columns
+// it fills there after clipping (left >= right when none).
+template <class Span> void walkRows(const RasterState& state, const TrianglePlan& plan, Span span) {
     const Point* p = plan.p;
     const bool middleOnRight = plan.cross > 0;
     const Fixed middleRow =
@@ -720,16 +724,21 @@ void fillPlanned(const ColorBuffer& buffer, const RasterState& state, TrianglePl
         Edge& leftEdge = middleOnRight ? longEdge : shortEdge;
         Edge& rightEdge = middleOnRight ? shortEdge : longEdge;
         for (Fixed row = begin; row < end; ++row) {
-            const Fixed left = std::max<Fixed>(leftEdge.first(), state.clipLeft);
-            const Fixed right = std::min<Fixed>(rightEdge.first(), state.clipRight);
+            span(row, std::max<Fixed>(leftEdge.first(), state.clipLeft),
+                 std::min<Fixed>(rightEdge.first(), state.clipRight));
             leftEdge.nextRow();
             rightEdge.nextRow();
-            if (left < right)
-                fillRow(buffer, plan, plan.rowStart, row, left, right);
-            for (int k = 0; k < attributeCount; ++k)
-                plan.rowStart[k] += plan.perRow[k];
         }
     }
+}
+
+void fillPlanned(const ColorBuffer& buffer, const RasterState& state, TrianglePlan& plan) {
+    walkRows(state, plan, [&](Fixed row, Fixed left, Fixed right) {
+        if (left < right)
+            fillRow(buffer, plan, plan.rowStart, row, left, right);
+        for (int k = 0; k < attributeCount; ++k)
+            plan.rowStart[k] += plan.perRow[k];
+    });
 }
 
 // The attributes of both triangles agree on every pixel: same steps, and the same value at
@@ -783,6 +792,48 @@ void fillTriangle(const ColorBuffer& buffer, const RasterState& state,
     TrianglePlan plan;
     if (planTriangle(state, first, second, third, plan))
         fillPlanned(buffer, state, plan);
+}
+
+// The two triangles of a fan of four corners that share one plane: on each row where their
+// spans meet, one span, so a turned sprite's rows are not cut in two at the diagonal. False,
+// having drawn nothing, when the planes differ.
+bool fillJoinedFan(const ColorBuffer& buffer, const RasterState& state,
+                   const PretransformedVertex (&corner)[4]) {
+    TrianglePlan first, second;
+    if (!planTriangle(state, corner[0], corner[1], corner[2], first) ||
+        !planTriangle(state, corner[0], corner[2], corner[3], second) || !samePlane(first, second))
+        return false;
+    const Fixed top = std::min(first.firstRow, second.firstRow);
+    const Fixed bottom = std::max(first.endRow, second.endRow);
+    thread_local std::vector<std::pair<Fixed, Fixed>> secondSpans;
+    secondSpans.assign(std::size_t(bottom - top), {0, 0});
+    walkRows(state, second, [&](Fixed row, Fixed left, Fixed right) {
+        secondSpans[std::size_t(row - top)] = {left, right};
+    });
+    // Both are drawn with the first's plane, which is the second's too.
+    auto draw = [&](Fixed row, Fixed left, Fixed right) {
+        Attributes rowStart;
+        for (int k = 0; k < attributeCount; ++k)
+            rowStart[k] = first.rowStart[k] + first.perRow[k] * Step(row - first.firstRow);
+        fillRow(buffer, first, rowStart, row, left, right);
+    };
+    walkRows(state, first, [&](Fixed row, Fixed left, Fixed right) {
+        if (left >= right)
+            return;
+        std::pair<Fixed, Fixed>& other = secondSpans[std::size_t(row - top)];
+        if (other.first < other.second && (other.second == left || right == other.first)) {
+            left = std::min(left, other.first);
+            right = std::max(right, other.second);
+            other = {0, 0};
+        }
+        draw(row, left, right);
+    });
+    for (Fixed row = top; row < bottom; ++row) {
+        const std::pair<Fixed, Fixed>& other = secondSpans[std::size_t(row - top)];
+        if (other.first < other.second)
+            draw(row, other.first, other.second);
+    }
+    return true;
 }
 
 bool fillRectangleFan(const ColorBuffer& buffer, const RasterState& state,
