@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -382,6 +383,61 @@ TEST(D3d9RasterTest, SpritesOfEverySizeAndClipDrawAsTheirPixelsDoAlone) {
                     }
 }
 
+TEST(D3d9RasterTest, OneColourSpansBlendAsTheirPixelsDoAlone) {
+    // Untextured spans of one colour (shades, plain particles) are blended several pixels at a
+    // time; each pixel must come out as it does alone, at every alpha that takes a path of its
+    // own, at odd widths and widths below a group, and cut by the scissor on either side.
+    constexpr int canvasWidth = 48;
+    constexpr int canvasHeight = 3;
+    const DWORD destinations[] = {D3DBLEND_INVSRCALPHA, D3DBLEND_ONE};
+    const D3DCOLOR colours[] = {0x00FF8040, 0x01FFFFFF, 0x7F000000,
+                                0xB340C0FF, 0xFEFFFFFF, 0xFF1060E0};
+    const RECT clips[] = {{0, 0, canvasWidth, canvasHeight},
+                          {5, 0, canvasWidth, canvasHeight},
+                          {0, 0, 20, canvasHeight},
+                          {3, 0, 11, canvasHeight}};
+    const int widths[] = {1, 3, 7, 8, 9, 15, 16, 17, 33};
+    const int lefts[] = {0, 2, 15};
+    std::uint32_t seed = 3;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    std::vector<std::uint32_t> background;
+    for (int i = 0; i < canvasWidth * canvasHeight; ++i)
+        background.push_back(0xFF000000 | next());
+    for (const DWORD destination : destinations)
+        for (const D3DCOLOR colour : colours)
+            for (const RECT& clip : clips)
+                for (const int width : widths)
+                    for (const int left : lefts) {
+                        SCOPED_TRACE(::testing::Message()
+                                     << (destination == D3DBLEND_ONE ? "additive" : "alpha")
+                                     << ", colour " << std::hex << colour << std::dec << ", clip "
+                                     << clip.left << ".." << clip.right << ", width " << width
+                                     << " at " << left);
+                        D3dCanvas whole(canvasWidth, canvasHeight);
+                        D3dCanvas single(canvasWidth, canvasHeight);
+                        for (D3dCanvas* canvas : {&whole, &single}) {
+                            canvas->device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+                            canvas->device->SetTexture(
+                                0, canvas->texture(canvasWidth, canvasHeight, background));
+                            canvas->draw(rectangle(0, 0, canvasWidth, canvasHeight, 0xFFFFFFFF));
+                            canvas->device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+                            canvas->device->SetRenderState(D3DRS_DESTBLEND, destination);
+                            canvas->device->SetScissorRect(&clip);
+                            canvas->device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+                            canvas->device->SetTexture(0, nullptr);
+                        }
+                        whole.draw(rectangle(float(left), 1, float(width), 1, colour));
+                        for (int x = 0; x < width; ++x)
+                            single.draw(rectangle(float(left + x), 1, 1, 1, colour));
+                        const Image expected = single.capture();
+                        const Image actual = whole.capture();
+                        for (int y = 0; y < canvasHeight; ++y)
+                            for (int x = 0; x < canvasWidth; ++x)
+                                ASSERT_EQ(actual.at(x, y), expected.at(x, y))
+                                    << "at " << x << ", " << y;
+                    }
+}
+
 TEST(D3d9RasterTest, UprightQuadsDrawExactlyAsTheirTwoTrianglesDo) {
     // An upright quad is filled one span per row; every pixel must come out as its two
     // triangles give it: off-grid corners, pictures stretched, shrunk, mirrored or wrapped,
@@ -411,6 +467,8 @@ TEST(D3d9RasterTest, UprightQuadsDrawExactlyAsTheirTwoTrianglesDo) {
         {"mirrored", 5, 0, 13, 12, 1, 0, 0, 1},
         {"wrapped", 0, 0, 40, 12, -0.5f, 0.25f, 2.5f, 1.75f},
         {"past every side", -3, -2, 46, 16, 0, 0, 1, 1},
+        {"running off below", 4, 1, 17, 10, 0, 0, 1, 1.6f},
+        {"running off the left", 2, 2, 30, 6, -0.4f, 0, 1, 1},
     };
     const D3DCOLOR tints[] = {0xFFFFFFFF, 0xB3FFFFFF, 0x9040C0FF};
     const RECT clips[] = {{0, 0, canvasWidth, canvasHeight}, {7, 3, 29, 8}};
@@ -442,6 +500,101 @@ TEST(D3d9RasterTest, UprightQuadsDrawExactlyAsTheirTwoTrianglesDo) {
                             // The same fan begun at another corner: its first side is plumb.
                             if (turnedStart)
                                 quad = {quad[1], quad[2], quad[3], quad[0]};
+                            D3dCanvas fan(canvasWidth, canvasHeight);
+                            D3dCanvas triangles(canvasWidth, canvasHeight);
+                            for (D3dCanvas* canvas : {&fan, &triangles}) {
+                                canvas->device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+                                canvas->device->SetTexture(
+                                    0, canvas->texture(canvasWidth, canvasHeight, background));
+                                canvas->draw(
+                                    rectangle(0, 0, canvasWidth, canvasHeight, 0xFFFFFFFF));
+                                canvas->device->SetRenderState(D3DRS_ALPHABLENDENABLE,
+                                                               blending.enabled);
+                                canvas->device->SetRenderState(D3DRS_SRCBLEND, blending.source);
+                                canvas->device->SetRenderState(D3DRS_DESTBLEND,
+                                                               blending.destination);
+                                canvas->device->SetTextureStageState(0, D3DTSS_ALPHAOP,
+                                                                     D3DTOP_MODULATE);
+                                canvas->device->SetScissorRect(&clip);
+                                canvas->device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+                                canvas->device->SetTexture(
+                                    0, canvas->texture(pictureWidth, pictureHeight, picture));
+                            }
+                            ASSERT_EQ(fan.draw(quad), D3D_OK);
+                            ASSERT_EQ(triangles.drawTriangles(quad), D3D_OK);
+                            const Image expected = triangles.capture();
+                            const Image actual = fan.capture();
+                            for (int y = 0; y < canvasHeight; ++y)
+                                for (int x = 0; x < canvasWidth; ++x)
+                                    ASSERT_EQ(actual.at(x, y), expected.at(x, y))
+                                        << "at " << x << ", " << y;
+                        }
+}
+
+TEST(D3d9RasterTest, TurnedQuadsDrawExactlyAsTheirTwoTrianglesDo) {
+    // A turned quad is filled one span per row where its triangles meet; every pixel must come
+    // out as its two triangles give it: turned a little, a lot and past a half turn, sizes
+    // below a group, pictures inside their texture or running off it, tints and corner
+    // colours, every blend mode, corners of the wrong order (crossed), and the scissor.
+    constexpr int canvasWidth = 40;
+    constexpr int canvasHeight = 40;
+    struct Blending {
+        bool enabled;
+        DWORD source;
+        DWORD destination;
+    };
+    const Blending blendings[] = {{false, D3DBLEND_ONE, D3DBLEND_ZERO},
+                                  {true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                                  {true, D3DBLEND_SRCALPHA, D3DBLEND_ONE}};
+    const struct {
+        const char* what;
+        float cx, cy, w, h;
+        float u0, v0, u1, v1;
+    } shapes[] = {
+        {"sprite", 19.5f, 20, 17, 13, 0, 0, 1, 1},
+        {"small", 7.3f, 9.8f, 5, 3, 0, 0, 1, 1},
+        {"running off the picture", 21, 19.4f, 24, 20, -0.3f, 0.1f, 1.4f, 1.2f},
+        {"past every side", 20, 20, 52, 50, 0, 0, 1, 1},
+    };
+    const float angles[] = {0.02f, 0.3f, 1.1f, 2.7f, 4.0f};
+    const D3DCOLOR tints[] = {0xFFFFFFFF, 0xB3FFFFFF, 0x9040C0FF};
+    const RECT clips[] = {{0, 0, canvasWidth, canvasHeight}, {7, 5, 29, 31}};
+    std::uint32_t seed = 9;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    std::vector<std::uint32_t> background, picture;
+    for (int i = 0; i < canvasWidth * canvasHeight; ++i)
+        background.push_back(0xFF000000 | next());
+    constexpr int pictureWidth = 16, pictureHeight = 8;
+    for (int i = 0; i < pictureWidth * pictureHeight; ++i)
+        picture.push_back(std::uint32_t(next() % 256) << 24 | (next() & 0xFFFFFF));
+
+    for (const Blending& blending : blendings)
+        for (const auto& shape : shapes)
+            for (const float angle : angles)
+                for (const D3DCOLOR tint : tints)
+                    for (const RECT& clip : clips)
+                        for (const int variant : {0, 1, 2}) {
+                            SCOPED_TRACE(::testing::Message()
+                                         << shape.what << ", turned " << angle << ", blend "
+                                         << blending.source << "/" << blending.destination
+                                         << ", tint " << std::hex << tint << std::dec << ", clip "
+                                         << clip.left << ".." << clip.right
+                                         << (variant == 1   ? ", shaded"
+                                             : variant == 2 ? ", crossed"
+                                                            : ""));
+                            Quad quad = rectangle(-shape.w / 2, -shape.h / 2, shape.w, shape.h,
+                                                  tint, shape.u0, shape.v0, shape.u1, shape.v1);
+                            const float c = std::cos(angle), s = std::sin(angle);
+                            for (d3d9::PretransformedVertex& v : quad) {
+                                const float x = v.x, y = v.y;
+                                v.x = shape.cx + x * c - y * s;
+                                v.y = shape.cy + x * s + y * c;
+                            }
+                            if (variant == 1)
+                                quad[2].diffuse = 0xFF10E040;
+                            // Two corners swapped: the triangles overlap.
+                            if (variant == 2)
+                                std::swap(quad[1], quad[2]);
                             D3dCanvas fan(canvasWidth, canvasHeight);
                             D3dCanvas triangles(canvasWidth, canvasHeight);
                             for (D3dCanvas* canvas : {&fan, &triangles}) {

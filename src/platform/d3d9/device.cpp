@@ -219,7 +219,8 @@ public:
         if (vertexCount == 4) {
             const PretransformedVertex corners[4] = {vertexAt(0), vertexAt(1), vertexAt(2),
                                                      vertexAt(3)};
-            if (d3d9::fillRectangleFan(colorBuffer(), state, corners))
+            if (d3d9::fillRectangleFan(colorBuffer(), state, corners) ||
+                d3d9::fillJoinedFan(colorBuffer(), state, corners))
                 return D3D_OK;
         }
         const PretransformedVertex hub = vertexAt(0);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -33,9 +35,17 @@ struct Point {
     Fixed y;
 };
 
+// std::llround without the library call, for finite values: the difference from the truncated
+// value is exact, so halves round away from zero as there.
+inline std::int64_t roundHalfAway(double value) {
+    const std::int64_t whole = std::int64_t(value);
+    const double rest = value - double(whole);
+    return whole + (rest >= 0.5) - (rest <= -0.5);
+}
+
 Fixed snap(float value) {
-    return std::llround(std::clamp(double(value), -coordinateLimit, coordinateLimit) *
-                        double(subpixelOne));
+    return roundHalfAway(std::clamp(double(value), -coordinateLimit, coordinateLimit) *
+                         double(subpixelOne));
 }
 
 Fixed ceilDiv(Fixed numerator, Fixed denominator) {
@@ -94,7 +104,7 @@ Step toStep(double value) {
     if (!std::isfinite(value))
         return 0;
     const double limited = std::clamp(value, -attributeLimit, attributeLimit);
-    return Step(std::llround(limited * fractionOne));
+    return Step(roundHalfAway(limited * fractionOne));
 }
 
 int wholePart(Step value) {
@@ -244,47 +254,35 @@ inline Eight expandEight(Eight value, int up, int down) {
 // same arithmetic as one pixel at a time; a pixel of alpha 0 comes out as it was because
 // expanding and quantising round-trip. Returns how many pixels it filled, a multiple of eight.
 template <Colour C, Blend Mode>
-int fillTexelsByEight(std::uint16_t* out, int count, Step& u, Step& v, const SpanSetup& s) {
+inline __attribute__((always_inline)) int fillTexelsByEight(std::uint16_t* out, int count, Step& u,
+                                                            Step& v, const SpanSetup& s) {
     const Eight byteMask = _mm_set1_epi32(0xFF);
     const Eight tintAlpha = _mm_set1_epi16(short(s.a));
     const Eight tintRed = _mm_set1_epi16(short(s.r));
     const Eight tintGreen = _mm_set1_epi16(short(s.g));
     const Eight tintBlue = _mm_set1_epi16(short(s.b));
     const Eight full = _mm_set1_epi16(255);
-    alignas(16) std::uint32_t texels[8];
-    // A sprite drawn at its own size steps one texel per pixel along a row: its texels are
-    // read straight from the row instead of gathered one by one.
-    const bool direct = s.step[4] == Step(1) << 32 && s.step[5] == 0;
-    int done = 0;
-    for (; done + 8 <= count; done += 8) {
-        const std::uint32_t* from = texels;
-        if (direct) {
-            from = s.texels + wholePart(v) * s.textureWidth + wholePart(u);
-            u += Step(8) << 32;
-        } else {
-            for (std::uint32_t& texel : texels) {
-                texel = s.texels[wholePart(v) * s.textureWidth + wholePart(u)];
-                u += s.step[4];
-                v += s.step[5];
-            }
-        }
+    auto group = [&](const std::uint32_t* from, std::uint16_t* at) __attribute__((always_inline)) {
         const Eight low = _mm_loadu_si128(reinterpret_cast<const Eight*>(from));
         const Eight high = _mm_loadu_si128(reinterpret_cast<const Eight*>(from + 4));
         auto channel = [&](int shift) {
             return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(low, shift), byteMask),
                                    _mm_and_si128(_mm_srli_epi32(high, shift), byteMask));
         };
+        // The top byte needs no mask.
+        auto alpha = [&] {
+            return _mm_packs_epi32(_mm_srli_epi32(low, 24), _mm_srli_epi32(high, 24));
+        };
         Eight sb = channel(0), sg = channel(8), sr = channel(16);
-        std::uint16_t* const at = out + done;
         if constexpr (Mode == Blend::replace) {
             const Eight packed =
                 _mm_or_si128(_mm_or_si128(_mm_slli_epi16(quantiseEight(sr, 31), 11),
                                           _mm_slli_epi16(quantiseEight(sg, 63), 5)),
                              quantiseEight(sb, 31));
             _mm_storeu_si128(reinterpret_cast<Eight*>(at), packed);
-            continue;
+            return;
         }
-        Eight sa = channel(24);
+        Eight sa = alpha();
         if constexpr (C != Colour::texel)
             sa = div255Eight(_mm_mullo_epi16(sa, tintAlpha));
         if constexpr (C == Colour::flat) {
@@ -310,13 +308,65 @@ int fillTexelsByEight(std::uint16_t* out, int count, Step& u, Step& v, const Spa
                                       _mm_slli_epi16(quantiseEight(blend(sg, dg), 63), 5)),
                          quantiseEight(blend(sb, db), 31));
         _mm_storeu_si128(reinterpret_cast<Eight*>(at), packed);
+    };
+    const int whole = count & ~7;
+    if (s.step[4] == Step(1) << 32 && s.step[5] == 0) {
+        // A sprite drawn at its own size steps one texel per pixel along a row: its texels are
+        // read straight from the row instead of gathered one by one.
+        const std::uint32_t* from = s.texels + wholePart(v) * s.textureWidth + wholePart(u);
+        for (int done = 0; done < whole; done += 8)
+            group(from + done, out + done);
+        u += Step(whole) << 32;
+        return whole;
     }
-    return done;
+    alignas(16) std::uint32_t texels[8];
+    for (int done = 0; done < whole; done += 8) {
+        for (std::uint32_t& texel : texels) {
+            texel = s.texels[wholePart(v) * s.textureWidth + wholePart(u)];
+            u += s.step[4];
+            v += s.step[5];
+        }
+        group(texels, out + done);
+    }
+    return whole;
+}
+
+// Spans of one colour blended over the back buffer (shades over the board, untextured
+// particles), eight pixels at a time. The colour's share of each pixel is the same all along,
+// so only the back buffer's share is worked out per pixel.
+template <Blend Mode> int fillColourByEight(std::uint16_t* out, int count, const SpanSetup& s) {
+    const int whole = count & ~7;
+    const Eight full = _mm_set1_epi16(255);
+    const Eight sr = _mm_set1_epi16(short(mul255(s.r, s.a)));
+    const Eight sg = _mm_set1_epi16(short(mul255(s.g, s.a)));
+    const Eight sb = _mm_set1_epi16(short(mul255(s.b, s.a)));
+    const Eight rest = _mm_set1_epi16(short(255 - s.a));
+    for (int done = 0; done < whole; done += 8) {
+        std::uint16_t* const at = out + done;
+        const Eight dst = _mm_loadu_si128(reinterpret_cast<const Eight*>(at));
+        const Eight dr = expandEight(_mm_srli_epi16(dst, 11), 3, 2);
+        const Eight dg =
+            expandEight(_mm_and_si128(_mm_srli_epi16(dst, 5), _mm_set1_epi16(63)), 2, 4);
+        const Eight db = expandEight(_mm_and_si128(dst, _mm_set1_epi16(31)), 3, 2);
+        auto blend = [&](Eight source, Eight destination) {
+            if constexpr (Mode == Blend::add)
+                return _mm_min_epi16(_mm_add_epi16(source, destination), full);
+            else
+                return _mm_add_epi16(source, div255Eight(_mm_mullo_epi16(destination, rest)));
+        };
+        const Eight packed =
+            _mm_or_si128(_mm_or_si128(_mm_slli_epi16(quantiseEight(blend(sr, dr), 31), 11),
+                                      _mm_slli_epi16(quantiseEight(blend(sg, dg), 63), 5)),
+                         quantiseEight(blend(sb, db), 31));
+        _mm_storeu_si128(reinterpret_cast<Eight*>(at), packed);
+    }
+    return whole;
 }
 #endif
 
 template <Colour C, Sampling S, Blend Mode>
-void fillSpan(std::uint16_t* out, int count, const Attributes& start, const SpanSetup& s) {
+inline __attribute__((always_inline)) void fillSpan(std::uint16_t* out, int count,
+                                                    const Attributes& start, const SpanSetup& s) {
     Step r = start[0], g = start[1], b = start[2], a = start[3], u = start[4], v = start[5];
 #if defined(__SSE2__)
     if constexpr (S == Sampling::inside && (((C == Colour::texel || C == Colour::fade) &&
@@ -325,6 +375,15 @@ void fillSpan(std::uint16_t* out, int count, const Attributes& start, const Span
         const int done = fillTexelsByEight<C, Mode>(out, count, u, v, s);
         out += done;
         count -= done;
+    }
+    if constexpr (S == Sampling::none && C == Colour::flat &&
+                  (Mode == Blend::alpha || Mode == Blend::add)) {
+        // Nothing to add, or a plain fill: the pixel loop below is quick enough.
+        if (s.a != 0 && !(Mode == Blend::alpha && s.a == 255)) {
+            const int done = fillColourByEight<Mode>(out, count, s);
+            out += done;
+            count -= done;
+        }
     }
 #endif
     const Lanes flat = toLanes(s.r, s.g, s.b);
@@ -396,30 +455,62 @@ void fillSpan(std::uint16_t* out, int count, const Attributes& start, const Span
 
 using SpanFunction = void (*)(std::uint16_t*, int, const Attributes&, const SpanSetup&);
 
-template <Colour C, Sampling S> SpanFunction spanFor(Blend mode) {
+// A block of rows, each one span of count pixels below the last, start holding the first
+// row's attributes at its first pixel: the span's set-up is paid once for the block.
+template <Colour C, Sampling S, Blend Mode>
+void fillRows(std::uint16_t* out, int stride, int rows, int count, const Attributes& first,
+              const Attributes& perRow, const SpanSetup& s) {
+    Attributes start;
+    for (int k = 0; k < attributeCount; ++k)
+        start[k] = first[k];
+    for (int row = 0; row < rows; ++row, out += stride) {
+        fillSpan<C, S, Mode>(out, count, start, s);
+        for (int k = 0; k < attributeCount; ++k)
+            start[k] += perRow[k];
+    }
+}
+
+using RowsFunction = void (*)(std::uint16_t*, int, int, int, const Attributes&, const Attributes&,
+                              const SpanSetup&);
+
+struct Spans {
+    using Function = SpanFunction;
+    template <Colour C, Sampling S, Blend Mode> static Function of() {
+        return fillSpan<C, S, Mode>;
+    }
+};
+
+struct Rows {
+    using Function = RowsFunction;
+    template <Colour C, Sampling S, Blend Mode> static Function of() {
+        return fillRows<C, S, Mode>;
+    }
+};
+
+template <class Kind, Colour C, Sampling S> typename Kind::Function pick(Blend mode) {
     switch (mode) {
     case Blend::replace:
-        return fillSpan<C, S, Blend::replace>;
+        return Kind::template of<C, S, Blend::replace>();
     case Blend::alpha:
-        return fillSpan<C, S, Blend::alpha>;
+        return Kind::template of<C, S, Blend::alpha>();
     case Blend::add:
-        return fillSpan<C, S, Blend::add>;
+        return Kind::template of<C, S, Blend::add>();
     case Blend::general:
-        return fillSpan<C, S, Blend::general>;
+        return Kind::template of<C, S, Blend::general>();
     }
     return nullptr;
 }
 
-template <Sampling S> SpanFunction spanFor(Colour colour, Blend mode) {
+template <class Kind, Sampling S> typename Kind::Function pick(Colour colour, Blend mode) {
     switch (colour) {
     case Colour::texel:
-        return spanFor<Colour::texel, S>(mode);
+        return pick<Kind, Colour::texel, S>(mode);
     case Colour::fade:
-        return spanFor<Colour::fade, S>(mode);
+        return pick<Kind, Colour::fade, S>(mode);
     case Colour::flat:
-        return spanFor<Colour::flat, S>(mode);
+        return pick<Kind, Colour::flat, S>(mode);
     case Colour::gouraud:
-        return spanFor<Colour::gouraud, S>(mode);
+        return pick<Kind, Colour::gouraud, S>(mode);
     }
     return nullptr;
 }
@@ -427,14 +518,22 @@ template <Sampling S> SpanFunction spanFor(Colour colour, Blend mode) {
 SpanFunction spanFor(Colour colour, Sampling sampling, Blend mode) {
     switch (sampling) {
     case Sampling::none:
-        return spanFor<Sampling::none>(
+        return pick<Spans, Sampling::none>(
             colour == Colour::texel || colour == Colour::fade ? Colour::flat : colour, mode);
     case Sampling::inside:
-        return spanFor<Sampling::inside>(colour, mode);
+        return pick<Spans, Sampling::inside>(colour, mode);
     case Sampling::addressed:
-        return spanFor<Sampling::addressed>(colour, mode);
+        return pick<Spans, Sampling::addressed>(colour, mode);
     }
     return nullptr;
+}
+
+// Blocks of rows whose texels all lie inside the picture, or that have no texture.
+RowsFunction plainRowsFor(Colour colour, bool textured, Blend mode) {
+    if (!textured)
+        return pick<Rows, Sampling::none>(
+            colour == Colour::texel || colour == Colour::fade ? Colour::flat : colour, mode);
+    return pick<Rows, Sampling::inside>(colour, mode);
 }
 
 Blend blendOf(const RasterState& state) {
@@ -470,6 +569,7 @@ struct TrianglePlan {
     Attributes perRow;
     SpanFunction plainSpan;
     SpanFunction addressedSpan;
+    RowsFunction plainRows;
 };
 
 // False when the triangle draws nothing.
@@ -553,8 +653,17 @@ bool planTriangle(const RasterState& state, const PretransformedVertex& first,
     plan.originColumn = std::clamp<Fixed>(Fixed(std::floor(x0)), state.clipLeft, state.clipRight);
     // Colours round to nearest.
     const double bias[attributeCount] = {0.5, 0.5, 0.5, 0.5, 0, 0};
+    // A usable area makes an attribute that is the same at every corner come out level: its
+    // steps are zero and it starts at its corners' value.
+    const bool levelsExact = area != 0 && std::isfinite(area);
     for (int k = 0; k < attributeCount; ++k) {
         const double d1 = values[1][k] - values[0][k], d2 = values[2][k] - values[0][k];
+        if (levelsExact && d1 == 0 && d2 == 0) {
+            setup.step[k] = 0;
+            plan.perRow[k] = 0;
+            plan.rowStart[k] = toStep(values[0][k] + bias[k]);
+            continue;
+        }
         const double column = (d1 * y2 - d2 * y1) / area, row = (d2 * x1 - d1 * x2) / area;
         setup.step[k] = toStep(column);
         plan.perRow[k] = toStep(row);
@@ -566,18 +675,14 @@ bool planTriangle(const RasterState& state, const PretransformedVertex& first,
     const Blend blend = blendOf(state);
     plan.plainSpan = spanFor(plan.colour, texture ? Sampling::inside : Sampling::none, blend);
     plan.addressedSpan = spanFor(plan.colour, Sampling::addressed, blend);
+    plan.plainRows = plainRowsFor(plan.colour, texture != nullptr, blend);
     return true;
 }
 
-// Fills columns left..right-1 of one row, rowStart holding the attributes of the row at the
-// plan's origin column.
-void fillRow(const ColorBuffer& buffer, const TrianglePlan& plan, const Attributes& rowStart,
-             Fixed row, Fixed left, Fixed right) {
+// Fills count columns of one row from column left, start holding the attributes there.
+inline void fillSpanFrom(const ColorBuffer& buffer, const TrianglePlan& plan,
+                         const Attributes& start, Fixed row, Fixed left, int count) {
     const SpanSetup& setup = plan.setup;
-    Attributes start;
-    for (int k = 0; k < attributeCount; ++k)
-        start[k] = rowStart[k] + setup.step[k] * Step(left - plan.originColumn);
-    const int count = int(right - left);
     // The texel coordinates change evenly along a span, so its ends tell whether every texel
     // of it lies inside the picture.
     const Step last = Step(count - 1);
@@ -590,7 +695,20 @@ void fillRow(const ColorBuffer& buffer, const TrianglePlan& plan, const Attribut
                                                    start, setup);
 }
 
-void fillPlanned(const ColorBuffer& buffer, const RasterState& state, TrianglePlan& plan) {
+// Fills columns left..right-1 of one row, rowStart holding the attributes of the row at the
+// plan's origin column.
+void fillRow(const ColorBuffer& buffer, const TrianglePlan& plan, const Attributes& rowStart,
+             Fixed row, Fixed left, Fixed right) {
+    const SpanSetup& setup = plan.setup;
+    Attributes start;
+    for (int k = 0; k < attributeCount; ++k)
+        start[k] = rowStart[k] + setup.step[k] * Step(left - plan.originColumn);
+    fillSpanFrom(buffer, plan, start, row, left, int(right - left));
+}
+
+// Calls span(row, left, right) for each row of the triangle, top to bottom, with the columns
+// it fills there after clipping (left >= right when none).
+template <class Span> void walkRows(const RasterState& state, const TrianglePlan& plan, Span span) {
     const Point* p = plan.p;
     const bool middleOnRight = plan.cross > 0;
     const Fixed middleRow =
@@ -606,16 +724,21 @@ void fillPlanned(const ColorBuffer& buffer, const RasterState& state, TrianglePl
         Edge& leftEdge = middleOnRight ? longEdge : shortEdge;
         Edge& rightEdge = middleOnRight ? shortEdge : longEdge;
         for (Fixed row = begin; row < end; ++row) {
-            const Fixed left = std::max<Fixed>(leftEdge.first(), state.clipLeft);
-            const Fixed right = std::min<Fixed>(rightEdge.first(), state.clipRight);
+            span(row, std::max<Fixed>(leftEdge.first(), state.clipLeft),
+                 std::min<Fixed>(rightEdge.first(), state.clipRight));
             leftEdge.nextRow();
             rightEdge.nextRow();
-            if (left < right)
-                fillRow(buffer, plan, plan.rowStart, row, left, right);
-            for (int k = 0; k < attributeCount; ++k)
-                plan.rowStart[k] += plan.perRow[k];
         }
     }
+}
+
+void fillPlanned(const ColorBuffer& buffer, const RasterState& state, TrianglePlan& plan) {
+    walkRows(state, plan, [&](Fixed row, Fixed left, Fixed right) {
+        if (left < right)
+            fillRow(buffer, plan, plan.rowStart, row, left, right);
+        for (int k = 0; k < attributeCount; ++k)
+            plan.rowStart[k] += plan.perRow[k];
+    });
 }
 
 // The attributes of both triangles agree on every pixel: same steps, and the same value at
@@ -634,6 +757,28 @@ bool samePlane(const TrianglePlan& a, const TrianglePlan& b) {
     return true;
 }
 
+// Whether every texel of a block of rows, each count pixels long, lies inside the picture,
+// start holding the first row's attributes at its first pixel. The texel coordinates change
+// evenly across the block, so its corners settle it, as long as steps this small cannot carry
+// a coordinate round; false when unsure.
+bool texelsAllInside(const SpanSetup& setup, const Attributes& start, const Attributes& perRow,
+                     int count, int rows) {
+    if (!setup.texels)
+        return true;
+    constexpr std::int64_t smallStep = std::int64_t(1) << 48;
+    for (const Step step : {setup.step[4], setup.step[5], perRow[4], perRow[5]})
+        if (std::int64_t(step) >= smallStep || std::int64_t(step) <= -smallStep)
+            return false;
+    const Step across = Step(count - 1), down = Step(rows - 1);
+    auto within = [&](const Axis& axis, int k) {
+        const Step first = start[k], last = start[k] + setup.step[k] * across;
+        return axis.contains(wholePart(first)) && axis.contains(wholePart(last)) &&
+               axis.contains(wholePart(first + perRow[k] * down)) &&
+               axis.contains(wholePart(last + perRow[k] * down));
+    };
+    return within(setup.u, 4) && within(setup.v, 5);
+}
+
 // First column (row) whose pixel centre lies at or after the snapped coordinate.
 Fixed firstCentreFrom(Fixed value) {
     return ceilDiv(value - subpixelHalf, subpixelOne);
@@ -647,6 +792,48 @@ void fillTriangle(const ColorBuffer& buffer, const RasterState& state,
     TrianglePlan plan;
     if (planTriangle(state, first, second, third, plan))
         fillPlanned(buffer, state, plan);
+}
+
+// The two triangles of a fan of four corners that share one plane: on each row where their
+// spans meet, one span, so a turned sprite's rows are not cut in two at the diagonal. False,
+// having drawn nothing, when the planes differ.
+bool fillJoinedFan(const ColorBuffer& buffer, const RasterState& state,
+                   const PretransformedVertex (&corner)[4]) {
+    TrianglePlan first, second;
+    if (!planTriangle(state, corner[0], corner[1], corner[2], first) ||
+        !planTriangle(state, corner[0], corner[2], corner[3], second) || !samePlane(first, second))
+        return false;
+    const Fixed top = std::min(first.firstRow, second.firstRow);
+    const Fixed bottom = std::max(first.endRow, second.endRow);
+    thread_local std::vector<std::pair<Fixed, Fixed>> secondSpans;
+    secondSpans.assign(std::size_t(bottom - top), {0, 0});
+    walkRows(state, second, [&](Fixed row, Fixed left, Fixed right) {
+        secondSpans[std::size_t(row - top)] = {left, right};
+    });
+    // Both are drawn with the first's plane, which is the second's too.
+    auto draw = [&](Fixed row, Fixed left, Fixed right) {
+        Attributes rowStart;
+        for (int k = 0; k < attributeCount; ++k)
+            rowStart[k] = first.rowStart[k] + first.perRow[k] * Step(row - first.firstRow);
+        fillRow(buffer, first, rowStart, row, left, right);
+    };
+    walkRows(state, first, [&](Fixed row, Fixed left, Fixed right) {
+        if (left >= right)
+            return;
+        std::pair<Fixed, Fixed>& other = secondSpans[std::size_t(row - top)];
+        if (other.first < other.second && (other.second == left || right == other.first)) {
+            left = std::min(left, other.first);
+            right = std::max(right, other.second);
+            other = {0, 0};
+        }
+        draw(row, left, right);
+    });
+    for (Fixed row = top; row < bottom; ++row) {
+        const std::pair<Fixed, Fixed>& other = secondSpans[std::size_t(row - top)];
+        if (other.first < other.second)
+            draw(row, other.first, other.second);
+    }
+    return true;
 }
 
 bool fillRectangleFan(const ColorBuffer& buffer, const RasterState& state,
@@ -675,11 +862,23 @@ bool fillRectangleFan(const ColorBuffer& buffer, const RasterState& state,
     const Fixed endRow = std::min(upper.endRow, lower.endRow);
     if (upper.firstRow != lower.firstRow || upper.endRow != lower.endRow)
         return false;
+    if (left >= right || upper.firstRow >= endRow)
+        return true;
+    // Every row starts at the same column: its attributes there step by one row's worth.
+    Attributes start;
+    for (int k = 0; k < attributeCount; ++k)
+        start[k] = upper.rowStart[k] + upper.setup.step[k] * Step(left - upper.originColumn);
+    const int count = int(right - left);
+    const int rows = int(endRow - upper.firstRow);
+    std::uint16_t* out = buffer.pixels + upper.firstRow * buffer.width + left;
+    if (texelsAllInside(upper.setup, start, upper.perRow, count, rows)) {
+        upper.plainRows(out, buffer.width, rows, count, start, upper.perRow, upper.setup);
+        return true;
+    }
     for (Fixed row = upper.firstRow; row < endRow; ++row) {
-        if (left < right)
-            fillRow(buffer, upper, upper.rowStart, row, left, right);
+        fillSpanFrom(buffer, upper, start, row, left, count);
         for (int k = 0; k < attributeCount; ++k)
-            upper.rowStart[k] += upper.perRow[k];
+            start[k] += upper.perRow[k];
     }
     return true;
 }

@@ -48,6 +48,12 @@ void fillTriangle(const ColorBuffer& buffer, const RasterState& state,
 bool fillRectangleFan(const ColorBuffer& buffer, const RasterState& state,
                       const PretransformedVertex (&corner)[4]);
 
+// Any fan of four corners (turned sprites) with exactly the pixels its two triangles would
+// give, one span on each row where the triangles' spans meet. False, having drawn nothing, when
+// the triangles' attributes do not agree exactly: the caller then fills the two triangles.
+bool fillJoinedFan(const ColorBuffer& buffer, const RasterState& state,
+                   const PretransformedVertex (&corner)[4]);
+
 void clearColorBuffer(const ColorBuffer& buffer, D3DCOLOR color);
 
 } // namespace d3d9
