@@ -5,6 +5,7 @@
 #include "build_settings.hpp"
 #include "gui/element_registry.hpp"
 #include "gui/gui.hpp"
+#include "media/data_file.hpp"
 #include "support/fake_clock.hpp"
 #include "support/scripted_input.hpp"
 #include "support/test_datafile.hpp"
@@ -68,6 +69,8 @@ protected:
     void TearDown() override {
         activeGui = nullptr;
         packfile_password(nullptr);
+        // The pages read their objects into gameData singly; they go with the test.
+        gameData.unloadAll();
     }
     // The objects become gameData, readable with the datafile password as the game reads it.
     static void useAsMenuData(const std::string& path, const std::vector<DatafileObject>& objects) {

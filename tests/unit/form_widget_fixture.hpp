@@ -32,6 +32,8 @@ protected:
     }
     void TearDown() override {
         soundEffects.clear();
+        // The font's glyphs are singles of gameData, which goes with the test.
+        clearDefaultFont();
         setCurrentRenderer(nullptr);
         releaseTextureCaches();
         PageTest::TearDown();

@@ -3,6 +3,7 @@
 #include "build_settings.hpp"
 #include "game/board.hpp"
 #include "media/data_file.hpp"
+#include "support/owned_data_file.hpp"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ class LevelSetsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
-        data = std::make_unique<DataFile>(QUORBEL_DATAFILE);
+        data = std::make_unique<OwnedDataFile>(QUORBEL_DATAFILE);
         packfile_password(buildSettings::datafilePassword);
         const bool loaded = data->load();
         packfile_password(nullptr);
@@ -98,11 +99,11 @@ protected:
         return sum / 10;
     }
 
-    static std::unique_ptr<DataFile> data;
+    static std::unique_ptr<OwnedDataFile> data;
     static std::vector<LoadedLevel> levels;
 };
 
-std::unique_ptr<DataFile> LevelSetsTest::data;
+std::unique_ptr<OwnedDataFile> LevelSetsTest::data;
 std::vector<LoadedLevel> LevelSetsTest::levels;
 
 TEST_F(LevelSetsTest, EachSetListsItsSixtyLevelsInOrder) {
