@@ -331,8 +331,8 @@ TEST_F(ScoreScreenTest, EachRowTrailRunsInTheGapUnderItsRowClearOfTheLettering) 
         score.tallyClock = clock;
         score.draw(Color(1, 1, 1, 1));
         for (const auto& emitter : score.effects.emitters())
-            if (emitter->type == effect::rowTrail && !emitter->done)
-                trails.insert(int(emitter->y));
+            if (emitter.type == effect::rowTrail && !emitter.done)
+                trails.insert(int(emitter.y));
     }
     score.skipTally();
     recorder.clear();
