@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "support/quiet_x_errors.hpp"
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -180,6 +181,7 @@ std::optional<int> GameProcess::waitForExit(std::chrono::seconds limit) {
 
 unsigned long findWindow(const std::string& displayName, const std::string& title,
                          std::chrono::seconds limit) {
+    const QuietXErrors quiet;
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display)
         return 0;
@@ -196,6 +198,7 @@ unsigned long findWindow(const std::string& displayName, const std::string& titl
 
 bool waitForWindowSize(const std::string& displayName, unsigned long window, int width, int height,
                        std::chrono::seconds limit) {
+    const QuietXErrors quiet;
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display)
         return false;
@@ -213,6 +216,7 @@ bool waitForWindowSize(const std::string& displayName, unsigned long window, int
 }
 
 void closeWindow(const std::string& displayName, unsigned long window) {
+    const QuietXErrors quiet;
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display)
         return;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "support/quiet_x_errors.hpp"
 
 #include <unistd.h>
 
@@ -182,6 +183,7 @@ void PlayerHands::key(const std::string& keyName) {
 
 std::vector<std::uint32_t> windowPixels(const std::string& displayName, unsigned long window, int x,
                                         int y, int width, int height) {
+    const QuietXErrors quiet;
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display)
         return {};
@@ -201,6 +203,7 @@ std::vector<std::uint32_t> windowPixels(const std::string& displayName, unsigned
 
 bool saveWindowPicture(const std::string& displayName, unsigned long window,
                        const std::string& path) {
+    const QuietXErrors quiet;
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display)
         return false;
