@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -126,6 +127,21 @@ protected:
                             box.w, box.h);
     }
 
+    // The box's look once the page has stopped fading in: three looks alike, a quarter second
+    // apart. A look taken mid-fade would never be seen again.
+    std::vector<std::uint32_t> settledLook(const PageLayout& page, const PageLayout::Element& box) {
+        std::vector<std::uint32_t> look = lookAt(page, box);
+        int alike = 1;
+        const auto giveUp = std::chrono::steady_clock::now() + pageLimit;
+        while (alike < 3 && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(250ms);
+            std::vector<std::uint32_t> next = lookAt(page, box);
+            alike = next == look ? alike + 1 : 1;
+            look = std::move(next);
+        }
+        return look;
+    }
+
     // Clicks the spot until the box's look is (or is no longer) the given one.
     ::testing::AssertionResult clickUntilLook(const PageLayout& page, WindowSpot spot,
                                               const PageLayout::Element& box,
@@ -168,7 +184,7 @@ TEST_F(PlayFromFirstPageTest, ANewPlayerWinsTheFirstLevelAndKeepsItsStars) {
     const PageLayout::Element* firstTab = tabOf(levels, "levels/set1");
     const PageLayout::Element* secondTab = tabOf(levels, "levels/set2");
     ASSERT_TRUE(firstTab && secondTab) << "no set tabs on gui/levels";
-    const std::vector<std::uint32_t> firstChecked = lookAt(levels, *firstTab);
+    const std::vector<std::uint32_t> firstChecked = settledLook(levels, *firstTab);
     ASSERT_FALSE(firstChecked.empty());
     ASSERT_TRUE(
         clickUntilLook(levels, *levels.middleOf(secondTab), *firstTab, firstChecked, false));
