@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -81,7 +83,9 @@ TEST_F(BoardPixelsTest, APlatformObjectStartedLaterLoadsTheSpritesAgain) {
     EXPECT_FALSE(ballSpritesLoaded);
     EXPECT_EQ(mouseHoleOwner, nullptr);
 
-    ASSERT_EQ(allegro_init(), 0) << allegro_error;
+    // A restart under a loaded machine once failed with no text from Allegro: say what errno held.
+    errno = 0;
+    ASSERT_EQ(allegro_init(), 0) << "'" << allegro_error << "', errno: " << std::strerror(errno);
     useAsGameData(folder / "again.dat", ballSpriteObjects());
     conf = std::make_unique<Conf>(1, DRIVER_SOFTWARE);
     drawFrame();
