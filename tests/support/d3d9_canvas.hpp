@@ -48,6 +48,8 @@ public:
 
     // The back buffer as it reaches a 32-bit bitmap.
     Image capture();
+    int bufferWidth() const { return width; }
+    int bufferHeight() const { return height; }
 
     IDirect3DDevice9* device = nullptr;
     IDirect3DVertexBuffer9* vertices = nullptr;

@@ -34,6 +34,76 @@ std::vector<std::uint32_t> countingPicture(int width, int height) {
     return texels;
 }
 
+// The same pixels every run, so a failing case draws the same again.
+class Noise {
+public:
+    explicit Noise(std::uint32_t seed) : seed(seed) {}
+    std::uint32_t next() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    }
+    // Opaque pixels of any colour: what the drawing lands on.
+    std::vector<std::uint32_t> background(int count) {
+        std::vector<std::uint32_t> pixels;
+        for (int i = 0; i < count; ++i)
+            pixels.push_back(0xFF000000 | next());
+        return pixels;
+    }
+    // Texels of any alpha and colour.
+    std::vector<std::uint32_t> picture(int count) {
+        std::vector<std::uint32_t> texels;
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t alpha = next() % 256;
+            texels.push_back(alpha << 24 | (next() & 0xFFFFFF));
+        }
+        return texels;
+    }
+
+private:
+    std::uint32_t seed;
+};
+
+struct Blending {
+    const char* what;
+    bool enabled;
+    DWORD source;
+    DWORD destination;
+};
+constexpr Blending opaque{"opaque", false, D3DBLEND_ONE, D3DBLEND_ZERO};
+constexpr Blending alphaBlend{"alpha", true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA};
+constexpr Blending additive{"additive", true, D3DBLEND_SRCALPHA, D3DBLEND_ONE};
+constexpr Blending addBoth{"one/one", true, D3DBLEND_ONE, D3DBLEND_ONE};
+
+// The background over the whole canvas, then the blending, the scissor and the picture of the
+// draw under test.
+void prepare(D3dCanvas& canvas, const std::vector<std::uint32_t>& background,
+             const Blending& blending, const RECT& clip, int pictureWidth, int pictureHeight,
+             const std::vector<std::uint32_t>& picture) {
+    canvas.device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    canvas.device->SetTexture(
+        0, canvas.texture(canvas.bufferWidth(), canvas.bufferHeight(), background));
+    canvas.draw(
+        rectangle(0, 0, float(canvas.bufferWidth()), float(canvas.bufferHeight()), 0xFFFFFFFF));
+    canvas.device->SetRenderState(D3DRS_ALPHABLENDENABLE, blending.enabled);
+    canvas.device->SetRenderState(D3DRS_SRCBLEND, blending.source);
+    canvas.device->SetRenderState(D3DRS_DESTBLEND, blending.destination);
+    canvas.device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    canvas.device->SetScissorRect(&clip);
+    canvas.device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+    canvas.device->SetTexture(0, canvas.texture(pictureWidth, pictureHeight, picture));
+}
+
+// Pixel for pixel; names the first that differs.
+::testing::AssertionResult sameImage(const Image& actual, const Image& expected) {
+    if (actual.width != expected.width || actual.height != expected.height)
+        return ::testing::AssertionFailure() << "sizes differ";
+    for (int y = 0; y < actual.height; ++y)
+        for (int x = 0; x < actual.width; ++x)
+            if (!(actual.at(x, y) == expected.at(x, y)))
+                return ::testing::AssertionFailure() << "at " << x << ", " << y;
+    return ::testing::AssertionSuccess();
+}
+
 void expectOnly(const Image& image, int left, int top, int right, int bottom, Rgb inside,
                 Rgb outside) {
     for (int y = 0; y < image.height; ++y)
@@ -266,13 +336,13 @@ TEST(D3d9RasterTest, LongSpansBlendExactlyAsSinglePixelsDo) {
     // that leave a few pixels over after whole groups.
     constexpr int width = 253;
     constexpr int height = 8;
-    std::vector<std::uint32_t> picture, background;
-    std::uint32_t seed = 7;
-    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
-    for (int i = 0; i < width * height; ++i) {
-        picture.push_back(std::uint32_t(i % 256) << 24 | (next() & 0xFFFFFF));
-        background.push_back(0xFF000000 | next());
-    }
+    Noise noise(7);
+    std::vector<std::uint32_t> picture = noise.picture(width * height);
+    std::vector<std::uint32_t> background = noise.background(width * height);
+    // Every alpha, in order.
+    for (int i = 0; i < width * height; ++i)
+        picture[std::size_t(i)] =
+            std::uint32_t(i % 256) << 24 | (picture[std::size_t(i)] & 0xFFFFFF);
     // Colours the back buffer keeps exactly, at alpha 0 and 255.
     background[0] = exactTexel(3, 40, 17);
     picture[0] = exactTexel(31, 0, 9, 0);
@@ -297,9 +367,7 @@ TEST(D3d9RasterTest, LongSpansBlendExactlyAsSinglePixelsDo) {
                                       float(y + 1) / height));
         const Image expected = single.capture();
         const Image actual = whole.capture();
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                ASSERT_EQ(actual.at(x, y), expected.at(x, y)) << "at " << x << ", " << y;
+        ASSERT_TRUE(sameImage(actual, expected));
         // Alpha 0 leaves the background; alpha 255 untinted shows the picture.
         EXPECT_EQ(actual.at(0, 0), rgbOf(background[0]));
         EXPECT_EQ(actual.at(1, 0), tint == 0xFFFFFFFF ? rgbOf(picture[1]) : expected.at(1, 0));
@@ -312,17 +380,7 @@ TEST(D3d9RasterTest, SpritesOfEverySizeAndClipDrawAsTheirPixelsDoAlone) {
     // widths below a group, and cut by the scissor on either side.
     constexpr int canvasWidth = 48;
     constexpr int canvasHeight = 5;
-    struct Blending {
-        const char* what;
-        bool enabled;
-        DWORD source;
-        DWORD destination;
-    };
-    const Blending blendings[] = {
-        {"opaque", false, D3DBLEND_ONE, D3DBLEND_ZERO},
-        {"alpha", true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
-        {"additive", true, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
-    };
+    const Blending blendings[] = {opaque, alphaBlend, additive};
     const D3DCOLOR tints[] = {0xFFFFFFFF, 0xB3FFFFFF, 0xFF80C0FF, 0x5A40FF90};
     const RECT clips[] = {{0, 0, canvasWidth, canvasHeight},
                           {5, 0, canvasWidth, canvasHeight},
@@ -330,11 +388,8 @@ TEST(D3d9RasterTest, SpritesOfEverySizeAndClipDrawAsTheirPixelsDoAlone) {
                           {3, 0, 11, 4}};
     const int widths[] = {1, 3, 7, 8, 9, 15, 16, 17, 24, 33};
     const int lefts[] = {0, 2, 15};
-    std::uint32_t seed = 11;
-    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
-    std::vector<std::uint32_t> background;
-    for (int i = 0; i < canvasWidth * canvasHeight; ++i)
-        background.push_back(0xFF000000 | next());
+    Noise noise(11);
+    const std::vector<std::uint32_t> background = noise.background(canvasWidth * canvasHeight);
     for (const Blending& blending : blendings)
         for (const D3DCOLOR tint : tints)
             for (const RECT& clip : clips)
@@ -345,29 +400,13 @@ TEST(D3d9RasterTest, SpritesOfEverySizeAndClipDrawAsTheirPixelsDoAlone) {
                                      << ", clip " << clip.left << ".." << clip.right << ", width "
                                      << width << " at " << left);
                         constexpr int height = 3;
-                        std::vector<std::uint32_t> picture;
-                        for (int i = 0; i < width * height; ++i)
-                            picture.push_back(std::uint32_t(next() % 256) << 24 |
-                                              (next() & 0xFFFFFF));
+                        std::vector<std::uint32_t> picture = noise.picture(width * height);
                         picture[0] &= 0x00FFFFFF;
                         picture[width * height - 1] |= 0xFF000000;
                         D3dCanvas whole(canvasWidth, canvasHeight);
                         D3dCanvas single(canvasWidth, canvasHeight);
-                        for (D3dCanvas* canvas : {&whole, &single}) {
-                            canvas->device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-                            canvas->device->SetTexture(
-                                0, canvas->texture(canvasWidth, canvasHeight, background));
-                            canvas->draw(rectangle(0, 0, canvasWidth, canvasHeight, 0xFFFFFFFF));
-                            canvas->device->SetRenderState(D3DRS_ALPHABLENDENABLE,
-                                                           blending.enabled);
-                            canvas->device->SetRenderState(D3DRS_SRCBLEND, blending.source);
-                            canvas->device->SetRenderState(D3DRS_DESTBLEND, blending.destination);
-                            canvas->device->SetTextureStageState(0, D3DTSS_ALPHAOP,
-                                                                 D3DTOP_MODULATE);
-                            canvas->device->SetScissorRect(&clip);
-                            canvas->device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
-                            canvas->device->SetTexture(0, canvas->texture(width, height, picture));
-                        }
+                        for (D3dCanvas* canvas : {&whole, &single})
+                            prepare(*canvas, background, blending, clip, width, height, picture);
                         whole.draw(rectangle(float(left), 1, float(width), height, tint));
                         for (int y = 0; y < height; ++y)
                             for (int x = 0; x < width; ++x)
@@ -376,10 +415,7 @@ TEST(D3d9RasterTest, SpritesOfEverySizeAndClipDrawAsTheirPixelsDoAlone) {
                                                       float(x + 1) / width, float(y + 1) / height));
                         const Image expected = single.capture();
                         const Image actual = whole.capture();
-                        for (int y = 0; y < canvasHeight; ++y)
-                            for (int x = 0; x < canvasWidth; ++x)
-                                ASSERT_EQ(actual.at(x, y), expected.at(x, y))
-                                    << "at " << x << ", " << y;
+                        ASSERT_TRUE(sameImage(actual, expected));
                     }
 }
 
@@ -398,11 +434,7 @@ TEST(D3d9RasterTest, OneColourSpansBlendAsTheirPixelsDoAlone) {
                           {3, 0, 11, canvasHeight}};
     const int widths[] = {1, 3, 7, 8, 9, 15, 16, 17, 33};
     const int lefts[] = {0, 2, 15};
-    std::uint32_t seed = 3;
-    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
-    std::vector<std::uint32_t> background;
-    for (int i = 0; i < canvasWidth * canvasHeight; ++i)
-        background.push_back(0xFF000000 | next());
+    const std::vector<std::uint32_t> background = Noise(3).background(canvasWidth * canvasHeight);
     for (const DWORD destination : destinations)
         for (const D3DCOLOR colour : colours)
             for (const RECT& clip : clips)
@@ -431,10 +463,7 @@ TEST(D3d9RasterTest, OneColourSpansBlendAsTheirPixelsDoAlone) {
                             single.draw(rectangle(float(left + x), 1, 1, 1, colour));
                         const Image expected = single.capture();
                         const Image actual = whole.capture();
-                        for (int y = 0; y < canvasHeight; ++y)
-                            for (int x = 0; x < canvasWidth; ++x)
-                                ASSERT_EQ(actual.at(x, y), expected.at(x, y))
-                                    << "at " << x << ", " << y;
+                        ASSERT_TRUE(sameImage(actual, expected));
                     }
 }
 
@@ -444,15 +473,7 @@ TEST(D3d9RasterTest, UprightQuadsDrawExactlyAsTheirTwoTrianglesDo) {
     // tints and corner colours, every blend mode, and the scissor cutting each side.
     constexpr int canvasWidth = 40;
     constexpr int canvasHeight = 12;
-    struct Blending {
-        bool enabled;
-        DWORD source;
-        DWORD destination;
-    };
-    const Blending blendings[] = {{false, D3DBLEND_ONE, D3DBLEND_ZERO},
-                                  {true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
-                                  {true, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
-                                  {true, D3DBLEND_ONE, D3DBLEND_ONE}};
+    const Blending blendings[] = {opaque, alphaBlend, additive, addBoth};
     const struct {
         const char* what;
         float x, y, w, h;
@@ -472,14 +493,10 @@ TEST(D3d9RasterTest, UprightQuadsDrawExactlyAsTheirTwoTrianglesDo) {
     };
     const D3DCOLOR tints[] = {0xFFFFFFFF, 0xB3FFFFFF, 0x9040C0FF};
     const RECT clips[] = {{0, 0, canvasWidth, canvasHeight}, {7, 3, 29, 8}};
-    std::uint32_t seed = 5;
-    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
-    std::vector<std::uint32_t> background, picture;
-    for (int i = 0; i < canvasWidth * canvasHeight; ++i)
-        background.push_back(0xFF000000 | next());
+    Noise noise(5);
+    const std::vector<std::uint32_t> background = noise.background(canvasWidth * canvasHeight);
     constexpr int pictureWidth = 17, pictureHeight = 5;
-    for (int i = 0; i < pictureWidth * pictureHeight; ++i)
-        picture.push_back(std::uint32_t(next() % 256) << 24 | (next() & 0xFFFFFF));
+    const std::vector<std::uint32_t> picture = noise.picture(pictureWidth * pictureHeight);
 
     for (const Blending& blending : blendings)
         for (const auto& shape : shapes)
@@ -488,10 +505,9 @@ TEST(D3d9RasterTest, UprightQuadsDrawExactlyAsTheirTwoTrianglesDo) {
                     for (const bool shaded : {false, true})
                         for (const bool turnedStart : {false, true}) {
                             SCOPED_TRACE(::testing::Message()
-                                         << shape.what << ", blend " << blending.source << "/"
-                                         << blending.destination << ", tint " << std::hex << tint
-                                         << std::dec << ", clip " << clip.left << ".." << clip.right
-                                         << (shaded ? ", shaded" : "")
+                                         << shape.what << ", blend " << blending.what << ", tint "
+                                         << std::hex << tint << std::dec << ", clip " << clip.left
+                                         << ".." << clip.right << (shaded ? ", shaded" : "")
                                          << (turnedStart ? ", from the second corner" : ""));
                             Quad quad = rectangle(shape.x, shape.y, shape.w, shape.h, tint,
                                                   shape.u0, shape.v0, shape.u1, shape.v1);
@@ -502,32 +518,14 @@ TEST(D3d9RasterTest, UprightQuadsDrawExactlyAsTheirTwoTrianglesDo) {
                                 quad = {quad[1], quad[2], quad[3], quad[0]};
                             D3dCanvas fan(canvasWidth, canvasHeight);
                             D3dCanvas triangles(canvasWidth, canvasHeight);
-                            for (D3dCanvas* canvas : {&fan, &triangles}) {
-                                canvas->device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-                                canvas->device->SetTexture(
-                                    0, canvas->texture(canvasWidth, canvasHeight, background));
-                                canvas->draw(
-                                    rectangle(0, 0, canvasWidth, canvasHeight, 0xFFFFFFFF));
-                                canvas->device->SetRenderState(D3DRS_ALPHABLENDENABLE,
-                                                               blending.enabled);
-                                canvas->device->SetRenderState(D3DRS_SRCBLEND, blending.source);
-                                canvas->device->SetRenderState(D3DRS_DESTBLEND,
-                                                               blending.destination);
-                                canvas->device->SetTextureStageState(0, D3DTSS_ALPHAOP,
-                                                                     D3DTOP_MODULATE);
-                                canvas->device->SetScissorRect(&clip);
-                                canvas->device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
-                                canvas->device->SetTexture(
-                                    0, canvas->texture(pictureWidth, pictureHeight, picture));
-                            }
+                            for (D3dCanvas* canvas : {&fan, &triangles})
+                                prepare(*canvas, background, blending, clip, pictureWidth,
+                                        pictureHeight, picture);
                             ASSERT_EQ(fan.draw(quad), D3D_OK);
                             ASSERT_EQ(triangles.drawTriangles(quad), D3D_OK);
                             const Image expected = triangles.capture();
                             const Image actual = fan.capture();
-                            for (int y = 0; y < canvasHeight; ++y)
-                                for (int x = 0; x < canvasWidth; ++x)
-                                    ASSERT_EQ(actual.at(x, y), expected.at(x, y))
-                                        << "at " << x << ", " << y;
+                            ASSERT_TRUE(sameImage(actual, expected));
                         }
 }
 
@@ -538,14 +536,7 @@ TEST(D3d9RasterTest, TurnedQuadsDrawExactlyAsTheirTwoTrianglesDo) {
     // colours, every blend mode, corners of the wrong order (crossed), and the scissor.
     constexpr int canvasWidth = 40;
     constexpr int canvasHeight = 40;
-    struct Blending {
-        bool enabled;
-        DWORD source;
-        DWORD destination;
-    };
-    const Blending blendings[] = {{false, D3DBLEND_ONE, D3DBLEND_ZERO},
-                                  {true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
-                                  {true, D3DBLEND_SRCALPHA, D3DBLEND_ONE}};
+    const Blending blendings[] = {opaque, alphaBlend, additive};
     const struct {
         const char* what;
         float cx, cy, w, h;
@@ -559,14 +550,10 @@ TEST(D3d9RasterTest, TurnedQuadsDrawExactlyAsTheirTwoTrianglesDo) {
     const float angles[] = {0.02f, 0.3f, 1.1f, 2.7f, 4.0f};
     const D3DCOLOR tints[] = {0xFFFFFFFF, 0xB3FFFFFF, 0x9040C0FF};
     const RECT clips[] = {{0, 0, canvasWidth, canvasHeight}, {7, 5, 29, 31}};
-    std::uint32_t seed = 9;
-    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
-    std::vector<std::uint32_t> background, picture;
-    for (int i = 0; i < canvasWidth * canvasHeight; ++i)
-        background.push_back(0xFF000000 | next());
+    Noise noise(9);
+    const std::vector<std::uint32_t> background = noise.background(canvasWidth * canvasHeight);
     constexpr int pictureWidth = 16, pictureHeight = 8;
-    for (int i = 0; i < pictureWidth * pictureHeight; ++i)
-        picture.push_back(std::uint32_t(next() % 256) << 24 | (next() & 0xFFFFFF));
+    const std::vector<std::uint32_t> picture = noise.picture(pictureWidth * pictureHeight);
 
     for (const Blending& blending : blendings)
         for (const auto& shape : shapes)
@@ -576,9 +563,8 @@ TEST(D3d9RasterTest, TurnedQuadsDrawExactlyAsTheirTwoTrianglesDo) {
                         for (const int variant : {0, 1, 2}) {
                             SCOPED_TRACE(::testing::Message()
                                          << shape.what << ", turned " << angle << ", blend "
-                                         << blending.source << "/" << blending.destination
-                                         << ", tint " << std::hex << tint << std::dec << ", clip "
-                                         << clip.left << ".." << clip.right
+                                         << blending.what << ", tint " << std::hex << tint
+                                         << std::dec << ", clip " << clip.left << ".." << clip.right
                                          << (variant == 1   ? ", shaded"
                                              : variant == 2 ? ", crossed"
                                                             : ""));
@@ -597,32 +583,14 @@ TEST(D3d9RasterTest, TurnedQuadsDrawExactlyAsTheirTwoTrianglesDo) {
                                 std::swap(quad[1], quad[2]);
                             D3dCanvas fan(canvasWidth, canvasHeight);
                             D3dCanvas triangles(canvasWidth, canvasHeight);
-                            for (D3dCanvas* canvas : {&fan, &triangles}) {
-                                canvas->device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-                                canvas->device->SetTexture(
-                                    0, canvas->texture(canvasWidth, canvasHeight, background));
-                                canvas->draw(
-                                    rectangle(0, 0, canvasWidth, canvasHeight, 0xFFFFFFFF));
-                                canvas->device->SetRenderState(D3DRS_ALPHABLENDENABLE,
-                                                               blending.enabled);
-                                canvas->device->SetRenderState(D3DRS_SRCBLEND, blending.source);
-                                canvas->device->SetRenderState(D3DRS_DESTBLEND,
-                                                               blending.destination);
-                                canvas->device->SetTextureStageState(0, D3DTSS_ALPHAOP,
-                                                                     D3DTOP_MODULATE);
-                                canvas->device->SetScissorRect(&clip);
-                                canvas->device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
-                                canvas->device->SetTexture(
-                                    0, canvas->texture(pictureWidth, pictureHeight, picture));
-                            }
+                            for (D3dCanvas* canvas : {&fan, &triangles})
+                                prepare(*canvas, background, blending, clip, pictureWidth,
+                                        pictureHeight, picture);
                             ASSERT_EQ(fan.draw(quad), D3D_OK);
                             ASSERT_EQ(triangles.drawTriangles(quad), D3D_OK);
                             const Image expected = triangles.capture();
                             const Image actual = fan.capture();
-                            for (int y = 0; y < canvasHeight; ++y)
-                                for (int x = 0; x < canvasWidth; ++x)
-                                    ASSERT_EQ(actual.at(x, y), expected.at(x, y))
-                                        << "at " << x << ", " << y;
+                            ASSERT_TRUE(sameImage(actual, expected));
                         }
 }
 
