@@ -11,6 +11,7 @@
 #include "media/data_file.hpp"
 #include "media/bitmap.hpp"
 #include "media/draw.hpp"
+#include "media/render/opengl/opengl_renderer.hpp"
 #include "media/render/software/screen_buffer.hpp"
 
 #include "platform/allegro_gl.hpp"
@@ -44,13 +45,7 @@ struct Scene {
 };
 
 GLuint bareTexture(const Bitmap& bmp) {
-    const GLuint name = allegro_gl_make_texture(bmp.texture()->pixels);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return name;
+    return makeGlTextureFrom(bmp.texture()->pixels);
 }
 
 BITMAP* makePicture(int w, int h, int alpha) {

@@ -85,12 +85,7 @@ protected:
 
     // A texture of the picture alone, made as every picture's texture once was.
     GLuint ownTexture(const Bitmap& bmp) {
-        const GLuint name = allegro_gl_make_texture(bmp.texture()->pixels);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        const GLuint name = makeGlTextureFrom(bmp.texture()->pixels);
         ownTextures.push_back(name);
         return name;
     }

@@ -114,17 +114,12 @@ void setGlState() {
     glEnable(GL_TEXTURE_2D);
 }
 
-// AllegroGL makes linear, repeating textures; pictures are drawn pixel for pixel and clamped.
-GLuint makeGlTextureFrom(BITMAP* picture) {
-    const GLuint name = allegro_gl_make_texture(picture);
-    if (name == 0)
-        return 0;
-    glBindTexture(GL_TEXTURE_2D, name);
+// Pictures are drawn pixel for pixel and clamped at their edges.
+void sampleBoundTextureExactly() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return name;
 }
 
 // Names of pictures in the shared textures carry this bit; OpenGL's own names are small.
@@ -164,10 +159,7 @@ GLuint makePage(int size) {
     if (name == 0)
         return 0;
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    sampleBoundTextureExactly();
     const std::vector<unsigned char> clear(std::size_t(size) * std::size_t(size) * 4, 0);
     // Errors left by earlier calls must not be taken for this one's.
     for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
@@ -220,6 +212,16 @@ void setGlAttributes(int zDepth) {
 }
 
 } // namespace
+
+// AllegroGL makes linear, repeating textures.
+unsigned makeGlTextureFrom(BITMAP* picture) {
+    const GLuint name = allegro_gl_make_texture(picture);
+    if (name == 0)
+        return 0;
+    glBindTexture(GL_TEXTURE_2D, name);
+    sampleBoundTextureExactly();
+    return name;
+}
 
 void OpenGlRenderer::setUp(const ScreenRequest& request) {
     gameLog << "Trying to load OpenGL renderer.\n";

@@ -10,6 +10,10 @@
 
 #include <vector>
 
+// An OpenGL texture of the picture alone, sampled pixel for pixel and clamped at its edges; 0
+// when it cannot be made. The caller deletes it.
+unsigned makeGlTextureFrom(BITMAP* picture);
+
 class OpenGlRenderer final : public Renderer {
 public:
     DriverKind kind() const override { return DRIVER_OPENGL; }
