@@ -98,7 +98,6 @@ int loadDataThread(void* argument) {
     else
         errorLog << "Warning, unable to load the datafile \"" << gameData.fileName()
                  << "\"; every object must come from bg.dat.\n";
-    packfile_password(nullptr);
     gameData.setFileName(bgDataFilePath());
 
     preloadListed(context);

@@ -20,7 +20,6 @@ protected:
         data = std::make_unique<DataFile>(QUORBEL_DATAFILE);
         packfile_password(buildSettings::datafilePassword);
         const bool loaded = data->load();
-        packfile_password(nullptr);
         ASSERT_TRUE(loaded);
     }
 

@@ -60,7 +60,6 @@ TEST_F(DamagedContentTest, ADamagedModuleIsMissingAndTheRestOfTheFileLoads) {
         DataFile data(path);
         packfile_password(buildSettings::datafilePassword);
         ASSERT_TRUE(data.load());
-        packfile_password(nullptr);
 
         std::string damaged = "level_1";
         DATAFILE* record = nullptr;
@@ -124,7 +123,6 @@ TEST_F(DamagedContentTest, APictureOrSampleOfTheWrongSizeIsMissingAndTheRestOfTh
         DataFile data(path);
         packfile_password(buildSettings::datafilePassword);
         ASSERT_TRUE(data.load());
-        packfile_password(nullptr);
 
         EXPECT_EQ(data.find("gui/pic"), nullptr);
         EXPECT_TRUE(warnings.has("Warning, \"gui/pic\" in datafile \"" + path +

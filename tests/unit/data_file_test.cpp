@@ -42,7 +42,6 @@ protected:
     void loadWhole(DataFile& data) {
         packfile_password(buildSettings::datafilePassword);
         ASSERT_TRUE(data.load());
-        packfile_password(nullptr);
     }
 };
 
@@ -246,7 +245,6 @@ TEST_F(DataFileTest, LoadLogsBothLinesWhateverTheOutcome) {
         OwnedDataFile data(c.file);
         packfile_password(c.password);
         EXPECT_EQ(data.load(), c.loads) << c.file << " with " << (c.password ? c.password : "none");
-        packfile_password(nullptr);
         gameLog.removeStream(&log);
         const std::string text = log.str();
         const std::size_t loading = text.find("Loading datafile(" + c.file + ")!!!!\n");
@@ -270,7 +268,6 @@ TEST_F(DataFileTest, DamagedFilesAreRefusedWithAWarning) {
         OwnedDataFile data(damaged);
         packfile_password(buildSettings::datafilePassword);
         EXPECT_FALSE(data.load()) << "cut at " << length;
-        packfile_password(nullptr);
     }
     for (std::size_t length = 8; length < singles.size(); ++length) {
         writeFile(damaged, singles.substr(0, length));

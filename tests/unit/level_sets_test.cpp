@@ -59,7 +59,6 @@ protected:
         data = std::make_unique<OwnedDataFile>(QUORBEL_DATAFILE);
         packfile_password(buildSettings::datafilePassword);
         const bool loaded = data->load();
-        packfile_password(nullptr);
         ASSERT_TRUE(loaded) << QUORBEL_DATAFILE;
         Circles board;
         for (int s = 1; s <= setCount; ++s) {

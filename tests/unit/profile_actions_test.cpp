@@ -386,7 +386,6 @@ TEST_F(ProfileActionsTest, TheDatafileStillAnswersAfterProfileFilesAreUsed) {
     DataFile built(QUORBEL_DATAFILE);
     packfile_password(buildSettings::datafilePassword);
     ASSERT_TRUE(built.load());
-    packfile_password(nullptr);
 
     startWithList();
     ASSERT_EQ(act("createProfile", "anna"), Lines{"created"});

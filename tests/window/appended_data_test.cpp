@@ -22,7 +22,6 @@ TEST_F(AppendedDataTest, TheProgramsOwnDatafileLoadsWithThePasswordThenSinglesCo
     DataFile data("#");
     packfile_password(buildSettings::datafilePassword);
     ASSERT_TRUE(data.load());
-    packfile_password(nullptr);
 
     std::string nested = "A/B/C/Leaf";
     DATAFILE* record = nullptr;

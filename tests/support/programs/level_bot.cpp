@@ -55,7 +55,6 @@ int main(int argc, char** argv) {
     DataFile data(file);
     packfile_password(buildSettings::datafilePassword);
     const bool loaded = data.load();
-    packfile_password(nullptr);
     if (!loaded) {
         std::cerr << "Cannot read the datafile " << file << "\n";
         return 2;
