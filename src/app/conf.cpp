@@ -96,12 +96,14 @@ void startAllegro() {
 }
 
 void stopAllegro() {
-    // Allegro puts back the handlers it found when it exits, so its own go back first.
+    // Allegro's own handler calls allegro_exit, which hangs when a signal lands inside this
+    // one (the second Ctrl+C or kill of a slow quit): ours stay until Allegro puts back the
+    // handlers it found, which are ours from before it started.
+    allegro_exit();
     if (quitSignalsOverAllegro) {
-        platform::releaseQuitSignals();
+        platform::forgetQuitSignals();
         quitSignalsOverAllegro = false;
     }
-    allegro_exit();
 }
 
 bool fullScreenWanted() {

@@ -56,4 +56,11 @@ void releaseQuitSignals() {
     target = saved.empty() ? nullptr : saved.back().flag;
 }
 
+void forgetQuitSignals() {
+    if (saved.empty())
+        return;
+    saved.pop_back();
+    target = saved.empty() ? nullptr : saved.back().flag;
+}
+
 } // namespace platform

@@ -15,4 +15,9 @@ void catchQuitSignals(std::atomic<bool>& flag);
 // Puts back the handlers the latest catchQuitSignals found; nothing when none is active.
 void releaseQuitSignals();
 
+// Ends the latest catch and leaves the handlers alone: for after a library that puts back,
+// when it exits, the handlers it found. Ours stay in place all through its exit, so a signal
+// then never runs the library's own handler in the middle of its tear-down.
+void forgetQuitSignals();
+
 } // namespace platform

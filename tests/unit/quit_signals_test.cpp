@@ -44,6 +44,36 @@ TEST(QuitSignalsTest, EachSignalSetsTheFlagAndReleasingPutsBackWhatWasThere) {
     }
 }
 
+TEST(QuitSignalsTest, ForgettingACatchLeavesWhatALibraryPutBackOnItsExit) {
+    outerFlag = false;
+    innerFlag = false;
+    foreignCalls = 0;
+    struct sigaction original {};
+    sigaction(SIGTERM, nullptr, &original);
+    platform::catchQuitSignals(outerFlag);
+    struct sigaction ours {};
+    sigaction(SIGTERM, nullptr, &ours);
+    // A library starts over ours and puts back what it found when it exits.
+    struct sigaction found {};
+    struct sigaction foreign {};
+    foreign.sa_handler = foreignHandler;
+    sigaction(SIGTERM, &foreign, &found);
+    platform::catchQuitSignals(innerFlag);
+    sigaction(SIGTERM, &found, nullptr);
+
+    platform::forgetQuitSignals();
+    raise(SIGTERM);
+    EXPECT_EQ(foreignCalls, 0);
+    EXPECT_TRUE(outerFlag);
+    EXPECT_FALSE(innerFlag);
+
+    platform::releaseQuitSignals();
+    struct sigaction after {};
+    sigaction(SIGTERM, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, original.sa_handler);
+    EXPECT_EQ(ours.sa_handler, found.sa_handler);
+}
+
 TEST(QuitSignalsTest, ASecondSignalWhileQuittingEndsTheProcessAtOnce) {
     EXPECT_EXIT(
         {
