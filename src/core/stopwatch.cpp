@@ -2,25 +2,25 @@
 
 #include "core/clock.hpp"
 
-#include <algorithm>
-
-namespace {
-
-void enrol(stopwatch* watch) { stopwatchRegistry().push_back(watch); }
-
-} // namespace
-
 std::vector<stopwatch*>& stopwatchRegistry() {
     static auto* registry = new std::vector<stopwatch*>;
     return *registry;
 }
 
-stopwatch::stopwatch() { enrol(this); }
+void stopwatch::enrol() {
+    auto& registry = stopwatchRegistry();
+    slot = registry.size();
+    registry.push_back(this);
+}
+
+stopwatch::stopwatch() {
+    enrol();
+}
 
 stopwatch::stopwatch(const stopwatch& other)
     : startedAt(other.startedAt), duration(other.duration), running(other.running),
       pausedAt(other.pausedAt), paused(other.paused) {
-    enrol(this);
+    enrol();
 }
 
 stopwatch& stopwatch::operator=(const stopwatch& other) {
@@ -33,15 +33,21 @@ stopwatch& stopwatch::operator=(const stopwatch& other) {
 }
 
 stopwatch::~stopwatch() {
+    // The last one takes this one's place.
     auto& registry = stopwatchRegistry();
-    const auto entry = std::find(registry.begin(), registry.end(), this);
-    if (entry != registry.end())
-        registry.erase(entry);
+    stopwatch* last = registry.back();
+    registry[slot] = last;
+    last->slot = slot;
+    registry.pop_back();
 }
 
-std::uint32_t stopwatch::now() { return frameClock.elapsedMilliseconds(); }
+std::uint32_t stopwatch::now() {
+    return frameClock.elapsedMilliseconds();
+}
 
-void stopwatch::start(std::uint32_t newDuration) { startAt(now(), newDuration); }
+void stopwatch::start(std::uint32_t newDuration) {
+    startAt(now(), newDuration);
+}
 
 void stopwatch::startAt(std::uint32_t startTime, std::uint32_t newDuration) {
     startedAt = startTime;
@@ -85,7 +91,9 @@ std::uint32_t stopwatch::elapsed() const {
     return duration;
 }
 
-int stopwatch::remaining() const { return int(duration) - int(elapsed()); }
+int stopwatch::remaining() const {
+    return int(duration) - int(elapsed());
+}
 
 bool stopwatch::expired() {
     if (paused)

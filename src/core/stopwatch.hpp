@@ -2,6 +2,7 @@
 // freeze and thaw all of them at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -40,13 +41,17 @@ public:
     static void resumeAll();
 
 private:
+    void enrol();
+
     std::uint32_t startedAt = 0;
     std::uint32_t duration = 0;
     bool running = false;
     std::uint32_t pausedAt = 0;
     bool paused = false;
+    // Where this one is in the registry, so that leaving it costs the same for thousands.
+    std::size_t slot = 0;
 };
 
-// Every live stopwatch in order of construction. Built on first use and never destroyed, so
+// Every live stopwatch, in no set order. Built on first use and never destroyed, so
 // stopwatches in other globals may come and go at any time.
 std::vector<stopwatch*>& stopwatchRegistry();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -140,6 +142,27 @@ TEST_F(ClockTest, TheRegistryHoldsEachLiveStopwatchOnce) {
         EXPECT_EQ(std::count(registry.begin(), registry.end(), &a), 1);
     }
     EXPECT_EQ(registry.size(), before);
+}
+
+TEST_F(ClockTest, StopwatchesLeavingInAnyOrderLeaveTheOthersRegistered) {
+    const auto& registry = stopwatchRegistry();
+    const std::size_t before = registry.size();
+    std::vector<std::optional<stopwatch>> watches(6);
+    for (auto& watch : watches) {
+        watch.emplace();
+        watch->start(1000);
+    }
+    // The last, the first and one in the middle leave.
+    for (const std::size_t gone : {std::size_t(5), std::size_t(0), std::size_t(2)})
+        watches[gone].reset();
+    EXPECT_EQ(registry.size(), before + 3);
+    stopwatch::pauseAll();
+    clock.advance(400);
+    stopwatch::resumeAll();
+    for (const std::size_t kept : {std::size_t(1), std::size_t(3), std::size_t(4)}) {
+        EXPECT_EQ(std::count(registry.begin(), registry.end(), &*watches[kept]), 1);
+        EXPECT_EQ(watches[kept]->elapsed(), 0u);
+    }
 }
 
 } // namespace
