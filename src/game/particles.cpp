@@ -393,7 +393,8 @@ void Particle::update() {
     const float share = total > 0.0f ? left / total : 0.0f;
     // Rises 0 -> 1 over the first half of the life and falls back over the second: the lower
     // of the two slopes, which spares a branch that lives of every length would mispredict.
-    const float rise = 2.0f * left / total;
+    // Doubling is exact, so twice the share is 2 * left / total to the last bit.
+    const float rise = 2.0f * share;
     const float fall = 2.0f * (total - left) / total;
     const float triangle = total > 0.0f ? std::min(rise, fall) : 0.0f;
     auto move = [this] {
