@@ -1,9 +1,14 @@
 // One standard scene drawn through our drawing layer and through the bare library, under
 // each renderer, printed as frames per second and as the ratio between the two; the
-// Direct3D renderer, which has no library beneath it, is compared with the software one.
-// Each ratio is the median over repetitions in which the renderers take turns. A full ball
-// board is timed too, against the same sprites drawn from a list made beforehand: the ratio
-// is what the board's own work costs.
+// Direct3D renderer, which has no library beneath it, is compared with the software one,
+// which draws the same scene inside the Direct3D run into a back buffer of its own, in short
+// rounds taking turns with Direct3D's, so the two meet the same load on the machine. Each
+// ratio is the median over rounds in which the two sides take turns. The software and
+// Direct3D renderers draw on this thread alone, so their ratios are of this thread's
+// processor time, which waiting for a processor that other programs hold does not stretch;
+// OpenGL's drawing finishes on the driver's threads, so its ratios are of wall time. The fps
+// are of wall time. A full ball board is timed too, against the same sprites drawn from a
+// list made beforehand: the ratio is what the board's own work costs.
 // Run under a display: xvfb-run -a -s "-screen 0 1024x768x24" build/bench/bench_draw [reps]
 #include "app/conf.hpp"
 #include "core/settings.hpp"
@@ -13,14 +18,17 @@
 #include "media/draw.hpp"
 #include "media/render/opengl/opengl_renderer.hpp"
 #include "media/render/software/screen_buffer.hpp"
+#include "media/render/software/software_renderer.hpp"
 
 #include "platform/allegro_gl.hpp"
+#include "platform/clock.hpp"
 #include "renderer_turns.hpp"
 
 #include <allegro.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -169,12 +177,19 @@ void finish() {
         glFinish();
 }
 
-// Seconds per frame of `draw`, over a tenth of a second of wall time.
-double secondsPerFrame(void (*draw)()) {
+// Seconds per frame of one round: wall time, and this thread's processor time.
+struct FrameCost {
+    double wall = 0;
+    double processor = 0;
+};
+
+// The cost of a frame of `draw`, over `round` seconds of wall time.
+FrameCost secondsPerFrame(void (*draw)(), double round = 0.1) {
     using Clock = std::chrono::steady_clock;
     draw();
     finish();
     int frames = 0;
+    const std::uint64_t processorStart = platform::threadCpuMicroseconds();
     const Clock::time_point start = Clock::now();
     std::chrono::duration<double> spent{};
     do {
@@ -182,8 +197,9 @@ double secondsPerFrame(void (*draw)()) {
         finish();
         ++frames;
         spent = Clock::now() - start;
-    } while (spent.count() < 0.1);
-    return spent.count() / frames;
+    } while (spent.count() < round);
+    const double processor = double(platform::threadCpuMicroseconds() - processorStart) / 1e6;
+    return {spent.count() / frames, processor / frames};
 }
 
 void drawBare() {
@@ -194,11 +210,26 @@ void drawBare() {
 }
 
 struct Timings {
-    std::vector<double> ours;
-    std::vector<double> bare;
-    std::vector<double> board;
-    std::vector<double> boardList;
+    std::vector<FrameCost> ours;
+    std::vector<FrameCost> bare;
+    std::vector<FrameCost> board;
+    std::vector<FrameCost> boardList;
+    // Under Direct3D: the software renderer's rounds, in turn with `ours`.
+    std::vector<FrameCost> software;
 };
+
+// The wall or the processor seconds of each round.
+std::vector<double> seconds(const std::vector<FrameCost>& rounds, bool processor) {
+    std::vector<double> out;
+    for (const FrameCost& round : rounds)
+        out.push_back(processor ? round.processor : round.wall);
+    return out;
+}
+
+// Frames per second from the rounds' wall time.
+double fps(const std::vector<FrameCost>& rounds) {
+    return 1.0 / median(seconds(rounds, false));
+}
 
 // Every cell filled: the eight colours in turn, with a pit or a bonus now and then.
 struct BoardScene {
@@ -234,8 +265,8 @@ void drawBoardList() {
 // from round to round: ours, bare, bare, ours, ours, bare...
 constexpr int roundsPerRepetition = 4;
 
-void timeInTurns(void (*ours)(), void (*other)(), std::vector<double>& oursTimes,
-                 std::vector<double>* otherTimes) {
+void timeInTurns(void (*ours)(), void (*other)(), std::vector<FrameCost>& oursTimes,
+                 std::vector<FrameCost>* otherTimes) {
     for (int round = 0; round < roundsPerRepetition; ++round) {
         if (otherTimes && round % 2)
             otherTimes->push_back(secondsPerFrame(other));
@@ -245,16 +276,76 @@ void timeInTurns(void (*ours)(), void (*other)(), std::vector<double>& oursTimes
     }
 }
 
+// The software renderer beside the Direct3D one: its own copies of the pictures (the texture
+// cache tells pictures apart by address) and a 32-bit back buffer, as its own set-up makes.
+class SoftwareBeside {
+public:
+    SoftwareBeside() : direct3D(currentRenderer()), direct3DTarget(drawTarget) {
+        setCurrentRenderer(&renderer);
+        pictures = makeScene();
+        target = create_bitmap_ex(32, SCREEN_W, SCREEN_H);
+        clear_bitmap(target);
+        setCurrentRenderer(direct3D);
+    }
+    ~SoftwareBeside() {
+        setCurrentRenderer(&renderer);
+        freeScene(pictures);
+        destroy_bitmap(target);
+        setCurrentRenderer(direct3D);
+        drawTarget = direct3DTarget;
+    }
+    SoftwareBeside(const SoftwareBeside&) = delete;
+    SoftwareBeside& operator=(const SoftwareBeside&) = delete;
+
+    // The cost of a frame of the scene through the software renderer.
+    FrameCost round(double seconds) {
+        Scene* direct3DScene = scene;
+        scene = &pictures;
+        drawTarget = target;
+        setCurrentRenderer(&renderer);
+        const FrameCost cost = secondsPerFrame(drawOurs, seconds);
+        setCurrentRenderer(direct3D);
+        drawTarget = direct3DTarget;
+        scene = direct3DScene;
+        return cost;
+    }
+
+private:
+    SoftwareRenderer renderer;
+    Renderer* direct3D;
+    BITMAP* direct3DTarget;
+    Scene pictures;
+    BITMAP* target = nullptr;
+};
+
+// Direct3D and the software renderer in short rounds in turn, the one going first changing
+// from round to round, so that a change of load in the machine weighs on both alike.
+constexpr int pairsPerRepetition = 16;
+constexpr double pairRoundSeconds = 0.02;
+
+void timeAgainstSoftware(Timings& timings) {
+    SoftwareBeside software;
+    for (int pair = 0; pair < pairsPerRepetition; ++pair) {
+        if (pair % 2)
+            timings.software.push_back(software.round(pairRoundSeconds));
+        timings.ours.push_back(secondsPerFrame(drawOurs, pairRoundSeconds));
+        if (!(pair % 2))
+            timings.software.push_back(software.round(pairRoundSeconds));
+    }
+}
+
 // One repetition under one renderer: ours and the bare library taking turns.
 void timeOnce(DriverKind kind, Timings& timings) {
     Conf conf(1, kind);
     Scene built = makeScene();
     scene = &built;
-    // Direct3D draws only inside a scene; it has no bare library and is paired with the
-    // software renderer's own rounds.
+    // Direct3D draws only inside a scene; it has no bare library and takes turns with the
+    // software renderer instead.
     conf.beginFrame();
-    timeInTurns(drawOurs, drawBare, timings.ours,
-                kind != DRIVER_DIRECT3D ? &timings.bare : nullptr);
+    if (kind == DRIVER_DIRECT3D)
+        timeAgainstSoftware(timings);
+    else
+        timeInTurns(drawOurs, drawBare, timings.ours, &timings.bare);
     conf.present();
     freeScene(built);
     scene = nullptr;
@@ -277,24 +368,27 @@ int main(int argc, char** argv) {
         return 1;
     for (DriverKind kind : benchRenderers) {
         const Timings& t = timings[kind];
-        const std::vector<double>& base =
-            kind == DRIVER_DIRECT3D ? timings[DRIVER_SOFTWARE].ours : t.bare;
-        const std::vector<double> ratios = pairRatios(t.ours, base);
+        const bool processor = kind != DRIVER_OPENGL;
+        const char* measure = processor ? "processor time" : "wall time";
+        const std::vector<FrameCost>& base = kind == DRIVER_DIRECT3D ? t.software : t.bare;
+        const std::vector<double> ratios =
+            pairRatios(seconds(t.ours, processor), seconds(base, processor));
         if (ratios.empty())
             continue;
-        std::printf("%s: ours %.1f fps, %s %.1f fps, ratio %.3fx (median of %d interleaved "
+        std::printf("%s: ours %.1f fps, %s %.1f fps, ratio %.3fx (%s, median of %d interleaved "
                     "rounds; aim <= %s)\n",
-                    rendererTitle(kind), 1.0 / median(t.ours),
-                    kind == DRIVER_DIRECT3D ? "software renderer" : "bare library",
-                    1.0 / median(base), median(ratios), int(ratios.size()),
+                    rendererTitle(kind), fps(t.ours),
+                    kind == DRIVER_DIRECT3D ? "software renderer" : "bare library", fps(base),
+                    median(ratios), measure, int(ratios.size()),
                     kind == DRIVER_DIRECT3D   ? "1.3x"
                     : kind == DRIVER_SOFTWARE ? "0.8x"
                                               : "1.1x");
-        const std::vector<double> boardRatios = pairRatios(t.board, t.boardList);
+        const std::vector<double> boardRatios =
+            pairRatios(seconds(t.board, processor), seconds(t.boardList, processor));
         if (!boardRatios.empty())
-            std::printf("%s board: %.1f fps, from a list %.1f fps, ratio %.3fx (aim <= 1.3x)\n",
-                        rendererTitle(kind), 1.0 / median(t.board), 1.0 / median(t.boardList),
-                        median(boardRatios));
+            std::printf("%s board: %.1f fps, from a list %.1f fps, ratio %.3fx (%s; aim <= 1.3x)\n",
+                        rendererTitle(kind), fps(t.board), fps(t.boardList), median(boardRatios),
+                        measure);
     }
     return 0;
 }

@@ -114,7 +114,9 @@ double runPlain(const std::vector<std::vector<std::uint8_t>>& live) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int repetitions = repetitionsFrom(argc, argv, 15);
+    // A run takes about a millisecond: many of them, so that the median rides out the load of
+    // a shared machine.
+    const int repetitions = repetitionsFrom(argc, argv, 201);
     // Particle pictures are looked up in the datafile, which needs Allegro.
     if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
         return 1;

@@ -15,6 +15,12 @@ int RandomStream::rand() {
     return int(engine() >> 1);
 }
 
+void RandomStream::rand(int* out, int count) {
+    ScopedLock lock(mutex);
+    for (int i = 0; i < count; ++i)
+        out[i] = int(engine() >> 1);
+}
+
 GameRandom& gameRandom() {
     // Never destroyed: effects may still draw while other globals go away.
     static GameRandom& streams = *[] {

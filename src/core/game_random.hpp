@@ -20,6 +20,9 @@ public:
     void seed(std::uint32_t seed);
     // 0 to randMax.
     int rand();
+    // The next `count` draws into `out`, as many rand() calls in a row would give them, for
+    // one lock: a burst of effects draws dozens at once.
+    void rand(int* out, int count);
 
 private:
     // The loader thread may start animations while the main thread plays.

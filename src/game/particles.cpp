@@ -11,6 +11,7 @@
 #include "media/draw.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -50,22 +51,63 @@ bool effectsOn() {
     return currentProfile ? currentProfile->particleEffects : settings.particleEffects;
 }
 
-int looks(int n) {
-    return gameRandom().looks.rand() % n;
+// The next N draws of the looks stream, taken under one lock and handed out in order, so a
+// burst draws the same numbers as one lock per draw would.
+template <int N> class LooksDraws {
+public:
+    LooksDraws() { gameRandom().looks.rand(values, N); }
+    // 0 to n - 1.
+    int operator()(int n) { return values[next++] % n; }
+
+private:
+    int values[N];
+    int next = 0;
+};
+
+// A direction drawn in whole hundredths of a radian, 0.00 to 6.27, with its cosine and sine.
+struct Heading {
+    float radians;
+    float cos;
+    float sin;
+};
+
+constexpr int headingSteps = 628;
+
+using HeadingTable = std::array<std::array<float, 2>, headingSteps>;
+
+// The cosines and sines by the very calls a spawn made before, so every position comes out to
+// the last bit as it did. A plain function, not a lambda: the compiler would work a lambda out
+// while building, correctly rounded, which the library's values not always are.
+HeadingTable makeHeadingTable() {
+    HeadingTable made{};
+    for (int i = 0; i < headingSteps; ++i) {
+        const float radians = float(i) / 100.0f;
+        made[std::size_t(i)] = {std::cos(radians), std::sin(radians)};
+    }
+    return made;
 }
 
-// 0.00 to 6.27 radians.
-float randomDirection() {
-    return float(looks(628)) / 100.0f;
+Heading heading(int hundredths) {
+    static const HeadingTable table = makeHeadingTable();
+    const std::array<float, 2>& unit = table[std::size_t(hundredths)];
+    return {float(hundredths) / 100.0f, unit[0], unit[1]};
+}
+
+template <int N> Heading randomHeading(LooksDraws<N>& draw) {
+    return heading(draw(headingSteps));
+}
+
+template <int N> float randomDirection(LooksDraws<N>& draw) {
+    return float(draw(headingSteps)) / 100.0f;
 }
 
 // One of the eight rainbow pictures.
-const char* rainbow() {
+template <int N> const char* rainbow(LooksDraws<N>& draw) {
     static const char* const names[] = {
         "particles/rainbow1/", "particles/rainbow2/", "particles/rainbow3/", "particles/rainbow4/",
         "particles/rainbow5/", "particles/rainbow6/", "particles/rainbow7/", "particles/rainbow8/",
     };
-    return names[looks(8)];
+    return names[draw(8)];
 }
 
 // The frame of the level's world; the first world without a level in play.
@@ -99,12 +141,12 @@ Particle* emit(ParticleSystem& system, const ParticleEmitter& at, const char* im
 // The direction is drawn whether or not the particle is refused, so the looks stream runs the
 // same with effects off.
 Particle* emitAt(ParticleSystem& system, const ParticleEmitter& at, const char* image, int kind,
-                 int life, float size, float distance, float direction) {
+                 int life, float size, float distance, const Heading& direction) {
     Particle* p = emit(system, at, image, kind, life, size);
     if (p) {
-        p->x += distance * std::cos(direction);
-        p->y += distance * std::sin(direction);
-        p->direction = direction;
+        p->x += distance * direction.cos;
+        p->y += distance * direction.sin;
+        p->direction = direction.radians;
     }
     return p;
 }
@@ -117,10 +159,11 @@ void theme(Particle* p) {
 
 // Fifteen puffs flying out from the emitter.
 [[gnu::noinline]] void puffBurst(ParticleSystem& system, const ParticleEmitter& at, float size) {
+    LooksDraws<15 * 3> draw;
     for (int i = 0; i < 15; ++i) {
-        const float direction = randomDirection();
-        const int life = looks(15) + 30;
-        const float speed = float(looks(20)) / 10.0f;
+        const Heading direction = randomHeading(draw);
+        const int life = draw(15) + 30;
+        const float speed = float(draw(20)) / 10.0f;
         Particle* p = emitAt(system, at, "particles/newpuff/", 16, life, size, 16.0f, direction);
         theme(p);
         if (p)
@@ -132,11 +175,12 @@ void theme(Particle* p) {
     emit(system, at, "particles/wave/", 2, 20, 32.0f);
 }
 
-// One rainbow at the origin flying along a random direction.
-void rainbowAtOrigin(ParticleSystem& system, const ParticleEmitter& at, int kind, float size,
-                     int life, float speed) {
-    const char* image = rainbow();
-    const float direction = randomDirection();
+// One rainbow at the origin flying along a random direction; takes two draws.
+template <int N>
+void rainbowAtOrigin(ParticleSystem& system, const ParticleEmitter& at, LooksDraws<N>& draw,
+                     int kind, float size, int life, float speed) {
+    const char* image = rainbow(draw);
+    const float direction = randomDirection(draw);
     if (Particle* p = emit(system, at, image, kind, life, size)) {
         p->direction = direction;
         p->speed = speed;
@@ -151,45 +195,51 @@ void rainbowAtOrigin(ParticleSystem& system, const ParticleEmitter& at, int kind
 }
 
 [[gnu::noinline]] void shardCloud(ParticleSystem& system, const ParticleEmitter& at) {
-    const float direction = randomDirection();
+    LooksDraws<1> draw;
+    const float direction = randomDirection(draw);
     if (Particle* p = emit(system, at, "particles/shardcloud/", 12, 30, 64.0f))
         p->direction = direction;
 }
 
 [[gnu::noinline]] void launchSpark(ParticleSystem& system, const ParticleEmitter& at) {
-    const char* image = rainbow();
-    const float distance = float(looks(4) + 12);
-    const float direction = randomDirection();
-    const int life = looks(10) + 10;
+    LooksDraws<4> draw;
+    const char* image = rainbow(draw);
+    const float distance = float(draw(4) + 12);
+    const Heading direction = randomHeading(draw);
+    const int life = draw(10) + 10;
     emitAt(system, at, image, 7, life, 16.0f, distance, direction);
 }
 
 [[gnu::noinline]] void endStar(ParticleSystem& system, const ParticleEmitter& at) {
-    const float distance = float(looks(20));
-    emitAt(system, at, "particles/star/", 7, 20, 8.0f, distance, randomDirection());
+    LooksDraws<2> draw;
+    const float distance = float(draw(20));
+    emitAt(system, at, "particles/star/", 7, 20, 8.0f, distance, randomHeading(draw));
 }
 
 [[gnu::noinline]] void rowSparks(ParticleSystem& system, const ParticleEmitter& at) {
-    const float near = randomDirection();
+    LooksDraws<3> draw;
+    const Heading near = randomHeading(draw);
     if (Particle* p = emitAt(system, at, "particles/blue/", 15, 20, 48.0f, 3.0f, near))
-        p->direction = near + 3.1415f;
-    const float distance = float(looks(10) + 10);
-    const float far = randomDirection();
+        p->direction = near.radians + 3.1415f;
+    const float distance = float(draw(10) + 10);
+    const Heading far = randomHeading(draw);
     if (Particle* p = emitAt(system, at, "particles/blue/", 15, 20, 4.0f, distance, far))
-        p->direction = far + 3.1415f;
+        p->direction = far.radians + 3.1415f;
 }
 
 [[gnu::noinline]] void starSparkle(ParticleSystem& system, const ParticleEmitter& at) {
-    const float distance = float(looks(10) + 10);
-    const float direction = randomDirection();
+    LooksDraws<2> draw;
+    const float distance = float(draw(10) + 10);
+    const Heading direction = randomHeading(draw);
     if (Particle* p = emitAt(system, at, "misc/star/lit/", 15, 20, 16.0f, distance, direction))
-        p->direction = direction + 3.1415f;
+        p->direction = direction.radians + 3.1415f;
 }
 
 [[gnu::noinline]] void titleStar(ParticleSystem& system, const ParticleEmitter& at) {
-    const int dx = looks(333) - 166;
-    const int dy = looks(33) - 16;
-    const float direction = randomDirection();
+    LooksDraws<3> draw;
+    const int dx = draw(333) - 166;
+    const int dy = draw(33) - 16;
+    const float direction = randomDirection(draw);
     if (Particle* p = emit(system, at, "particles/star/", 15, 20, 32.0f)) {
         p->x = float(p->originX + dx);
         p->y = float(p->originY + dy);
@@ -198,8 +248,9 @@ void rainbowAtOrigin(ParticleSystem& system, const ParticleEmitter& at, int kind
 }
 
 [[gnu::noinline]] void pitPuff(ParticleSystem& system, const ParticleEmitter& at) {
-    const float direction = randomDirection();
-    const int life = looks(15) + 30;
+    LooksDraws<2> draw;
+    const float direction = randomDirection(draw);
+    const int life = draw(15) + 30;
     const float size = std::trunc(float(at.tick) / 3.5f) + 4.0f;
     Particle* p = emit(system, at, "particles/newpuff/", 16, life, size);
     theme(p);
@@ -222,20 +273,23 @@ void rainbowAtOrigin(ParticleSystem& system, const ParticleEmitter& at, int kind
         wave(system, at);
         puffBurst(system, at, 32.0f);
     }
-    const int life = looks(15) + 30;
-    const float speed = float(looks(10) + tick * tick / 64) / 30.0f;
-    rainbowAtOrigin(system, at, 17, float((50 - tick) / 5 + 8), life, speed);
+    LooksDraws<4> draw;
+    const int life = draw(15) + 30;
+    const float speed = float(draw(10) + tick * tick / 64) / 30.0f;
+    rainbowAtOrigin(system, at, draw, 17, float((50 - tick) / 5 + 8), life, speed);
 }
 
 [[gnu::noinline]] void mouseBurst(ParticleSystem& system, const ParticleEmitter& at) {
+    LooksDraws<20 * 4 + 10 * 3> draw;
     for (int i = 0; i < 20; ++i) {
-        const int life = looks(15) + 30;
-        rainbowAtOrigin(system, at, 18, 32.0f, life, float(looks(20)) / 10.0f + 6.0f);
+        const int life = draw(15) + 30;
+        const float speed = float(draw(20)) / 10.0f + 6.0f;
+        rainbowAtOrigin(system, at, draw, 18, 32.0f, life, speed);
     }
     for (int i = 0; i < 10; ++i) {
-        const float direction = randomDirection();
-        const int life = looks(15) + 30;
-        const float speed = float(looks(20)) / 10.0f + 3.0f;
+        const float direction = randomDirection(draw);
+        const int life = draw(15) + 30;
+        const float speed = float(draw(20)) / 10.0f + 3.0f;
         if (Particle* p = emit(system, at, "particles/newpuff/", 19, life, 32.0f)) {
             p->direction = direction;
             p->speed = speed;
@@ -339,7 +393,8 @@ void Particle::update() {
     const float share = total > 0.0f ? left / total : 0.0f;
     // Rises 0 -> 1 over the first half of the life and falls back over the second: the lower
     // of the two slopes, which spares a branch that lives of every length would mispredict.
-    const float rise = 2.0f * left / total;
+    // Doubling is exact, so twice the share is 2 * left / total to the last bit.
+    const float rise = 2.0f * share;
     const float fall = 2.0f * (total - left) / total;
     const float triangle = total > 0.0f ? std::min(rise, fall) : 0.0f;
     auto move = [this] {

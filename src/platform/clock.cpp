@@ -31,6 +31,13 @@ std::uint64_t tickMicroseconds() {
     return monotonicMicroseconds();
 }
 
+std::uint64_t threadCpuMicroseconds() {
+    timespec used;
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used) != 0)
+        return 0;
+    return std::uint64_t(used.tv_sec) * 1000000u + std::uint64_t(used.tv_nsec) / 1000u;
+}
+
 void rest(unsigned milliseconds) {
     if (TickSource* source = installedSource.load()) {
         source->rest(milliseconds);

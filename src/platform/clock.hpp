@@ -19,6 +19,10 @@ public:
 std::uint64_t tickMilliseconds();
 std::uint64_t tickMicroseconds();
 
+// Processor time the calling thread has used, in microseconds: unlike the ticks, it stands
+// still while the thread waits for a processor other programs hold.
+std::uint64_t threadCpuMicroseconds();
+
 // Gives up the processor: 0 yields the rest of the time slice, more sleeps about that long.
 void rest(unsigned milliseconds);
 

@@ -386,7 +386,7 @@ TEST(D3d9RasterTest, SpritesOfEverySizeAndClipDrawAsTheirPixelsDoAlone) {
                           {5, 0, canvasWidth, canvasHeight},
                           {0, 1, 20, canvasHeight},
                           {3, 0, 11, 4}};
-    const int widths[] = {1, 3, 7, 8, 9, 15, 16, 17, 24, 33};
+    const int widths[] = {1, 3, 7, 8, 9, 15, 16, 17, 24, 33, 47};
     const int lefts[] = {0, 2, 15};
     Noise noise(11);
     const std::vector<std::uint32_t> background = noise.background(canvasWidth * canvasHeight);

@@ -33,6 +33,23 @@ TEST(GameRandomTest, ASeedRepeatsItsSequenceAndDrawsStayInRange) {
     EXPECT_TRUE(high);
 }
 
+// A batch gives what as many single draws would, also across the engine's refill of its
+// state every 624 draws, and the draws after it go on from there.
+TEST(GameRandomTest, ABatchDrawsWhatSingleDrawsWould) {
+    for (int count : {0, 1, 2, 45, 623, 700, 1300}) {
+        SCOPED_TRACE(count);
+        RandomStream single(5);
+        RandomStream batched(5);
+        // Not starting on a refill.
+        single.rand();
+        batched.rand();
+        std::vector<int> out(std::size_t(count) + 1, -1);
+        batched.rand(out.data(), count);
+        out.back() = batched.rand();
+        EXPECT_EQ(out, draws(single, count + 1));
+    }
+}
+
 TEST(GameRandomTest, DrawingLooksLeavesThePlayStreamAlone) {
     GameRandom& random = gameRandom();
     random.play.seed(3);

@@ -308,6 +308,36 @@ TEST_F(ParticlesTest, SeededBurstsFlyInManyDirections) {
     }
 }
 
+// A star of the level-end pop takes a distance and then a direction from the looks stream,
+// and lies that far along it from the emitter, to the last bit of sin and cos.
+TEST_F(ParticlesTest, StarsLieAtTheirDrawnDistanceAndDirection) {
+    gameRandom().looks.seed(29);
+    RandomStream same(29);
+    ParticleSystem system;
+    std::set<int> directions;
+    for (int i = 0; i < 3000; ++i) {
+        ParticleEmitter star(effect::levelEndPop, 100 + i % 400, 50 + i % 300);
+        star.tick = 40;
+        star.update(system);
+        const Particle& p = system.particles()[std::size_t(i)];
+        const float distance = float(same.rand() % 20);
+        const int hundredths = same.rand() % 628;
+        directions.insert(hundredths);
+        // Kept from being worked out at build time, and both taken of one value, as the effects
+        // take them: the library's sine of a lone call may differ in the last bit.
+        volatile float drawn = float(hundredths) / 100.0f;
+        const float direction = drawn;
+        const float cos = std::cos(direction);
+        const float sin = std::sin(direction);
+        ASSERT_EQ(p.direction, direction) << i;
+        ASSERT_EQ(p.x, float(star.x) + distance * cos) << i;
+        ASSERT_EQ(p.y, float(star.y) + distance * sin) << i;
+    }
+    EXPECT_GT(directions.size(), 600u);
+    // Nothing drawn beyond the stars' own.
+    EXPECT_EQ(gameRandom().looks.rand(), same.rand());
+}
+
 TEST_F(ParticlesTest, DeadSlotsAreReusedFirstAndCountedUntilCleared) {
     const int before = liveParticleCount;
     ParticleSystem system;

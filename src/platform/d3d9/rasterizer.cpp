@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QUORBEL_AVX2_SPANS 1
+#endif
 
 namespace d3d9 {
 namespace {
@@ -249,6 +253,101 @@ inline Eight expandEight(Eight value, int up, int down) {
     return _mm_or_si128(_mm_slli_epi16(value, up), _mm_srli_epi16(value, down));
 }
 
+#if defined(QUORBEL_AVX2_SPANS)
+// The same span arithmetic sixteen pixels at a time, where the processor has the wide lanes.
+#define WIDE_LANES __attribute__((target("avx2"), always_inline)) inline
+using Sixteen = __m256i;
+
+bool hasWideLanes() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+WIDE_LANES Sixteen div255Sixteen(Sixteen n) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(n, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+WIDE_LANES Sixteen quantiseSixteen(Sixteen c, short levels) {
+    const Sixteen m =
+        _mm256_add_epi16(_mm256_mullo_epi16(c, _mm256_set1_epi16(levels)), _mm256_set1_epi16(128));
+    return _mm256_mulhi_epu16(m, _mm256_set1_epi16(257));
+}
+
+// One byte of sixteen ARGB texels, eight in each half, as sixteen lanes in texel order: the
+// pack works within each 128-bit half, so the quarters are put back in order after it.
+WIDE_LANES Sixteen texelByteSixteen(Sixteen low, Sixteen high, int shift) {
+    const Sixteen byteMask = _mm256_set1_epi32(0xFF);
+    const Sixteen packed =
+        _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(low, shift), byteMask),
+                           _mm256_and_si256(_mm256_srli_epi32(high, shift), byteMask));
+    return _mm256_permute4x64_epi64(packed, 0xD8);
+}
+
+WIDE_LANES Sixteen blendSixteen(Sixteen source, Sixteen destination, Sixteen alpha, Sixteen rest,
+                                bool add) {
+    const Sixteen scaled = div255Sixteen(_mm256_mullo_epi16(source, alpha));
+    if (add)
+        return _mm256_min_epi16(_mm256_add_epi16(scaled, destination), _mm256_set1_epi16(255));
+    return _mm256_add_epi16(scaled, div255Sixteen(_mm256_mullo_epi16(destination, rest)));
+}
+
+WIDE_LANES Sixteen packSixteen(Sixteen r, Sixteen g, Sixteen b) {
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(quantiseSixteen(r, 31), 11),
+                                           _mm256_slli_epi16(quantiseSixteen(g, 63), 5)),
+                           quantiseSixteen(b, 31));
+}
+
+// A row of texels one per pixel, sixteen pixels at a time; returns how many it filled, a
+// multiple of sixteen. Lane by lane the arithmetic of fillTexelsByEight.
+template <Colour C, Blend Mode>
+__attribute__((target("avx2"))) int fillTexelRowBySixteen(std::uint16_t* out, int count,
+                                                          const std::uint32_t* from,
+                                                          const SpanSetup& s) {
+    const int whole = count & ~15;
+    const Sixteen tintAlpha = _mm256_set1_epi16(short(s.a));
+    const Sixteen tintRed = _mm256_set1_epi16(short(s.r));
+    const Sixteen tintGreen = _mm256_set1_epi16(short(s.g));
+    const Sixteen tintBlue = _mm256_set1_epi16(short(s.b));
+    const Sixteen full = _mm256_set1_epi16(255);
+    for (int done = 0; done < whole; done += 16) {
+        const Sixteen low = _mm256_loadu_si256(reinterpret_cast<const Sixteen*>(from + done));
+        const Sixteen high = _mm256_loadu_si256(reinterpret_cast<const Sixteen*>(from + done + 8));
+        Sixteen sb = texelByteSixteen(low, high, 0);
+        Sixteen sg = texelByteSixteen(low, high, 8);
+        Sixteen sr = texelByteSixteen(low, high, 16);
+        auto* const at = reinterpret_cast<Sixteen*>(out + done);
+        if constexpr (Mode == Blend::replace) {
+            _mm256_storeu_si256(at, packSixteen(sr, sg, sb));
+            continue;
+        }
+        // The top byte needs no mask.
+        Sixteen sa = _mm256_permute4x64_epi64(
+            _mm256_packs_epi32(_mm256_srli_epi32(low, 24), _mm256_srli_epi32(high, 24)), 0xD8);
+        if constexpr (C != Colour::texel)
+            sa = div255Sixteen(_mm256_mullo_epi16(sa, tintAlpha));
+        if constexpr (C == Colour::flat) {
+            sr = div255Sixteen(_mm256_mullo_epi16(sr, tintRed));
+            sg = div255Sixteen(_mm256_mullo_epi16(sg, tintGreen));
+            sb = div255Sixteen(_mm256_mullo_epi16(sb, tintBlue));
+        }
+        const Sixteen dst = _mm256_loadu_si256(at);
+        const Sixteen dr5 = _mm256_srli_epi16(dst, 11);
+        const Sixteen dg6 = _mm256_and_si256(_mm256_srli_epi16(dst, 5), _mm256_set1_epi16(63));
+        const Sixteen db5 = _mm256_and_si256(dst, _mm256_set1_epi16(31));
+        const Sixteen dr = _mm256_or_si256(_mm256_slli_epi16(dr5, 3), _mm256_srli_epi16(dr5, 2));
+        const Sixteen dg = _mm256_or_si256(_mm256_slli_epi16(dg6, 2), _mm256_srli_epi16(dg6, 4));
+        const Sixteen db = _mm256_or_si256(_mm256_slli_epi16(db5, 3), _mm256_srli_epi16(db5, 2));
+        const Sixteen rest = _mm256_sub_epi16(full, sa);
+        constexpr bool add = Mode == Blend::add;
+        _mm256_storeu_si256(at, packSixteen(blendSixteen(sr, dr, sa, rest, add),
+                                            blendSixteen(sg, dg, sa, rest, add),
+                                            blendSixteen(sb, db, sa, rest, add)));
+    }
+    return whole;
+}
+#undef WIDE_LANES
+#endif
+
 // Spans of a picture inside its texture, eight pixels at a time: alpha blended (the
 // commonest), copied opaque (backgrounds) or added under a tint (particles). Lane by lane the
 // same arithmetic as one pixel at a time; a pixel of alpha 0 comes out as it was because
@@ -314,7 +413,12 @@ inline __attribute__((always_inline)) int fillTexelsByEight(std::uint16_t* out, 
         // A sprite drawn at its own size steps one texel per pixel along a row: its texels are
         // read straight from the row instead of gathered one by one.
         const std::uint32_t* from = s.texels + wholePart(v) * s.textureWidth + wholePart(u);
-        for (int done = 0; done < whole; done += 8)
+        int done = 0;
+#if defined(QUORBEL_AVX2_SPANS)
+        if (whole >= 16 && hasWideLanes())
+            done = fillTexelRowBySixteen<C, Mode>(out, whole, from, s);
+#endif
+        for (; done < whole; done += 8)
             group(from + done, out + done);
         u += Step(whole) << 32;
         return whole;
