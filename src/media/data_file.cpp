@@ -15,6 +15,7 @@
 #include <sstream>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -47,6 +48,13 @@ void registerRefused() {
         return true;
     }();
     static_cast<void>(registered);
+}
+
+std::string bigEndianLong(long value) {
+    std::string bytes;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes += char((std::uint32_t(value) >> shift) & 0xff);
+    return bytes;
 }
 
 // What the packfile layer gives after the file's own magic number, with the password in force:
@@ -82,6 +90,65 @@ DecodedDataFile decodeFile(const std::string& file, const std::string& password)
     return stored ? decodeDataFile(std::move(*stored), password) : DecodedDataFile();
 }
 
+// 32-bit pictures of the plain copy are handed to Allegro under a type of their own, read by
+// the loader below in one go instead of one byte call per channel, then given back their type.
+constexpr int truecolourPictureType = DAT_ID('Q', 'B', 'M', 'P');
+
+int readBigEndian16(const unsigned char* bytes) {
+    return std::int16_t((bytes[0] << 8) | bytes[1]);
+}
+
+// The same pixels as Allegro's own loader makes of a 32-bit picture, with alpha when stored.
+void* loadTruecolourPicture(PACKFILE* file, long size) {
+    std::vector<unsigned char> bytes(size > 0 ? std::size_t(size) : 0);
+    if (size < 6 || pack_fread(bytes.data(), size, file) != size)
+        return nullptr;
+    const bool alpha = readBigEndian16(bytes.data()) < 0;
+    const int w = readBigEndian16(bytes.data() + 2), h = readBigEndian16(bytes.data() + 4);
+    const std::size_t channels = alpha ? 4 : 3;
+    if (w <= 0 || h <= 0 || std::size_t(w) * std::size_t(h) * channels != bytes.size() - 6)
+        return nullptr;
+    BITMAP* picture = create_bitmap_ex(32, w, h);
+    if (!picture)
+        return nullptr;
+    const unsigned char* pixel = bytes.data() + 6;
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(picture->line[y]);
+        for (int x = 0; x < w; ++x, pixel += channels)
+            line[x] = alpha ? std::uint32_t(makeacol32(pixel[0], pixel[1], pixel[2], pixel[3]))
+                            : std::uint32_t(makecol32(pixel[0], pixel[1], pixel[2]));
+    }
+    return picture;
+}
+
+void destroyTruecolourPicture(void* picture) {
+    destroy_bitmap(static_cast<BITMAP*>(picture));
+}
+
+void registerTruecolourPictures() {
+    static const bool registered = [] {
+        register_datafile_object(truecolourPictureType, loadTruecolourPicture,
+                                 destroyTruecolourPicture);
+        return true;
+    }();
+    static_cast<void>(registered);
+}
+
+void retypePictures(DATAFILE* objects) {
+    for (DATAFILE* object = objects; object && object->type != DAT_END; ++object) {
+        if (object->type == DAT_FILE)
+            retypePictures(static_cast<DATAFILE*>(object->dat));
+        else if (object->type == truecolourPictureType)
+            object->type = DAT_BITMAP;
+    }
+}
+
+// Allegro keeps a 32-bit picture at 32 bits when the colour depth is 32 or no conversion is
+// asked for; otherwise its own loader converts it.
+bool truecolourPicturesStayAsTheyAre() {
+    return get_color_depth() == 32 || get_color_conversion() == COLORCONV_NONE;
+}
+
 // Allegro loads the plain copy from a file of its own: in memory, or without /proc a
 // temporary one. No password may be in force while it is read.
 DATAFILE* loadPlain(const std::string& plain, const std::string& shown) {
@@ -111,11 +178,21 @@ DATAFILE* loadPlain(const std::string& plain, const std::string& shown) {
     return loaded;
 }
 
-DATAFILE* loadDecoded(const DecodedDataFile& decoded, const std::string& shown) {
+DATAFILE* loadDecoded(DecodedDataFile& decoded, const std::string& shown) {
     warnDamaged(shown, decoded.check, decoded.damagedObjects);
     if (decoded.check != DataFileCheck::whole)
         return nullptr;
-    return loadPlain(decoded.plain, shown);
+    const bool retyped = truecolourPicturesStayAsTheyAre();
+    if (retyped) {
+        registerTruecolourPictures();
+        const std::string type = bigEndianLong(truecolourPictureType);
+        for (const std::size_t at : decoded.truecolourPictures)
+            decoded.plain.replace(at, 4, type);
+    }
+    DATAFILE* loaded = loadPlain(decoded.plain, shown);
+    if (retyped)
+        retypePictures(loaded);
+    return loaded;
 }
 
 // Textures cached by a picture must not outlive it: a later picture at the same address
@@ -163,8 +240,10 @@ bool DataFile::load() {
         const std::optional<std::string> body = readDecoded(fileName_);
         // The copy is plain: no password may be in force while it is read.
         packfile_password(nullptr);
-        if (body)
-            whole = loadDecoded(decodeUnpackedDataFile(*body), fileName_);
+        if (body) {
+            DecodedDataFile decoded = decodeUnpackedDataFile(*body);
+            whole = loadDecoded(decoded, fileName_);
+        }
     }
     packfile_password(nullptr);
     gameLog << "DONE WITH THAT SHIT!!!.1!!\n";

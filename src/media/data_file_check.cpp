@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -420,13 +422,19 @@ struct Reader {
     }
 };
 
+// What the decoding walk finds beside the plain copy.
+struct DecodeWalk {
+    ContentByPath content;
+    std::vector<std::size_t> truecolourPictures;
+};
+
 bool decodeObjects(Reader& in, int depth, const std::string& folder, std::string& out,
-                   ContentByPath& content);
+                   DecodeWalk& walk);
 
 // One object's body, unpacked when stored packed, appended to out; a folder's objects only as
 // many as its body holds, and no more.
 bool decodeBody(Reader& in, long type, int depth, const std::string& path, std::string& out,
-                ContentByPath& content) {
+                DecodeWalk& walk) {
     long stored = 0, size = 0;
     if (!in.takeLong(stored) || !in.takeLong(size))
         return false;
@@ -441,7 +449,7 @@ bool decodeBody(Reader& in, long type, int depth, const std::string& path, std::
         if (size < 0 && !unpackExactly(part, std::size_t(-size), unpacked))
             return false;
         Reader folder{size < 0 ? std::string_view(unpacked) : part};
-        return decodeObjects(folder, depth + 1, path + "/", out, content) && folder.left() == 0;
+        return decodeObjects(folder, depth + 1, path + "/", out, walk) && folder.left() == 0;
     }
     // The body goes straight into out, unpacked there when packed.
     const std::size_t body = out.size();
@@ -455,20 +463,25 @@ bool decodeBody(Reader& in, long type, int depth, const std::string& path, std::
         const bool whole =
             contentIsWhole(int(type), reinterpret_cast<const unsigned char*>(out.data() + body),
                            long(out.size() - body));
-        content.emplace(path, !whole);
+        walk.content.emplace(path, !whole);
         // Each damaged picture or sample by itself, made an empty refused object.
         if (!whole) {
             out.resize(body);
             std::string refused;
             putLong(refused, refusedObjectType);
             out.replace(body - 12, 4, refused);
+        } else if (type == DAT_BITMAP) {
+            const int bits = std::int16_t(
+                bigEndian16(reinterpret_cast<const unsigned char*>(out.data() + body)));
+            if (bits == 32 || bits == -32)
+                walk.truecolourPictures.push_back(body - 12);
         }
     }
     return true;
 }
 
 bool decodeObjects(Reader& in, int depth, const std::string& folder, std::string& out,
-                   ContentByPath& content) {
+                   DecodeWalk& walk) {
     long count = 0;
     if (!in.takeLong(count) || count < 0)
         return false;
@@ -499,7 +512,7 @@ bool decodeObjects(Reader& in, int depth, const std::string& folder, std::string
         const std::size_t header = out.size();
         putLong(out, type);
         out.append(8, '\0');
-        if (!decodeBody(in, type, depth, folder + lowerCase(name), out, content))
+        if (!decodeBody(in, type, depth, folder + lowerCase(name), out, walk))
             return false;
         const long size = long(out.size() - header - 12);
         std::string sizes;
@@ -572,17 +585,18 @@ DecodedDataFile decodeObjectsOf(std::string_view body) {
     result.plain.reserve(8 + plainSize(in, 0));
     putLong(result.plain, F_NOPACK_MAGIC);
     putLong(result.plain, DAT_MAGIC);
-    ContentByPath content;
+    DecodeWalk walk;
     // Loading one object walks on past the count the file gives, so nothing may follow.
-    if (!decodeObjects(in, 0, std::string(), result.plain, content) || in.left() != 0) {
+    if (!decodeObjects(in, 0, std::string(), result.plain, walk) || in.left() != 0) {
         result.check = DataFileCheck::damaged;
         result.plain.clear();
         return result;
     }
     result.check = DataFileCheck::whole;
-    for (const auto& [path, damaged] : content)
+    for (const auto& [path, damaged] : walk.content)
         if (damaged)
             result.damagedObjects.insert(path);
+    result.truecolourPictures = std::move(walk.truecolourPictures);
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class DataFileCheck {
     unreadable, // missing, not a datafile, or read with the wrong password
@@ -38,6 +39,8 @@ struct DecodedDataFile {
     DataFileCheck check = DataFileCheck::unreadable;
     std::string plain;
     std::set<std::string> damagedObjects;
+    // Where in plain the type of each 32-bit picture lies, for a faster loader to take.
+    std::vector<std::size_t> truecolourPictures;
 };
 
 // Decodes a datafile's bytes, from its magic number on, as Allegro reads it with that packfile
