@@ -90,28 +90,54 @@ DecodedDataFile decodeFile(const std::string& file, const std::string& password)
     return stored ? decodeDataFile(std::move(*stored), password) : DecodedDataFile();
 }
 
-// 32-bit pictures of the plain copy are handed to Allegro under a type of their own, read by
-// the loader below in one go instead of one byte call per channel, then given back their type.
-constexpr int truecolourPictureType = DAT_ID('Q', 'B', 'M', 'P');
+// The pictures kept beside the plain copy being loaded on this thread.
+thread_local const std::string* picturesBeingLoaded = nullptr;
 
 int readBigEndian16(const unsigned char* bytes) {
     return std::int16_t((bytes[0] << 8) | bytes[1]);
 }
 
-// The same pixels as Allegro's own loader makes of a 32-bit picture, with alpha when stored.
-void* loadTruecolourPicture(PACKFILE* file, long size) {
-    std::vector<unsigned char> bytes(size > 0 ? std::size_t(size) : 0);
-    if (size < 6 || pack_fread(bytes.data(), size, file) != size)
+// The picture made as Allegro's own loader makes it, from a datafile of that one picture.
+BITMAP* loadPictureThroughAllegro(std::string_view bytes) {
+    std::string file = bigEndianLong(F_NOPACK_MAGIC) + bigEndianLong(DAT_MAGIC) + bigEndianLong(1) +
+                       bigEndianLong(DAT_PROPERTY) + bigEndianLong(DAT_ID('N', 'A', 'M', 'E')) +
+                       bigEndianLong(1) + "p" + bigEndianLong(DAT_BITMAP) +
+                       bigEndianLong(long(bytes.size())) + bigEndianLong(long(bytes.size()));
+    file.append(bytes.data(), bytes.size());
+    const platform::MemoryFile copy(file);
+    if (copy.path().empty())
         return nullptr;
-    const bool alpha = readBigEndian16(bytes.data()) < 0;
-    const int w = readBigEndian16(bytes.data() + 2), h = readBigEndian16(bytes.data() + 4);
+    DATAFILE* object = load_datafile_object(copy.path().c_str(), "p");
+    if (!object)
+        return nullptr;
+    BITMAP* picture = static_cast<BITMAP*>(object->dat);
+    // The picture is taken out: what unloads the record must leave it alone.
+    object->type = refusedObjectType;
+    unload_datafile_object(object);
+    return picture;
+}
+
+// A 32-bit picture whose bytes lie beside the plain copy: made there in one pass, with the same
+// pixels as Allegro's own loader gives, when Allegro would keep it at 32 bits.
+void* loadReferencedPicture(PACKFILE* file, long size) {
+    const long at = pack_mgetl(file), length = pack_mgetl(file);
+    const std::string* pictures = picturesBeingLoaded;
+    if (size != 8 || !pictures || at < 0 || length < 6 ||
+        std::size_t(at) + std::size_t(length) > pictures->size())
+        return nullptr;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(pictures->data() + at);
+    if (get_color_depth() != 32 && get_color_conversion() != COLORCONV_NONE)
+        return loadPictureThroughAllegro(
+            std::string_view(pictures->data() + at, std::size_t(length)));
+    const bool alpha = readBigEndian16(bytes) < 0;
+    const int w = readBigEndian16(bytes + 2), h = readBigEndian16(bytes + 4);
     const std::size_t channels = alpha ? 4 : 3;
-    if (w <= 0 || h <= 0 || std::size_t(w) * std::size_t(h) * channels != bytes.size() - 6)
+    if (w <= 0 || h <= 0 || std::size_t(w) * std::size_t(h) * channels != std::size_t(length) - 6)
         return nullptr;
     BITMAP* picture = create_bitmap_ex(32, w, h);
     if (!picture)
         return nullptr;
-    const unsigned char* pixel = bytes.data() + 6;
+    const unsigned char* pixel = bytes + 6;
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<std::uint32_t*>(picture->line[y]);
         for (int x = 0; x < w; ++x, pixel += channels)
@@ -121,32 +147,27 @@ void* loadTruecolourPicture(PACKFILE* file, long size) {
     return picture;
 }
 
-void destroyTruecolourPicture(void* picture) {
+void destroyReferencedPicture(void* picture) {
     destroy_bitmap(static_cast<BITMAP*>(picture));
 }
 
-void registerTruecolourPictures() {
+void registerReferencedPictures() {
     static const bool registered = [] {
-        register_datafile_object(truecolourPictureType, loadTruecolourPicture,
-                                 destroyTruecolourPicture);
+        register_datafile_object(referencedPictureType, loadReferencedPicture,
+                                 destroyReferencedPicture);
         return true;
     }();
     static_cast<void>(registered);
 }
 
+// Loaded, the pictures are pictures like any other.
 void retypePictures(DATAFILE* objects) {
     for (DATAFILE* object = objects; object && object->type != DAT_END; ++object) {
         if (object->type == DAT_FILE)
             retypePictures(static_cast<DATAFILE*>(object->dat));
-        else if (object->type == truecolourPictureType)
+        else if (object->type == referencedPictureType)
             object->type = DAT_BITMAP;
     }
-}
-
-// Allegro keeps a 32-bit picture at 32 bits when the colour depth is 32 or no conversion is
-// asked for; otherwise its own loader converts it.
-bool truecolourPicturesStayAsTheyAre() {
-    return get_color_depth() == 32 || get_color_conversion() == COLORCONV_NONE;
 }
 
 // Allegro loads the plain copy from a file of its own: in memory, or without /proc a
@@ -178,20 +199,15 @@ DATAFILE* loadPlain(const std::string& plain, const std::string& shown) {
     return loaded;
 }
 
-DATAFILE* loadDecoded(DecodedDataFile& decoded, const std::string& shown) {
+DATAFILE* loadDecoded(const DecodedDataFile& decoded, const std::string& shown) {
     warnDamaged(shown, decoded.check, decoded.damagedObjects);
     if (decoded.check != DataFileCheck::whole)
         return nullptr;
-    const bool retyped = truecolourPicturesStayAsTheyAre();
-    if (retyped) {
-        registerTruecolourPictures();
-        const std::string type = bigEndianLong(truecolourPictureType);
-        for (const std::size_t at : decoded.truecolourPictures)
-            decoded.plain.replace(at, 4, type);
-    }
+    registerReferencedPictures();
+    picturesBeingLoaded = &decoded.pictures;
     DATAFILE* loaded = loadPlain(decoded.plain, shown);
-    if (retyped)
-        retypePictures(loaded);
+    picturesBeingLoaded = nullptr;
+    retypePictures(loaded);
     return loaded;
 }
 

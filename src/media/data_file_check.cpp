@@ -425,7 +425,7 @@ struct Reader {
 // What the decoding walk finds beside the plain copy.
 struct DecodeWalk {
     ContentByPath content;
-    std::vector<std::size_t> truecolourPictures;
+    std::string& pictures;
 };
 
 bool decodeObjects(Reader& in, int depth, const std::string& folder, std::string& out,
@@ -451,31 +451,36 @@ bool decodeBody(Reader& in, long type, int depth, const std::string& path, std::
         Reader folder{size < 0 ? std::string_view(unpacked) : part};
         return decodeObjects(folder, depth + 1, path + "/", out, walk) && folder.left() == 0;
     }
-    // The body goes straight into out, unpacked there when packed.
-    const std::size_t body = out.size();
+    // The body goes straight where it stays, unpacked there when packed: a picture first into
+    // the side store, where a 32-bit one stays.
+    std::string& to = type == DAT_BITMAP ? walk.pictures : out;
+    const std::size_t body = to.size();
     if (size < 0) {
-        if (!unpackExactly(part, std::size_t(-size), out))
+        if (!unpackExactly(part, std::size_t(-size), to))
             return false;
     } else {
-        out.append(part.data(), part.size());
+        to.append(part.data(), part.size());
     }
-    if (checksContent(type)) {
-        const bool whole =
-            contentIsWhole(int(type), reinterpret_cast<const unsigned char*>(out.data() + body),
-                           long(out.size() - body));
-        walk.content.emplace(path, !whole);
+    if (!checksContent(type))
+        return true;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(to.data() + body);
+    const bool whole = contentIsWhole(int(type), bytes, long(to.size() - body));
+    walk.content.emplace(path, !whole);
+    const int bits = whole && type == DAT_BITMAP ? std::int16_t(bigEndian16(bytes)) : 0;
+    std::string header;
+    if (!whole) {
         // Each damaged picture or sample by itself, made an empty refused object.
-        if (!whole) {
-            out.resize(body);
-            std::string refused;
-            putLong(refused, refusedObjectType);
-            out.replace(body - 12, 4, refused);
-        } else if (type == DAT_BITMAP) {
-            const int bits = std::int16_t(
-                bigEndian16(reinterpret_cast<const unsigned char*>(out.data() + body)));
-            if (bits == 32 || bits == -32)
-                walk.truecolourPictures.push_back(body - 12);
-        }
+        to.resize(body);
+        putLong(header, refusedObjectType);
+        out.replace(out.size() - 12, 4, header);
+    } else if (type == DAT_BITMAP && (bits == 32 || bits == -32)) {
+        putLong(header, referencedPictureType);
+        out.replace(out.size() - 12, 4, header);
+        putLong(out, long(body));
+        putLong(out, long(to.size() - body));
+    } else if (type == DAT_BITMAP) {
+        out.append(to, body, std::string::npos);
+        to.resize(body);
     }
     return true;
 }
@@ -585,18 +590,19 @@ DecodedDataFile decodeObjectsOf(std::string_view body) {
     result.plain.reserve(8 + plainSize(in, 0));
     putLong(result.plain, F_NOPACK_MAGIC);
     putLong(result.plain, DAT_MAGIC);
-    DecodeWalk walk;
+    result.pictures.reserve(result.plain.capacity());
+    DecodeWalk walk{ContentByPath(), result.pictures};
     // Loading one object walks on past the count the file gives, so nothing may follow.
     if (!decodeObjects(in, 0, std::string(), result.plain, walk) || in.left() != 0) {
         result.check = DataFileCheck::damaged;
         result.plain.clear();
+        result.pictures.clear();
         return result;
     }
     result.check = DataFileCheck::whole;
     for (const auto& [path, damaged] : walk.content)
         if (damaged)
             result.damagedObjects.insert(path);
-    result.truecolourPictures = std::move(walk.truecolourPictures);
     return result;
 }
 

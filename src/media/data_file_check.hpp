@@ -5,7 +5,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <vector>
 
 enum class DataFileCheck {
     unreadable, // missing, not a datafile, or read with the wrong password
@@ -32,6 +31,9 @@ constexpr int refusedObjectType = ('R' << 24) | ('F' << 16) | ('S' << 8) | 'D';
 // loaded from such a copy.
 bool copyLeavingOutDamaged(const std::string& from, const std::string& to);
 
+// The type of a 32-bit picture whose bytes are kept beside the plain copy (see DecodedDataFile).
+constexpr int referencedPictureType = ('Q' << 24) | ('B' << 16) | ('M' << 8) | 'P';
+
 // What a datafile's stored bytes decode to. When check is whole, plain is the same datafile
 // with nothing packed or encrypted, its damaged pictures and samples made empty objects of
 // refusedObjectType and named in damagedObjects: Allegro reads it without unpacking anything.
@@ -39,8 +41,10 @@ struct DecodedDataFile {
     DataFileCheck check = DataFileCheck::unreadable;
     std::string plain;
     std::set<std::string> damagedObjects;
-    // Where in plain the type of each 32-bit picture lies, for a faster loader to take.
-    std::vector<std::size_t> truecolourPictures;
+    // The 32-bit pictures' bytes, as a datafile stores them: plain holds each as an object of
+    // referencedPictureType whose content is its offset here and its size (big-endian longs),
+    // so that Allegro need not read them byte by byte.
+    std::string pictures;
 };
 
 // Decodes a datafile's bytes, from its magic number on, as Allegro reads it with that packfile
