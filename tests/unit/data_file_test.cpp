@@ -477,6 +477,41 @@ TEST_F(DataFileTest, DecodedByTheGameDamagedFilesAreRefusedWithAWarning) {
     EXPECT_NE(warnings.str().find("\"pics/0\" in datafile"), std::string::npos) << warnings.str();
 }
 
+// Where Allegro would turn a 32-bit picture into the colour depth in use, the game's reading
+// gives the same picture: the depth and every pixel.
+TEST_F(DataFileTest, DecodedPicturesTakeTheColourDepthAllegroGivesThem) {
+    TempFolder folder;
+    const std::string path = folder / "pics.dat";
+    writeDatafile(path, {pictureObject("0", 5, 3, 10, 200, 30, 128)},
+                  buildSettings::datafilePassword);
+    for (const int depth : {32, 16}) {
+        set_color_depth(depth);
+        set_color_conversion(COLORCONV_TOTAL);
+        packfile_password(buildSettings::datafilePassword);
+        DATAFILE* expected = load_datafile(path.c_str());
+        packfile_password(nullptr);
+        ASSERT_NE(expected, nullptr);
+        OwnedDataFile data(path);
+        ASSERT_TRUE(data.load(buildSettings::datafilePassword));
+        DATAFILE* record = nullptr;
+        const auto* got = static_cast<BITMAP*>(data.find("0", &record));
+        const auto* want = static_cast<BITMAP*>(expected[0].dat);
+        ASSERT_NE(got, nullptr) << depth;
+        EXPECT_EQ(record->type, DAT_BITMAP);
+        EXPECT_EQ(bitmap_color_depth(const_cast<BITMAP*>(want)), depth);
+        EXPECT_EQ(bitmap_color_depth(const_cast<BITMAP*>(got)),
+                  bitmap_color_depth(const_cast<BITMAP*>(want)))
+            << depth;
+        for (int y = 0; y < want->h; ++y)
+            for (int x = 0; x < want->w; ++x)
+                EXPECT_EQ(getpixel(const_cast<BITMAP*>(got), x, y),
+                          getpixel(const_cast<BITMAP*>(want), x, y))
+                    << depth << " at " << x << "," << y;
+        unload_datafile(expected);
+    }
+    set_color_conversion(COLORCONV_NONE);
+}
+
 // Wrong passwords and files that are no datafile are refused; the right one reads the file.
 TEST_F(DataFileTest, DecodedByTheGameOnlyTheRightPasswordReadsTheFile) {
     const struct {
