@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -268,25 +269,36 @@ bool DataFile::load() {
 
 void DataFile::prepare(const std::string& password) {
     const std::string file = fileName_;
-    prepared =
-        std::async(std::launch::async, [file, password] { return decodeFile(file, password); });
-    preparedFile = fileName_ + '\n' + password;
+    try {
+        prepared =
+            std::async(std::launch::async, [file, password] { return decodeFile(file, password); });
+        preparedFile = fileName_ + '\n' + password;
+    } catch (const std::exception& failure) {
+        // Without a thread of its own the file is read when it is loaded.
+        errorLog << "Warning, datafile \"" << file << "\" is read later: " << failure.what()
+                 << "\n";
+    }
 }
 
 bool DataFile::load(const std::string& password) {
     gameLog << "Loading datafile(" << fileName_ << ")!!!!\n";
     whole = nullptr;
     const bool wasPrepared = prepared.valid() && preparedFile == fileName_ + '\n' + password;
-    DecodedDataFile decoded = wasPrepared ? prepared.get() : DecodedDataFile();
-    if (prepared.valid())
-        prepared.wait();
-    prepared = {};
-    if (!allegroInstalled()) {
-        warnNotInstalled(fileName_);
-    } else {
-        if (!wasPrepared)
-            decoded = decodeFile(fileName_, password);
-        whole = loadDecoded(decoded, fileName_);
+    DecodedDataFile decoded;
+    try {
+        if (wasPrepared)
+            decoded = prepared.get();
+        prepared = {};
+        if (!allegroInstalled()) {
+            warnNotInstalled(fileName_);
+        } else {
+            if (!wasPrepared)
+                decoded = decodeFile(fileName_, password);
+            whole = loadDecoded(decoded, fileName_);
+        }
+    } catch (const std::exception& failure) {
+        errorLog << "Warning, datafile \"" << fileName_ << "\" was not read: " << failure.what()
+                 << "\n";
     }
     gameLog << "DONE WITH THAT SHIT!!!.1!!\n";
     return whole != nullptr;
