@@ -2,7 +2,6 @@
 
 #include "app/loading_screen.hpp"
 #include "app/music_thread.hpp"
-#include "build_settings.hpp"
 #include "core/input.hpp"
 #include "core/log_channel.hpp"
 #include "core/profile.hpp"
@@ -146,7 +145,6 @@ void Conf::construct(int windowFlags) {
     request.modeSet = setupDisplaySwitching;
     renderer_->setUp(request);
 
-    packfile_password(buildSettings::datafilePassword);
     runLoadingScreen(*this);
 
     mutex.lock();

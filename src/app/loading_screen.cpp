@@ -2,6 +2,7 @@
 
 #include "app/conf.hpp"
 #include "app/loading_pictures.hpp"
+#include "build_settings.hpp"
 #include "core/clock.hpp"
 #include "core/log_channel.hpp"
 #include "core/settings.hpp"
@@ -93,7 +94,7 @@ using OwnedPicture = std::unique_ptr<BITMAP, PictureDeleter>;
 int loadDataThread(void* argument) {
     LoaderContext& context = *static_cast<LoaderContext*>(argument);
     gameLog << "Loading datafile.\n";
-    if (gameData.load())
+    if (gameData.load(buildSettings::datafilePassword))
         gameLog << "Datafile loaded.\n";
     else
         errorLog << "Warning, unable to load the datafile \"" << gameData.fileName()

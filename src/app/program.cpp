@@ -4,6 +4,7 @@
 #include "app/feedback.hpp"
 #include "app/loading_screen.hpp"
 #include "app/update_client.hpp"
+#include "build_settings.hpp"
 #include "core/clock.hpp"
 #include "core/frame_loop.hpp"
 #include "core/input.hpp"
@@ -190,6 +191,8 @@ std::optional<int> startUpAndPlay(Run& run) {
     simulateRetraceFromEnvironment();
     createProfilesFolder();
     gameData.setFileName("#");
+    // Read and decoded while the display is set up; the loader thread takes it up.
+    gameData.prepare(buildSettings::datafilePassword);
 
     settings.load();
     run.settingsRead = true;

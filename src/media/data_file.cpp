@@ -10,9 +10,13 @@
 
 #include <cctype>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -54,14 +58,13 @@ std::string bigEndianLong(long value) {
     return bytes;
 }
 
-// What the packfile layer gives after the file's own magic number: decrypted with the
-// password in force and, for a file packed whole, unpacked. Nothing when it cannot be opened.
-// The bytes follow prefix.
-std::optional<std::string> readDecoded(const std::string& file, const std::string& prefix) {
+// What the packfile layer gives after the file's own magic number, with the password in force:
+// decrypted and, for a file packed whole, unpacked. Nothing when it cannot be opened.
+std::optional<std::string> readDecoded(const std::string& file) {
     PACKFILE* packfile = pack_fopen(file.c_str(), F_READ_PACKED);
     if (!packfile)
         return std::nullopt;
-    std::string bytes = prefix;
+    std::string bytes;
     char buffer[1 << 16];
     for (long got; (got = pack_fread(buffer, sizeof buffer, packfile)) > 0;)
         bytes.append(buffer, std::size_t(got));
@@ -69,53 +72,144 @@ std::optional<std::string> readDecoded(const std::string& file, const std::strin
     return bytes;
 }
 
-// The file loaded from a copy without its damaged objects, which stay as refusedObject().
-// Warnings name the file as shown.
-DATAFILE* loadLeavingOut(const std::string& file, const std::string& shown) {
+std::optional<std::string> readWholeFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
+}
+
+DecodedDataFile decodeFile(const std::string& file, const std::string& password) {
+    // Allegro reads "#" as the datafile appended to the program itself.
+    if (file == "#")
+        return platform::executablePath().empty()
+                   ? DecodedDataFile()
+                   : decodeAppendedDataFile(platform::executablePath(), password);
+    std::optional<std::string> stored = readWholeFile(file);
+    return stored ? decodeDataFile(std::move(*stored), password) : DecodedDataFile();
+}
+
+// The pictures kept beside the plain copy being loaded on this thread.
+thread_local const std::string* picturesBeingLoaded = nullptr;
+
+int readBigEndian16(const unsigned char* bytes) {
+    return std::int16_t((bytes[0] << 8) | bytes[1]);
+}
+
+// The picture made as Allegro's own loader makes it, from a datafile of that one picture.
+BITMAP* loadPictureThroughAllegro(std::string_view bytes) {
+    std::string file = bigEndianLong(F_NOPACK_MAGIC) + bigEndianLong(DAT_MAGIC) + bigEndianLong(1) +
+                       bigEndianLong(DAT_PROPERTY) + bigEndianLong(DAT_ID('N', 'A', 'M', 'E')) +
+                       bigEndianLong(1) + "p" + bigEndianLong(DAT_BITMAP) +
+                       bigEndianLong(long(bytes.size())) + bigEndianLong(long(bytes.size()));
+    file.append(bytes.data(), bytes.size());
+    const platform::MemoryFile copy(file);
+    if (copy.path().empty())
+        return nullptr;
+    DATAFILE* object = load_datafile_object(copy.path().c_str(), "p");
+    if (!object)
+        return nullptr;
+    BITMAP* picture = static_cast<BITMAP*>(object->dat);
+    // The picture is taken out: what unloads the record must leave it alone.
+    object->type = refusedObjectType;
+    unload_datafile_object(object);
+    return picture;
+}
+
+// A 32-bit picture whose bytes lie beside the plain copy: made there in one pass, with the same
+// pixels as Allegro's own loader gives, when Allegro would keep it at 32 bits.
+void* loadReferencedPicture(PACKFILE* file, long size) {
+    const long at = pack_mgetl(file), length = pack_mgetl(file);
+    const std::string* pictures = picturesBeingLoaded;
+    if (size != 8 || !pictures || at < 0 || length < 6 ||
+        std::size_t(at) + std::size_t(length) > pictures->size())
+        return nullptr;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(pictures->data() + at);
+    if (get_color_depth() != 32 && get_color_conversion() != COLORCONV_NONE)
+        return loadPictureThroughAllegro(
+            std::string_view(pictures->data() + at, std::size_t(length)));
+    const bool alpha = readBigEndian16(bytes) < 0;
+    const int w = readBigEndian16(bytes + 2), h = readBigEndian16(bytes + 4);
+    const std::size_t channels = alpha ? 4 : 3;
+    if (w <= 0 || h <= 0 || std::size_t(w) * std::size_t(h) * channels != std::size_t(length) - 6)
+        return nullptr;
+    BITMAP* picture = create_bitmap_ex(32, w, h);
+    if (!picture)
+        return nullptr;
+    const unsigned char* pixel = bytes + 6;
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(picture->line[y]);
+        for (int x = 0; x < w; ++x, pixel += channels)
+            line[x] = alpha ? std::uint32_t(makeacol32(pixel[0], pixel[1], pixel[2], pixel[3]))
+                            : std::uint32_t(makecol32(pixel[0], pixel[1], pixel[2]));
+    }
+    return picture;
+}
+
+void destroyReferencedPicture(void* picture) {
+    destroy_bitmap(static_cast<BITMAP*>(picture));
+}
+
+void registerReferencedPictures() {
+    static const bool registered = [] {
+        register_datafile_object(referencedPictureType, loadReferencedPicture,
+                                 destroyReferencedPicture);
+        return true;
+    }();
+    static_cast<void>(registered);
+}
+
+// Loaded, the pictures are pictures like any other.
+void retypePictures(DATAFILE* objects) {
+    for (DATAFILE* object = objects; object && object->type != DAT_END; ++object) {
+        if (object->type == DAT_FILE)
+            retypePictures(static_cast<DATAFILE*>(object->dat));
+        else if (object->type == referencedPictureType)
+            object->type = DAT_BITMAP;
+    }
+}
+
+// Allegro loads the plain copy from a file of its own: in memory, or without /proc a
+// temporary one. No password may be in force while it is read.
+DATAFILE* loadPlain(const std::string& plain, const std::string& shown) {
     registerRefused();
+    {
+        const platform::MemoryFile copy(plain);
+        // Without /proc the path names nothing.
+        if (!copy.path().empty() &&
+            file_size_ex(copy.path().c_str()) == std::uint64_t(plain.size()))
+            return load_datafile(copy.path().c_str());
+    }
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
     const std::string copy = platform::reserveFileBeside(
         ((error ? std::filesystem::path("/tmp") : folder) / "quorbel-data.dat").string());
     DATAFILE* loaded = nullptr;
-    if (!copy.empty() && copyLeavingOutDamaged(file, copy))
-        loaded = load_datafile(copy.c_str());
-    else
-        errorLog << "Warning, datafile \"" << shown << "\" could not be copied without its "
-                 << "damaged objects and was not read.\n";
-    if (!copy.empty())
+    if (!copy.empty()) {
+        std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+        if (out.write(plain.data(), std::streamsize(plain.size())) && out.flush())
+            loaded = load_datafile(copy.c_str());
+        out.close();
         platform::discardFile(copy);
+    }
+    if (!loaded)
+        errorLog << "Warning, datafile \"" << shown << "\" could not be copied for reading and "
+                 << "was not read.\n";
     return loaded;
 }
 
-// The whole file read through the packfile layer once, into a plain copy in memory that the
-// check and the load both read. Opening the appended datafile walks through the whole program
-// each time, and the check opens the file three times. Nothing when memory files are not
-// available, for the caller to read the file itself.
-std::optional<DATAFILE*> loadFromMemory(const std::string& file) {
-    const std::string magic = bigEndianLong(F_NOPACK_MAGIC);
-    {
-        // Without /proc the path names nothing.
-        const platform::MemoryFile probe(magic);
-        if (probe.path().empty() || file_size_ex(probe.path().c_str()) != magic.size())
-            return std::nullopt;
-    }
-    std::optional<std::string> decoded = readDecoded(file, magic);
-    // The copy is plain: no password may be in force while it is read.
-    packfile_password(nullptr);
-    if (!decoded)
+DATAFILE* loadDecoded(const DecodedDataFile& decoded, const std::string& shown) {
+    warnDamaged(shown, decoded.check, decoded.damagedObjects);
+    if (decoded.check != DataFileCheck::whole)
         return nullptr;
-    const platform::MemoryFile plain(*decoded);
-    decoded.reset();
-    if (plain.path().empty())
-        return nullptr;
-    std::set<std::string> damaged;
-    const DataFileCheck check = checkDataFile(plain.path(), &damaged);
-    warnDamaged(file, check, damaged);
-    if (check != DataFileCheck::whole)
-        return nullptr;
-    return damaged.empty() ? load_datafile(plain.path().c_str())
-                           : loadLeavingOut(plain.path(), file);
+    registerReferencedPictures();
+    picturesBeingLoaded = &decoded.pictures;
+    DATAFILE* loaded = loadPlain(decoded.plain, shown);
+    picturesBeingLoaded = nullptr;
+    retypePictures(loaded);
+    return loaded;
 }
 
 // Textures cached by a picture must not outlive it: a later picture at the same address
@@ -139,6 +233,10 @@ bool allegroInstalled() {
     return system_driver && allegro_errno;
 }
 
+void warnNotInstalled(const std::string& file) {
+    errorLog << "Warning, datafile \"" << file << "\" was not read: Allegro is not installed.\n";
+}
+
 } // namespace
 
 DataFile gameData("data.dat");
@@ -153,16 +251,55 @@ DataFile::DataFile(const std::string& fileName) : fileName_(fileName) {}
 bool DataFile::load() {
     gameLog << "Loading datafile(" << fileName_ << ")!!!!\n";
     whole = nullptr;
-    std::set<std::string> damaged;
-    if (!allegroInstalled())
-        errorLog << "Warning, datafile \"" << fileName_
-                 << "\" was not read: Allegro is not installed.\n";
-    else if (const std::optional<DATAFILE*> loaded = loadFromMemory(fileName_))
-        whole = *loaded;
-    else if (safeToLoad(fileName_, damaged))
-        whole = damaged.empty() ? load_datafile(fileName_.c_str())
-                                : loadLeavingOut(fileName_, fileName_);
+    if (!allegroInstalled()) {
+        warnNotInstalled(fileName_);
+    } else {
+        const std::optional<std::string> body = readDecoded(fileName_);
+        // The copy is plain: no password may be in force while it is read.
+        packfile_password(nullptr);
+        if (body) {
+            DecodedDataFile decoded = decodeUnpackedDataFile(*body);
+            whole = loadDecoded(decoded, fileName_);
+        }
+    }
     packfile_password(nullptr);
+    gameLog << "DONE WITH THAT SHIT!!!.1!!\n";
+    return whole != nullptr;
+}
+
+void DataFile::prepare(const std::string& password) {
+    const std::string file = fileName_;
+    try {
+        prepared =
+            std::async(std::launch::async, [file, password] { return decodeFile(file, password); });
+        preparedFile = fileName_ + '\n' + password;
+    } catch (const std::exception& failure) {
+        // Without a thread of its own the file is read when it is loaded.
+        errorLog << "Warning, datafile \"" << file << "\" is read later: " << failure.what()
+                 << "\n";
+    }
+}
+
+bool DataFile::load(const std::string& password) {
+    gameLog << "Loading datafile(" << fileName_ << ")!!!!\n";
+    whole = nullptr;
+    const bool wasPrepared = prepared.valid() && preparedFile == fileName_ + '\n' + password;
+    DecodedDataFile decoded;
+    try {
+        if (wasPrepared)
+            decoded = prepared.get();
+        prepared = {};
+        if (!allegroInstalled()) {
+            warnNotInstalled(fileName_);
+        } else {
+            if (!wasPrepared)
+                decoded = decodeFile(fileName_, password);
+            whole = loadDecoded(decoded, fileName_);
+        }
+    } catch (const std::exception& failure) {
+        errorLog << "Warning, datafile \"" << fileName_ << "\" was not read: " << failure.what()
+                 << "\n";
+    }
     gameLog << "DONE WITH THAT SHIT!!!.1!!\n";
     return whole != nullptr;
 }

@@ -2,6 +2,9 @@
 // loaded one by one from the same file name and kept until unloaded.
 #pragma once
 
+#include "media/data_file_check.hpp"
+
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -20,6 +23,12 @@ public:
     // Loads the whole file with the packfile password in force, and leaves no password in
     // force; true on success.
     [[nodiscard]] bool load();
+    // Reads and decodes the whole file with that password (empty for none) on a thread of its
+    // own, while the caller gets on with something else; load(password) takes it up.
+    void prepare(const std::string& password);
+    // Loads the whole file read with that password, each byte decoded once and no packfile
+    // password used: none may be in force. True on success.
+    [[nodiscard]] bool load(const std::string& password);
     // Looks the name up in the whole file only; null when absent.
     void* find(const std::string& name, DATAFILE** object = nullptr) const;
     // Looks the name up in the whole file, then among single objects, then loads it by
@@ -40,6 +49,9 @@ private:
     bool singlesFileIsSafe();
 
     DATAFILE* whole = nullptr;
+    std::future<DecodedDataFile> prepared;
+    // The file and password prepared.
+    std::string preparedFile;
     std::string fileName_;
     std::map<void*, std::pair<DATAFILE*, std::string>> singles;
     // The file single objects were last checked in (name, size, time) and the outcome.

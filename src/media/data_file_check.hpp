@@ -1,8 +1,10 @@
 // A walk through an Allegro datafile that tells whether Allegro can load it safely.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 enum class DataFileCheck {
     unreadable, // missing, not a datafile, or read with the wrong password
@@ -28,3 +30,32 @@ constexpr int refusedObjectType = ('R' << 24) | ('F' << 16) | ('S' << 8) | 'D';
 // Allegro's loader cannot skip an object it fails to read, so a file with damaged content is
 // loaded from such a copy.
 bool copyLeavingOutDamaged(const std::string& from, const std::string& to);
+
+// The type of a 32-bit picture whose bytes are kept beside the plain copy (see DecodedDataFile).
+constexpr int referencedPictureType = ('Q' << 24) | ('B' << 16) | ('M' << 8) | 'P';
+
+// What a datafile's stored bytes decode to. When check is whole, plain is the same datafile
+// with nothing packed or encrypted, its damaged pictures and samples made empty objects of
+// refusedObjectType and named in damagedObjects: Allegro reads it without unpacking anything.
+struct DecodedDataFile {
+    DataFileCheck check = DataFileCheck::unreadable;
+    std::string plain;
+    std::set<std::string> damagedObjects;
+    // The 32-bit pictures' bytes, as a datafile stores them: plain holds each as an object of
+    // referencedPictureType whose content is its offset here and its size (big-endian longs),
+    // so that Allegro need not read them byte by byte.
+    std::string pictures;
+};
+
+// Decodes a datafile's bytes, from its magic number on, as Allegro reads it with that packfile
+// password (empty for none) in force, but without the packfile layer or its global password:
+// each byte is unpacked once, and the structure is checked as checkDataFile does on the way.
+DecodedDataFile decodeDataFile(std::string stored, std::string_view password);
+
+// Makes a plain datafile of what the packfile layer reads from a datafile after its own magic
+// number (decrypted and, when packed whole, unpacked), beginning with the datafile's magic.
+DecodedDataFile decodeUnpackedDataFile(std::string_view body);
+
+// The datafile appended to a program file, read as Allegro reads "#" with that password, and
+// decoded as decodeDataFile does. Unreadable when the program carries none.
+DecodedDataFile decodeAppendedDataFile(const std::string& program, std::string_view password);

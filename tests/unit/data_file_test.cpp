@@ -308,6 +308,9 @@ void describe(const DATAFILE* objects, const std::string& folder, std::vector<st
                 std::size_t(sample->len) * (sample->stereo ? 2 : 1) * std::size_t(sample->bits / 8);
             what += std::to_string(sample->bits) + " " + std::to_string(sample->freq) + " ";
             what.append(static_cast<const char*>(sample->data), bytes);
+        } else if (object->type == DAT_ID('I', 'T', ' ', ' ')) {
+            // Once the module loader is registered, a module is its player's structure of
+            // pointers, unlike between two loads.
         } else {
             what.append(static_cast<const char*>(object->dat), std::size_t(object->size));
         }
@@ -357,6 +360,167 @@ TEST_F(DataFileTest, TheCopyInMemoryLoadsWhatAllegroReadsWhateverThePacking) {
         EXPECT_NE(plain, nullptr) << path;
         if (plain)
             pack_fclose(plain);
+    }
+}
+
+// Read with the password given, the file is decrypted and unpacked by the game itself, with no
+// packfile password: the objects must still come out as Allegro's own reading gives them, for
+// a file packed whole, one packed object by object, and the game's own.
+TEST_F(DataFileTest, DecodedByTheGameTheObjectsAreAllegrosWhateverThePacking) {
+    set_color_depth(32);
+    TempFolder folder;
+    const std::string packedWhole = folder / "packed.dat";
+    {
+        std::vector<DatafileObject> objects{
+            textObject("hello", "hi there\n"),
+            datafileFolder("pics", {pictureObject("0", 5, 3, 10, 200, 30),
+                                    datafileFolder("deep", {textObject("x", "down")})})};
+        writeDatafile(folder / "plain.dat", objects);
+        const std::string body = readFile(folder / "plain.dat").substr(4);
+        packfile_password(buildSettings::datafilePassword);
+        PACKFILE* file = pack_fopen(packedWhole.c_str(), F_WRITE_PACKED);
+        ASSERT_NE(file, nullptr);
+        pack_fwrite(body.data(), long(body.size()), file);
+        pack_fclose(file);
+        packfile_password(nullptr);
+    }
+    for (const std::string& path :
+         {std::string(QUORBEL_TEST_DATAFILE), packedWhole, std::string(QUORBEL_DATAFILE)}) {
+        packfile_password(buildSettings::datafilePassword);
+        DATAFILE* expected = load_datafile(path.c_str());
+        packfile_password(nullptr);
+        ASSERT_NE(expected, nullptr) << path;
+        std::vector<std::string> want, got;
+        describe(expected, "", want);
+        unload_datafile(expected);
+
+        OwnedDataFile data(path);
+        ASSERT_TRUE(data.load(buildSettings::datafilePassword)) << path;
+        describe(data.datafile(), "", got);
+        EXPECT_TRUE(got == want) << path;
+        EXPECT_GT(want.size(), 3u) << path;
+    }
+    // Read on a thread of its own first, the same file loads the same.
+    OwnedDataFile data(packedWhole);
+    data.prepare(buildSettings::datafilePassword);
+    ASSERT_TRUE(data.load(buildSettings::datafilePassword));
+    std::string hello = "hello";
+    DATAFILE* record = nullptr;
+    ASSERT_NE(data.get(hello, &record), nullptr);
+    EXPECT_EQ(textOf(record), "hi there\n");
+}
+
+// The game's own reading meets damage of every kind with a warning and no datafile, and a
+// damaged picture by itself is left out.
+TEST_F(DataFileTest, DecodedByTheGameDamagedFilesAreRefusedWithAWarning) {
+    TempFolder folder;
+    const std::string good = folder / "good.dat";
+    writeDatafile(good, {textObject("hello", "hi there\n"),
+                         datafileFolder("pics", {pictureObject("0", 5, 3, 10, 200, 30)})});
+    const std::string plain = readFile(good);
+    // Offsets into the plain file: the text's sizes before it, the folder's after its type.
+    const std::size_t text = plain.find("hi there\n");
+    const std::size_t folderSizes = plain.rfind("FILE") + 4;
+    ASSERT_NE(text, std::string::npos);
+    const auto patched = [&](std::size_t at, const std::string& bytes) {
+        std::string copy = plain;
+        copy.replace(at, bytes.size(), bytes);
+        return copy;
+    };
+    const std::string big("\x7f\xff\xff\xff", 4), one("\0\0\0\1", 4);
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool warned;
+    } cases[] = {
+        {"cut in the middle", plain.substr(0, plain.size() / 2), true},
+        {"cut one byte short", plain.substr(0, plain.size() - 1), true},
+        {"a byte after the last object", plain + '\0', true},
+        {"text bigger than the file", patched(text - 8, big + big), true},
+        {"text stored size unlike its size", patched(text - 8, one), true},
+        {"count beyond the objects", patched(8, std::string("\0\0\0\3", 4)), true},
+        {"negative count", patched(8, "\xff\xff\xff\xff"), true},
+        {"folder shorter than its objects", patched(folderSizes, one + one), true},
+        {"not a datafile", patched(0, "GIF8"), false},
+        {"not a datafile inside", patched(4, "LLA."), false},
+        {"empty", std::string(), false},
+    };
+    for (const auto& c : cases) {
+        const std::string damaged = folder / "damaged.dat";
+        writeFile(damaged, c.bytes);
+        std::ostringstream warnings;
+        errorLog.addStream(&warnings);
+        OwnedDataFile data(damaged);
+        EXPECT_FALSE(data.load("")) << c.what;
+        errorLog.removeStream(&warnings);
+        EXPECT_EQ(warnings.str().find("Warning, datafile \"" + damaged +
+                                      "\" is damaged and was not read.\n") != std::string::npos,
+                  c.warned)
+            << c.what << ": " << warnings.str();
+    }
+    // Too few pixels for its size: the picture is left out, the rest loads.
+    std::string shortPicture = plain;
+    const std::size_t header = shortPicture.find(std::string("\xff\xe0\0\x05\0\x03", 6));
+    ASSERT_NE(header, std::string::npos);
+    shortPicture[header + 5] = '\x02';
+    writeFile(folder / "picture.dat", shortPicture);
+    std::ostringstream warnings;
+    errorLog.addStream(&warnings);
+    OwnedDataFile data(folder / "picture.dat");
+    EXPECT_TRUE(data.load(""));
+    EXPECT_EQ(data.find("pics/0"), nullptr);
+    std::string hello = "hello";
+    DATAFILE* record = nullptr;
+    EXPECT_NE(data.get(hello, &record), nullptr);
+    EXPECT_EQ(textOf(record), "hi there\n");
+    errorLog.removeStream(&warnings);
+    EXPECT_NE(warnings.str().find("\"pics/0\" in datafile"), std::string::npos) << warnings.str();
+}
+
+// Where Allegro would turn a 32-bit picture into the colour depth in use, the game's reading
+// gives the same picture: the depth and every pixel.
+TEST_F(DataFileTest, DecodedPicturesTakeTheColourDepthAllegroGivesThem) {
+    TempFolder folder;
+    const std::string path = folder / "pics.dat";
+    writeDatafile(path, {pictureObject("0", 5, 3, 10, 200, 30, 128)},
+                  buildSettings::datafilePassword);
+    for (const int depth : {32, 16}) {
+        set_color_depth(depth);
+        set_color_conversion(COLORCONV_TOTAL);
+        packfile_password(buildSettings::datafilePassword);
+        DATAFILE* expected = load_datafile(path.c_str());
+        packfile_password(nullptr);
+        ASSERT_NE(expected, nullptr);
+        OwnedDataFile data(path);
+        ASSERT_TRUE(data.load(buildSettings::datafilePassword));
+        DATAFILE* record = nullptr;
+        const auto* got = static_cast<BITMAP*>(data.find("0", &record));
+        const auto* want = static_cast<BITMAP*>(expected[0].dat);
+        ASSERT_NE(got, nullptr) << depth;
+        EXPECT_EQ(record->type, DAT_BITMAP);
+        EXPECT_EQ(bitmap_color_depth(const_cast<BITMAP*>(want)), depth);
+        EXPECT_EQ(bitmap_color_depth(const_cast<BITMAP*>(got)),
+                  bitmap_color_depth(const_cast<BITMAP*>(want)))
+            << depth;
+        for (int y = 0; y < want->h; ++y)
+            for (int x = 0; x < want->w; ++x)
+                EXPECT_EQ(getpixel(const_cast<BITMAP*>(got), x, y),
+                          getpixel(const_cast<BITMAP*>(want), x, y))
+                    << depth << " at " << x << "," << y;
+        unload_datafile(expected);
+    }
+    set_color_conversion(COLORCONV_NONE);
+}
+
+// Wrong passwords and files that are no datafile are refused; the right one reads the file.
+TEST_F(DataFileTest, DecodedByTheGameOnlyTheRightPasswordReadsTheFile) {
+    const struct {
+        std::string password;
+        bool loads;
+    } cases[] = {{buildSettings::datafilePassword, true}, {"Wrong12", false}, {"", false}};
+    for (const auto& c : cases) {
+        OwnedDataFile data(QUORBEL_TEST_DATAFILE);
+        EXPECT_EQ(data.load(c.password), c.loads) << c.password;
     }
 }
 

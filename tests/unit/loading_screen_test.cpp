@@ -45,8 +45,8 @@ protected:
         objects.push_back(datafileFolder(
             "sfx", {sampleObject("0", "test::one"), sampleObject("1", "test::two")}));
         objects.push_back(textObject("hello", "not a picture"));
-        writeDatafile(folder / "data.dat", objects);
-        gameData.setFileName(folder / "data.dat");
+        // With the password, as the loader reads the game's datafile.
+        useAsGameData(folder / "data.dat", objects);
     }
     std::vector<std::string> runLoader(PreloadQueue& queue) {
         Mutex lock;

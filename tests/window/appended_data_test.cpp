@@ -6,6 +6,8 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 class AppendedDataTest : public ::testing::Test {
@@ -46,6 +48,34 @@ TEST_F(AppendedDataTest, WithoutThePasswordTheAppendedDatafileDoesNotLoad) {
     DataFile data("#");
     EXPECT_FALSE(data.load());
     EXPECT_EQ(data.find("hello"), nullptr);
+    for (const std::string password : {"", "Wrong12"})
+        EXPECT_FALSE(data.load(password)) << password;
+}
+
+// The game finds and decrypts the appended bytes itself: the same objects as Allegro's "#".
+TEST_F(AppendedDataTest, DecodedByTheGameTheAppendedDatafileHoldsWhatAllegroReads) {
+    packfile_password(buildSettings::datafilePassword);
+    DATAFILE* expected = load_datafile("#");
+    packfile_password(nullptr);
+    ASSERT_NE(expected, nullptr);
+    DataFile data("#");
+    data.prepare(buildSettings::datafilePassword);
+    ASSERT_TRUE(data.load(buildSettings::datafilePassword));
+    int objects = 0;
+    for (const DATAFILE* object = expected; object->type != DAT_END; ++object, ++objects) {
+        const std::string name = objectProperty(object, "NAME");
+        DATAFILE* record = nullptr;
+        ASSERT_NE(data.find(name, &record), nullptr) << name;
+        EXPECT_EQ(record->type, object->type) << name;
+        if (object->type != DAT_FILE && object->type != DAT_BITMAP && object->type != DAT_SAMPLE) {
+            EXPECT_EQ(std::string(static_cast<const char*>(record->dat), std::size_t(record->size)),
+                      std::string(static_cast<const char*>(object->dat), std::size_t(object->size)))
+                << name;
+        }
+    }
+    EXPECT_GT(objects, 3);
+    unload_datafile(expected);
+    data.unloadAll();
 }
 
 } // namespace
