@@ -1,6 +1,7 @@
 // A level in play, drawn whole under each renderer, against the same board's own drawing in
 // the same run: a busy level (board out to ring 12, a clever opponent, a shot a second, mice
-// out). The ratio is the median over repetitions in which the renderers take turns.
+// out). The ratio is the median over rounds in which the two take turns, within repetitions in
+// which the renderers take turns.
 #include "app/conf.hpp"
 #include "core/frame_loop.hpp"
 #include "core/settings.hpp"
@@ -59,6 +60,8 @@ template <typename Draw, typename Between> double secondsPerFrame(Draw draw, Bet
     return median(frames);
 }
 
+constexpr int roundsPerRepetition = 4;
+
 void timeOnce(DriverKind kind, int repetition, Timings& timings) {
     Conf conf(1, kind);
     Circles board;
@@ -98,11 +101,16 @@ void timeOnce(DriverKind kind, int repetition, Timings& timings) {
         boardAlone();
     }
     finish();
-    if (repetition % 2)
-        timings.board.push_back(secondsPerFrame(boardAlone, tick));
-    timings.frame.push_back(secondsPerFrame(wholeFrame, tick));
-    if (!(repetition % 2))
-        timings.board.push_back(secondsPerFrame(boardAlone, tick));
+    // A few rounds of each in turn, the one going first changing from round to round: a
+    // single pair per repetition swung with the load of the machine.
+    for (int round = 0; round < roundsPerRepetition; ++round) {
+        const bool boardFirst = (repetition + round) % 2 != 0;
+        if (boardFirst)
+            timings.board.push_back(secondsPerFrame(boardAlone, tick));
+        timings.frame.push_back(secondsPerFrame(wholeFrame, tick));
+        if (!boardFirst)
+            timings.board.push_back(secondsPerFrame(boardAlone, tick));
+    }
     mouse_b = 0;
 }
 
@@ -123,9 +131,9 @@ int main(int argc, char** argv) {
         if (ratios.empty())
             continue;
         std::printf("%s: whole frame %.1f fps, board alone %.1f fps, ratio %.3fx (median of %d "
-                    "interleaved repetitions; aim <= 2x)\n",
+                    "interleaved rounds; aim <= 2x)\n",
                     rendererTitle(kind), 1.0 / median(t.frame), 1.0 / median(t.board),
-                    median(ratios), repetitions);
+                    median(ratios), int(ratios.size()));
     }
     return 0;
 }

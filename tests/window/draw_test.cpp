@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -106,6 +107,42 @@ TEST_P(DrawTest, SpritesLandAtTheirPositionUnmirrored) {
     drawSprite(bmp, 200.0, 300.0, plain);
     EXPECT_PIXEL(200, 300, red);
     EXPECT_PIXEL(219, 309, green);
+}
+
+TEST_P(DrawTest, SpritesPastTheScreenEdgesShowOnlyTheirPartOnIt) {
+    // Red left half, green right; drawn in a row, so under OpenGL they go out as one batch.
+    Bitmap* bmp = halvesBitmap(20, 10);
+    struct Case {
+        double x, y;
+        std::vector<std::pair<int, int>> reds, greens, blacks;
+    };
+    const Case cases[] = {
+        {-10, 50, {}, {{0, 50}, {9, 59}}, {{10, 50}}},
+        {630, 100, {{630, 100}, {639, 109}}, {}, {{629, 100}}},
+        {300, -5, {{300, 0}, {309, 4}}, {{319, 4}}, {{300, 5}}},
+        {400, 475, {{400, 475}, {409, 479}}, {{419, 479}}, {{400, 474}}},
+        // Wholly off the screen, just past each side.
+        {-30, 200, {}, {}, {{0, 200}, {0, 209}}},
+        {645, 220, {}, {}, {{639, 220}}},
+        {200, -20, {}, {}, {{200, 0}, {219, 0}}},
+        {200, 485, {}, {}, {{200, 479}, {219, 479}}},
+    };
+    for (const Case& c : cases)
+        drawSprite(bmp, c.x, c.y, plain);
+    // Turned an eighth about the screen's corner.
+    drawRotated(solid(20, 20, {0, 0, 255, 255}), -10, -10, 1.0f, 1.0f, 0.125f, plain);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "sprite at (" << c.x << ", " << c.y << ")");
+        for (const auto& [x, y] : c.reds)
+            EXPECT_PIXEL(x, y, red);
+        for (const auto& [x, y] : c.greens)
+            EXPECT_PIXEL(x, y, green);
+        for (const auto& [x, y] : c.blacks)
+            EXPECT_PIXEL(x, y, black);
+    }
+    EXPECT_PIXEL(0, 0, blue);
+    EXPECT_PIXEL(5, 5, blue);
+    EXPECT_PIXEL(12, 12, black);
 }
 
 TEST_P(DrawTest, TransparentPixelsLeaveTheBackground) {

@@ -94,11 +94,28 @@ bool openGlScreen(bool fullScreen) {
     return setGlMode(false) == 0;
 }
 
-// The 640x480 design screen over the whole mode, y downward; blending by source alpha.
-void setGlState() {
+// The 640x480 design screen over the whole mode, y downward, the view reaching half a mode
+// past each edge: Mesa sends a batch holding one corner outside the view through its slow
+// clipping path whole, so a sprite poking off the screen would slow every sprite drawn with
+// it. The window still cuts what lies outside it.
+void setViewAndProjection() {
+    const int modeW = gfx_driver ? gfx_driver->w : 640;
+    const int modeH = gfx_driver ? gfx_driver->h : 480;
+    GLint most[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, most);
+    const int marginX = std::max(0, std::min(modeW / 2, (most[0] - modeW) / 2));
+    const int marginY = std::max(0, std::min(modeH / 2, (most[1] - modeH) / 2));
+    glViewport(-marginX, -marginY, modeW + 2 * marginX, modeH + 2 * marginY);
+    const double designX = marginX * 640.0 / modeW;
+    const double designY = marginY * 480.0 / modeH;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, 640, 480, 0, -1, 1);
+    glOrtho(-designX, 640 + designX, 480 + designY, -designY, -1, 1);
+}
+
+// Blending by source alpha.
+void setGlState() {
+    setViewAndProjection();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glClearColor(0, 0, 0, 1);
