@@ -318,27 +318,34 @@ void describe(const DATAFILE* objects, const std::string& folder, std::vector<st
     }
 }
 
+// A small datafile in folder: "plain.dat" unpacked, and the same packed whole with the
+// game's password, whose path is returned (empty when it could not be written).
+std::string writePackedWhole(const TempFolder& folder) {
+    std::vector<DatafileObject> objects{
+        textObject("hello", "hi there\n"),
+        datafileFolder("pics", {pictureObject("0", 5, 3, 10, 200, 30),
+                                datafileFolder("deep", {textObject("x", "down")})})};
+    writeDatafile(folder / "plain.dat", objects);
+    const std::string body = readFile(folder / "plain.dat").substr(4);
+    const std::string packedWhole = folder / "packed.dat";
+    packfile_password(buildSettings::datafilePassword);
+    PACKFILE* file = pack_fopen(packedWhole.c_str(), F_WRITE_PACKED);
+    if (file) {
+        pack_fwrite(body.data(), long(body.size()), file);
+        pack_fclose(file);
+    }
+    packfile_password(nullptr);
+    return file ? packedWhole : std::string();
+}
+
 // The file is read once through the packfile layer into a plain copy in memory, which is what
 // gets checked and loaded: the objects must come out as Allegro's own reading of the file gives
 // them, however the file is packed.
 TEST_F(DataFileTest, TheCopyInMemoryLoadsWhatAllegroReadsWhateverThePacking) {
     set_color_depth(32);
     TempFolder folder;
-    const std::string packedWhole = folder / "packed.dat";
-    {
-        std::vector<DatafileObject> objects{
-            textObject("hello", "hi there\n"),
-            datafileFolder("pics", {pictureObject("0", 5, 3, 10, 200, 30),
-                                    datafileFolder("deep", {textObject("x", "down")})})};
-        writeDatafile(folder / "plain.dat", objects);
-        const std::string body = readFile(folder / "plain.dat").substr(4);
-        packfile_password(buildSettings::datafilePassword);
-        PACKFILE* file = pack_fopen(packedWhole.c_str(), F_WRITE_PACKED);
-        ASSERT_NE(file, nullptr);
-        pack_fwrite(body.data(), long(body.size()), file);
-        pack_fclose(file);
-        packfile_password(nullptr);
-    }
+    const std::string packedWhole = writePackedWhole(folder);
+    ASSERT_FALSE(packedWhole.empty());
     // The built test datafile has each object packed by itself.
     for (const std::string& path : {std::string(QUORBEL_TEST_DATAFILE), packedWhole}) {
         packfile_password(buildSettings::datafilePassword);
@@ -369,21 +376,8 @@ TEST_F(DataFileTest, TheCopyInMemoryLoadsWhatAllegroReadsWhateverThePacking) {
 TEST_F(DataFileTest, DecodedByTheGameTheObjectsAreAllegrosWhateverThePacking) {
     set_color_depth(32);
     TempFolder folder;
-    const std::string packedWhole = folder / "packed.dat";
-    {
-        std::vector<DatafileObject> objects{
-            textObject("hello", "hi there\n"),
-            datafileFolder("pics", {pictureObject("0", 5, 3, 10, 200, 30),
-                                    datafileFolder("deep", {textObject("x", "down")})})};
-        writeDatafile(folder / "plain.dat", objects);
-        const std::string body = readFile(folder / "plain.dat").substr(4);
-        packfile_password(buildSettings::datafilePassword);
-        PACKFILE* file = pack_fopen(packedWhole.c_str(), F_WRITE_PACKED);
-        ASSERT_NE(file, nullptr);
-        pack_fwrite(body.data(), long(body.size()), file);
-        pack_fclose(file);
-        packfile_password(nullptr);
-    }
+    const std::string packedWhole = writePackedWhole(folder);
+    ASSERT_FALSE(packedWhole.empty());
     for (const std::string& path :
          {std::string(QUORBEL_TEST_DATAFILE), packedWhole, std::string(QUORBEL_DATAFILE)}) {
         packfile_password(buildSettings::datafilePassword);
