@@ -338,6 +338,20 @@ std::string writePackedWhole(const TempFolder& folder) {
     return file ? packedWhole : std::string();
 }
 
+// The objects of the file at path as Allegro's own load_datafile reads them with the game's
+// password, described; empty when it cannot read the file.
+std::vector<std::string> describedByAllegro(const std::string& path) {
+    packfile_password(buildSettings::datafilePassword);
+    DATAFILE* objects = load_datafile(path.c_str());
+    packfile_password(nullptr);
+    std::vector<std::string> described;
+    if (objects) {
+        describe(objects, "", described);
+        unload_datafile(objects);
+    }
+    return described;
+}
+
 // The file is read once through the packfile layer into a plain copy in memory, which is what
 // gets checked and loaded: the objects must come out as Allegro's own reading of the file gives
 // them, however the file is packed.
@@ -348,13 +362,8 @@ TEST_F(DataFileTest, TheCopyInMemoryLoadsWhatAllegroReadsWhateverThePacking) {
     ASSERT_FALSE(packedWhole.empty());
     // The built test datafile has each object packed by itself.
     for (const std::string& path : {std::string(QUORBEL_TEST_DATAFILE), packedWhole}) {
-        packfile_password(buildSettings::datafilePassword);
-        DATAFILE* expected = load_datafile(path.c_str());
-        packfile_password(nullptr);
-        ASSERT_NE(expected, nullptr) << path;
-        std::vector<std::string> want, got;
-        describe(expected, "", want);
-        unload_datafile(expected);
+        const std::vector<std::string> want = describedByAllegro(path);
+        std::vector<std::string> got;
 
         OwnedDataFile data(path);
         packfile_password(buildSettings::datafilePassword);
@@ -380,13 +389,8 @@ TEST_F(DataFileTest, DecodedByTheGameTheObjectsAreAllegrosWhateverThePacking) {
     ASSERT_FALSE(packedWhole.empty());
     for (const std::string& path :
          {std::string(QUORBEL_TEST_DATAFILE), packedWhole, std::string(QUORBEL_DATAFILE)}) {
-        packfile_password(buildSettings::datafilePassword);
-        DATAFILE* expected = load_datafile(path.c_str());
-        packfile_password(nullptr);
-        ASSERT_NE(expected, nullptr) << path;
-        std::vector<std::string> want, got;
-        describe(expected, "", want);
-        unload_datafile(expected);
+        const std::vector<std::string> want = describedByAllegro(path);
+        std::vector<std::string> got;
 
         OwnedDataFile data(path);
         ASSERT_TRUE(data.load(buildSettings::datafilePassword)) << path;
