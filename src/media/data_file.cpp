@@ -5,11 +5,14 @@
 #include "media/data_file_check.hpp"
 #include "platform/file_replace.hpp"
 #include "platform/files.hpp"
+#include "platform/memory.hpp"
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -91,11 +94,121 @@ DecodedDataFile decodeFile(const std::string& file, const std::string& password)
     return stored ? decodeDataFile(std::move(*stored), password) : DecodedDataFile();
 }
 
-// The pictures kept beside the plain copy being loaded on this thread.
-thread_local const std::string* picturesBeingLoaded = nullptr;
+// The pictures kept beside the plain copy being loaded on this thread, and those of them laid
+// out ahead; how many pictures took those.
+struct PicturesBeingLoaded {
+    const std::string& bytes;
+    const PreparedDataFile::PixelsByOffset& pixels;
+    int adopted = 0;
+};
+thread_local PicturesBeingLoaded* picturesBeingLoaded = nullptr;
 
 int readBigEndian16(const unsigned char* bytes) {
     return std::int16_t((bytes[0] << 8) | bytes[1]);
+}
+
+// Where a 32-bit pixel keeps each channel, as Allegro's _rgb_*_shift_32 say.
+struct PixelLayout {
+    unsigned r, g, b, a;
+    bool operator==(const PixelLayout& other) const {
+        return r == other.r && g == other.g && b == other.b && a == other.a;
+    }
+};
+
+// How pixels are laid out ahead, before the display says which layout it wants: red in the low
+// byte, then green, blue and alpha, which on a little-endian machine is the stored bytes' order.
+constexpr PixelLayout aheadLayout{0, 8, 16, 24};
+
+PixelLayout allegrosLayout() {
+    return {unsigned(_rgb_r_shift_32), unsigned(_rgb_g_shift_32), unsigned(_rgb_b_shift_32),
+            unsigned(_rgb_a_shift_32)};
+}
+
+// One row of a stored picture as makeacol32 (with alpha) or makecol32 (without) makes it.
+void layOutRow(const unsigned char* from, bool alpha, int w, PixelLayout layout,
+               std::uint32_t* to) {
+    if (alpha)
+        for (int x = 0; x < w; ++x, from += 4)
+            to[x] = std::uint32_t(from[0]) << layout.r | std::uint32_t(from[1]) << layout.g |
+                    std::uint32_t(from[2]) << layout.b | std::uint32_t(from[3]) << layout.a;
+    else
+        for (int x = 0; x < w; ++x, from += 3)
+            to[x] = std::uint32_t(from[0]) << layout.r | std::uint32_t(from[1]) << layout.g |
+                    std::uint32_t(from[2]) << layout.b;
+}
+
+// A stored 32-bit picture's header: its size, and whether an alpha byte follows each pixel.
+struct StoredPicture {
+    bool alpha;
+    int w, h;
+
+    explicit StoredPicture(const unsigned char* bytes)
+        : alpha(readBigEndian16(bytes) < 0), w(readBigEndian16(bytes + 2)),
+          h(readBigEndian16(bytes + 4)) {}
+    std::size_t rowBytes() const { return std::size_t(w) * (alpha ? 4 : 3); }
+    // Header and pixels; zero for a size no picture has.
+    std::size_t length() const { return w > 0 && h > 0 ? 6 + rowBytes() * std::size_t(h) : 0; }
+    const unsigned char* row(const unsigned char* bytes, int y) const {
+        return bytes + 6 + std::size_t(y) * rowBytes();
+    }
+};
+
+// Lays out every picture kept beside the plain copy, in aheadLayout, so that the load only points
+// the pictures at their pixels. They share one block, in large pages: touching 30 MB of new
+// memory a small page at a time is most of what making the pictures costs. This runs while the
+// display is set up. Without the memory, the pictures are made at the load.
+void layOutAhead(PreparedDataFile& prepared) {
+    const std::string& bytes = prepared.decoded.pictures;
+    std::vector<std::pair<std::size_t, StoredPicture>> pictures;
+    std::size_t pixelCount = 0;
+    for (std::size_t at = 0; bytes.size() - at >= 6;) {
+        const StoredPicture picture(reinterpret_cast<const unsigned char*>(bytes.data() + at));
+        const std::size_t length = picture.length();
+        if (length == 0 || length > bytes.size() - at)
+            break;
+        pictures.emplace_back(at, picture);
+        pixelCount += std::size_t(picture.w) * std::size_t(picture.h);
+        at += length;
+    }
+    if (pixelCount == 0)
+        return;
+    prepared.block.reset(static_cast<std::uint32_t*>(std::malloc(pixelCount * 4)));
+    if (!prepared.block)
+        return;
+    platform::preferLargePages(prepared.block.get(), pixelCount * 4);
+    std::uint32_t* pixels = prepared.block.get();
+    for (const auto& [at, picture] : pictures) {
+        const auto* stored = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        prepared.pixels.emplace(at, pixels);
+        for (int y = 0; y < picture.h; ++y, pixels += picture.w)
+            layOutRow(picture.row(stored, y), picture.alpha, picture.w, aheadLayout, pixels);
+    }
+}
+
+PreparedDataFile prepareFile(const std::string& file, const std::string& password) {
+    PreparedDataFile prepared{decodeFile(file, password), nullptr, {}};
+    layOutAhead(prepared);
+    return prepared;
+}
+
+// Points a new picture's rows at its pixels laid out ahead, turned into Allegro's layout on the
+// way. Its own pixels are freed and left null, as a sub-bitmap's are: Allegro then frees only
+// the picture's record, and the block stays with the datafile until that is unloaded.
+void adoptPixels(BITMAP* picture, std::uint32_t* pixels) {
+    const std::size_t count = std::size_t(picture->w) * std::size_t(picture->h);
+    const PixelLayout layout = allegrosLayout();
+    if (!(layout == aheadLayout))
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t v = pixels[i];
+            pixels[i] = (v & 0xff) << layout.r | (v >> 8 & 0xff) << layout.g |
+                        (v >> 16 & 0xff) << layout.b | (v >> 24) << layout.a;
+        }
+    // Allegro's memory pictures hold malloc'ed pixels.
+    std::free(picture->dat);
+    picture->dat = nullptr;
+    for (int y = 0; y < picture->h; ++y)
+        picture->line[y] =
+            reinterpret_cast<unsigned char*>(pixels + std::size_t(y) * std::size_t(picture->w));
 }
 
 // The picture made as Allegro's own loader makes it, from a datafile of that one picture.
@@ -118,33 +231,38 @@ BITMAP* loadPictureThroughAllegro(std::string_view bytes) {
     return picture;
 }
 
-// A 32-bit picture whose bytes lie beside the plain copy: made there in one pass, with the same
-// pixels as Allegro's own loader gives, when Allegro would keep it at 32 bits.
+// A 32-bit picture whose bytes lie beside the plain copy: made from them, or from its pixels
+// laid out ahead, with the same pixels as Allegro's own loader gives, when Allegro would keep
+// it at 32 bits.
 void* loadReferencedPicture(PACKFILE* file, long size) {
     const long at = pack_mgetl(file), length = pack_mgetl(file);
-    const std::string* pictures = picturesBeingLoaded;
+    PicturesBeingLoaded* pictures = picturesBeingLoaded;
     if (size != 8 || !pictures || at < 0 || length < 6 ||
-        std::size_t(at) + std::size_t(length) > pictures->size())
+        std::size_t(length) >
+            pictures->bytes.size() - std::min(std::size_t(at), pictures->bytes.size()))
         return nullptr;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(pictures->data() + at);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(pictures->bytes.data() + at);
+    const StoredPicture stored(bytes);
+    if (stored.length() != std::size_t(length))
+        return nullptr;
     if (get_color_depth() != 32 && get_color_conversion() != COLORCONV_NONE)
         return loadPictureThroughAllegro(
-            std::string_view(pictures->data() + at, std::size_t(length)));
-    const bool alpha = readBigEndian16(bytes) < 0;
-    const int w = readBigEndian16(bytes + 2), h = readBigEndian16(bytes + 4);
-    const std::size_t channels = alpha ? 4 : 3;
-    if (w <= 0 || h <= 0 || std::size_t(w) * std::size_t(h) * channels != std::size_t(length) - 6)
-        return nullptr;
-    BITMAP* picture = create_bitmap_ex(32, w, h);
+            std::string_view(pictures->bytes.data() + at, std::size_t(length)));
+    BITMAP* picture = create_bitmap_ex(32, stored.w, stored.h);
     if (!picture)
         return nullptr;
-    const unsigned char* pixel = bytes + 6;
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<std::uint32_t*>(picture->line[y]);
-        for (int x = 0; x < w; ++x, pixel += channels)
-            line[x] = alpha ? std::uint32_t(makeacol32(pixel[0], pixel[1], pixel[2], pixel[3]))
-                            : std::uint32_t(makecol32(pixel[0], pixel[1], pixel[2]));
+    const auto ready = pictures->pixels.find(std::size_t(at));
+    if (ready != pictures->pixels.end()) {
+        adoptPixels(picture, ready->second);
+        ++pictures->adopted;
+        return picture;
     }
+    // makeacol32 reads Allegro's shifts again for every pixel, as each store might change
+    // them; read once, each row is one simple loop.
+    const PixelLayout layout = allegrosLayout();
+    for (int y = 0; y < stored.h; ++y)
+        layOutRow(stored.row(bytes, y), stored.alpha, stored.w, layout,
+                  reinterpret_cast<std::uint32_t*>(picture->line[y]));
     return picture;
 }
 
@@ -200,14 +318,19 @@ DATAFILE* loadPlain(const std::string& plain, const std::string& shown) {
     return loaded;
 }
 
-DATAFILE* loadDecoded(const DecodedDataFile& decoded, const std::string& shown) {
+DATAFILE* loadDecoded(PreparedDataFile& prepared, const std::string& shown) {
+    const DecodedDataFile& decoded = prepared.decoded;
     warnDamaged(shown, decoded.check, decoded.damagedObjects);
     if (decoded.check != DataFileCheck::whole)
         return nullptr;
     registerReferencedPictures();
-    picturesBeingLoaded = &decoded.pictures;
+    PicturesBeingLoaded pictures{decoded.pictures, prepared.pixels};
+    picturesBeingLoaded = &pictures;
     DATAFILE* loaded = loadPlain(decoded.plain, shown);
     picturesBeingLoaded = nullptr;
+    // Kept only while pictures hold rows in it.
+    if (!loaded || pictures.adopted == 0)
+        prepared.block.reset();
     retypePictures(loaded);
     return loaded;
 }
@@ -258,7 +381,7 @@ bool DataFile::load() {
         // The copy is plain: no password may be in force while it is read.
         packfile_password(nullptr);
         if (body) {
-            DecodedDataFile decoded = decodeUnpackedDataFile(*body);
+            PreparedDataFile decoded{decodeUnpackedDataFile(*body), nullptr, {}};
             whole = loadDecoded(decoded, fileName_);
         }
     }
@@ -270,8 +393,8 @@ bool DataFile::load() {
 void DataFile::prepare(const std::string& password) {
     const std::string file = fileName_;
     try {
-        prepared =
-            std::async(std::launch::async, [file, password] { return decodeFile(file, password); });
+        prepared = std::async(std::launch::async,
+                              [file, password] { return prepareFile(file, password); });
         preparedFile = fileName_ + '\n' + password;
     } catch (const std::exception& failure) {
         // Without a thread of its own the file is read when it is loaded.
@@ -284,7 +407,7 @@ bool DataFile::load(const std::string& password) {
     gameLog << "Loading datafile(" << fileName_ << ")!!!!\n";
     whole = nullptr;
     const bool wasPrepared = prepared.valid() && preparedFile == fileName_ + '\n' + password;
-    DecodedDataFile decoded;
+    PreparedDataFile decoded;
     try {
         if (wasPrepared)
             decoded = prepared.get();
@@ -293,8 +416,10 @@ bool DataFile::load(const std::string& password) {
             warnNotInstalled(fileName_);
         } else {
             if (!wasPrepared)
-                decoded = decodeFile(fileName_, password);
+                decoded.decoded = decodeFile(fileName_, password);
             whole = loadDecoded(decoded, fileName_);
+            if (decoded.block)
+                pictureBlocks.push_back(std::move(decoded.block));
         }
     } catch (const std::exception& failure) {
         errorLog << "Warning, datafile \"" << fileName_ << "\" was not read: " << failure.what()
@@ -399,6 +524,7 @@ void DataFile::unloadAll() {
         unload_datafile(whole);
         whole = nullptr;
     }
+    pictureBlocks.clear();
     for (auto& [dat, entry] : singles) {
         if (entry.first->type == DAT_BITMAP)
             forgetTextureSource(static_cast<BITMAP*>(dat));

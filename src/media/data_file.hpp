@@ -4,15 +4,36 @@
 
 #include "media/data_file_check.hpp"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 struct DATAFILE;
+
+// A datafile decoded ahead of its load, its 32-bit pictures' pixels already laid out.
+struct PreparedDataFile {
+    struct FreePixels {
+        void operator()(std::uint32_t* pixels) const { std::free(pixels); }
+    };
+    using Pixels = std::unique_ptr<std::uint32_t[], FreePixels>;
+    using PixelsByOffset = std::unordered_map<std::size_t, std::uint32_t*>;
+
+    DecodedDataFile decoded;
+    // The pictures' pixels, one after another, red, green, blue and alpha in byte order; and
+    // where each picture's begin, by the picture's offset in decoded.pictures.
+    Pixels block;
+    PixelsByOffset pixels;
+};
 
 class DataFile {
 public:
@@ -49,7 +70,9 @@ private:
     bool singlesFileIsSafe();
 
     DATAFILE* whole = nullptr;
-    std::future<DecodedDataFile> prepared;
+    std::future<PreparedDataFile> prepared;
+    // Pixels laid out ahead that loaded pictures keep their rows in, until unloadAll.
+    std::vector<PreparedDataFile::Pixels> pictureBlocks;
     // The file and password prepared.
     std::string preparedFile;
     std::string fileName_;

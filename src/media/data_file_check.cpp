@@ -1,5 +1,7 @@
 #include "media/data_file_check.hpp"
 
+#include "platform/memory.hpp"
+
 #include <allegro.h>
 
 #include <algorithm>
@@ -15,6 +17,14 @@ namespace {
 
 // Nested folders deeper than this are taken as damage.
 constexpr int deepestFolder = 32;
+
+// Room for size bytes in large pages where there are enough of them: the decoded copies are
+// tens of megabytes, and touching that much new memory a small page at a time costs more than
+// unpacking it.
+void reserveLarge(std::string& bytes, std::size_t size) {
+    bytes.reserve(size);
+    platform::preferLargePages(bytes.data(), bytes.capacity());
+}
 
 bool skipBytes(PACKFILE* file, long count) {
     char buffer[4096];
@@ -394,6 +404,7 @@ bool unpackExactly(std::string_view packed, std::size_t wanted, std::string& out
     if (wanted / mostUnpackedPerByte > packed.size())
         return false;
     const std::size_t base = out.size();
+    reserveLarge(out, base + wanted);
     out.resize(base + wanted);
     std::size_t consumed = 0;
     const std::size_t written = unpackInto(packed, out.data() + base, wanted, consumed);
@@ -587,10 +598,10 @@ DecodedDataFile decodeObjectsOf(std::string_view body) {
     long datafileMagic = 0;
     if (!in.takeLong(datafileMagic) || datafileMagic != DAT_MAGIC)
         return result;
-    result.plain.reserve(8 + plainSize(in, 0));
+    reserveLarge(result.plain, 8 + plainSize(in, 0));
     putLong(result.plain, F_NOPACK_MAGIC);
     putLong(result.plain, DAT_MAGIC);
-    result.pictures.reserve(result.plain.capacity());
+    reserveLarge(result.pictures, result.plain.capacity());
     DecodeWalk walk{ContentByPath(), result.pictures};
     // Loading one object walks on past the count the file gives, so nothing may follow.
     if (!decodeObjects(in, 0, std::string(), result.plain, walk) || in.left() != 0) {
@@ -625,7 +636,9 @@ DecodedDataFile decodeDataFile(std::string bytes, std::string_view password) {
         return decodeObjectsOf(std::string_view(bytes).substr(4));
     if (magic != encryptedId(F_PACK_MAGIC, password))
         return DecodedDataFile();
-    std::string unpacked(bytes.size() * 4, '\0');
+    std::string unpacked;
+    reserveLarge(unpacked, bytes.size() * 4);
+    unpacked.resize(bytes.size() * 4);
     std::size_t consumed = 0;
     unpacked.resize(unpackInto(std::string_view(bytes).substr(4), unpacked.data(), unpacked.size(),
                                consumed, &unpacked));
@@ -648,7 +661,9 @@ DecodedDataFile decodeAppendedDataFile(const std::string& program, std::string_v
         return DecodedDataFile();
     // What precedes the trailer is one chunk: its stored size, its size (negative when packed)
     // and the datafile from its own magic number on.
-    std::string chunk(std::size_t(size - 8), '\0');
+    std::string chunk;
+    reserveLarge(chunk, std::size_t(size - 8));
+    chunk.resize(std::size_t(size - 8));
     if (!file.seekg(length - size) || !file.read(chunk.data(), std::streamsize(chunk.size())))
         return DecodedDataFile();
     decrypt(chunk, password, std::size_t(length - size));

@@ -510,6 +510,63 @@ TEST_F(DataFileTest, DecodedPicturesTakeTheColourDepthAllegroGivesThem) {
     set_color_conversion(COLORCONV_NONE);
 }
 
+// A 32-bit picture whose every pixel differs, stored with or without an alpha byte.
+DatafileObject patternedPicture(const std::string& name, int w, int h, bool alpha) {
+    std::string body;
+    for (const int value : {alpha ? -32 : 32, w, h})
+        body += {char((value >> 8) & 0xff), char(value & 0xff)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            body += {char(x * 7 + y), char(y * 13 + x), char(x ^ y)};
+            if (alpha)
+                body += char(255 - x - y);
+        }
+    return DatafileObject{name, "BMP ", body, {}, {}};
+}
+
+// Pictures laid out on the decoding thread, before the display has said where a pixel keeps
+// each channel, come out as Allegro's own reading makes them under either order the displays
+// choose, and unload with the file.
+TEST_F(DataFileTest, PicturesLaidOutAheadAreAllegrosInEitherChannelOrder) {
+    TempFolder folder;
+    const std::string path = folder / "pics.dat";
+    writeDatafile(path,
+                  {patternedPicture("alpha", 37, 5, true), patternedPicture("opaque", 3, 70, false),
+                   datafileFolder("more", {patternedPicture("one", 1, 1, true)})},
+                  buildSettings::datafilePassword);
+    const int shifts[] = {_rgb_r_shift_32, _rgb_g_shift_32, _rgb_b_shift_32, _rgb_a_shift_32};
+    const struct {
+        int r, g, b, a;
+    } orders[] = {{0, 8, 16, 24}, {16, 8, 0, 24}};
+    set_color_depth(32);
+    for (const auto& order : orders) {
+        _rgb_r_shift_32 = order.r;
+        _rgb_g_shift_32 = order.g;
+        _rgb_b_shift_32 = order.b;
+        _rgb_a_shift_32 = order.a;
+        packfile_password(buildSettings::datafilePassword);
+        DATAFILE* expected = load_datafile(path.c_str());
+        packfile_password(nullptr);
+        ASSERT_NE(expected, nullptr);
+        std::vector<std::string> want;
+        describe(expected, "", want);
+        unload_datafile(expected);
+
+        OwnedDataFile data(path);
+        data.prepare(buildSettings::datafilePassword);
+        ASSERT_TRUE(data.load(buildSettings::datafilePassword)) << order.r;
+        std::vector<std::string> got;
+        describe(data.datafile(), "", got);
+        EXPECT_TRUE(got == want) << "red at bit " << order.r;
+        EXPECT_EQ(want.size(), 4u);
+        data.unloadAll();
+    }
+    _rgb_r_shift_32 = shifts[0];
+    _rgb_g_shift_32 = shifts[1];
+    _rgb_b_shift_32 = shifts[2];
+    _rgb_a_shift_32 = shifts[3];
+}
+
 // Wrong passwords and files that are no datafile are refused; the right one reads the file.
 TEST_F(DataFileTest, DecodedByTheGameOnlyTheRightPasswordReadsTheFile) {
     const struct {
