@@ -41,9 +41,7 @@ bool skipBytes(PACKFILE* file, long count) {
 // by "/") whether the first object of that path has damaged content.
 using ContentByPath = std::map<std::string, bool>;
 
-// With out, the objects are also written there unpacked, damaged content made refused objects.
-bool readObjects(PACKFILE* file, int depth, const std::string& folder, ContentByPath& content,
-                 std::string* out);
+bool readObjects(PACKFILE* file, int depth, const std::string& folder, ContentByPath& content);
 
 // Bytes a picture's pixel takes in a datafile, by its stored depth. A 32-bit picture is stored
 // as 24-bit colour, and with its alpha (depth -32) only when some pixel is not fully clear.
@@ -111,29 +109,10 @@ void putLong(std::string& out, long value) {
         out += char((std::uint32_t(value) >> shift) & 0xff);
 }
 
-bool copyBytes(PACKFILE* file, std::string& out, long count) {
-    if (count < 0)
-        return false;
-    const std::size_t at = out.size();
-    out.resize(at + std::size_t(count));
-    return count == 0 || pack_fread(out.data() + at, count, file) == count;
-}
-
 // Reads a property's value; a NAME longer than any real one is taken as no name.
-bool readProperty(PACKFILE* file, long id, long size, std::string& name, std::string* out) {
+bool readProperty(PACKFILE* file, long id, long size, std::string& name) {
     if (size < 0)
         return false;
-    if (out) {
-        putLong(*out, DAT_PROPERTY);
-        putLong(*out, id);
-        putLong(*out, size);
-        const std::size_t at = out->size();
-        if (!copyBytes(file, *out, size))
-            return false;
-        if (id == DAT_ID('N', 'A', 'M', 'E') && size <= 1024)
-            name.assign(*out, at, std::string::npos);
-        return true;
-    }
     if (id != DAT_ID('N', 'A', 'M', 'E') || size > 1024)
         return skipBytes(file, size);
     name.resize(std::size_t(size));
@@ -141,19 +120,9 @@ bool readProperty(PACKFILE* file, long id, long size, std::string& name, std::st
 }
 
 bool readChunk(PACKFILE* chunk, int type, long size, int depth, const std::string& path,
-               ContentByPath& content, std::string* out) {
+               ContentByPath& content) {
     if (type == DAT_FILE)
-        return depth < deepestFolder && readObjects(chunk, depth + 1, path + "/", content, out);
-    if (out) {
-        const std::size_t at = out->size();
-        if (!copyBytes(chunk, *out, size))
-            return false;
-        if (checksContent(type))
-            content.emplace(
-                path, !contentIsWhole(
-                          type, reinterpret_cast<const unsigned char*>(out->data() + at), size));
-        return true;
-    }
+        return depth < deepestFolder && readObjects(chunk, depth + 1, path + "/", content);
     if (!checksContent(type))
         return skipBytes(chunk, size);
     unsigned char header[8] = {};
@@ -165,13 +134,10 @@ bool readChunk(PACKFILE* chunk, int type, long size, int depth, const std::strin
 }
 
 // The objects of one datafile or folder, with their properties, as Allegro's loader reads them.
-bool readObjects(PACKFILE* file, int depth, const std::string& folder, ContentByPath& content,
-                 std::string* out) {
+bool readObjects(PACKFILE* file, int depth, const std::string& folder, ContentByPath& content) {
     const long count = pack_mgetl(file);
     if (count < 0)
         return false;
-    if (out)
-        putLong(*out, count);
     std::string name;
     for (long read = 0; read < count;) {
         const long type = pack_mgetl(file);
@@ -182,40 +148,17 @@ bool readObjects(PACKFILE* file, int depth, const std::string& folder, ContentBy
             const long size = pack_mgetl(file);
             // Allegro keeps the id as an int and ends its list of an object's properties at
             // that one, losing those after.
-            if (int(id) == DAT_END || !readProperty(file, id, size, name, out))
+            if (int(id) == DAT_END || !readProperty(file, id, size, name))
                 return false;
             continue;
         }
         PACKFILE* chunk = pack_fopen_chunk(file, FALSE);
         if (!chunk)
             return false;
-        // The body goes straight after its header, whose type and sizes are known only once
-        // it is read: copying every folder into its parent would copy the file once a level.
-        const std::size_t header = out ? out->size() : 0;
-        if (out)
-            out->append(12, '\0');
         const bool whole = readChunk(chunk, int(type), chunk->normal.todo, depth,
-                                     folder + lowerCase(name), content, out);
+                                     folder + lowerCase(name), content);
         if (!pack_fclose_chunk(chunk) || !whole)
             return false;
-        if (out) {
-            const std::size_t body = header + 12;
-            long storedType = type;
-            // Each damaged picture or sample by itself, made an empty refused object.
-            if (checksContent(type) &&
-                !contentIsWhole(int(type),
-                                reinterpret_cast<const unsigned char*>(out->data() + body),
-                                long(out->size() - body))) {
-                storedType = refusedObjectType;
-                out->resize(body);
-            }
-            const long size = long(out->size() - body);
-            std::string fields;
-            putLong(fields, storedType);
-            putLong(fields, size);
-            putLong(fields, size);
-            out->replace(header, 12, fields);
-        }
         name.clear();
         ++read;
     }
@@ -283,10 +226,9 @@ DataFileCheck checkDataFile(const std::string& file, std::set<std::string>* dama
     ContentByPath content;
     // Loading one object walks on past the count the file gives, so nothing may follow.
     if (pack_mgetl(packfile) == DAT_MAGIC)
-        result =
-            readObjects(packfile, 0, std::string(), content, nullptr) && pack_getc(packfile) == EOF
-                ? DataFileCheck::whole
-                : DataFileCheck::damaged;
+        result = readObjects(packfile, 0, std::string(), content) && pack_getc(packfile) == EOF
+                     ? DataFileCheck::whole
+                     : DataFileCheck::damaged;
     pack_fclose(packfile);
     if (result != DataFileCheck::whole)
         return result;
@@ -311,26 +253,6 @@ DataFileCheck checkDataFile(const std::string& file, std::set<std::string>* dama
                 damagedObjects->insert(path);
     }
     return result;
-}
-
-bool copyLeavingOutDamaged(const std::string& from, const std::string& to) {
-    PACKFILE* in = pack_fopen(from.c_str(), F_READ_PACKED);
-    if (!in)
-        return false;
-    std::string objects;
-    ContentByPath content;
-    const bool read =
-        pack_mgetl(in) == DAT_MAGIC && readObjects(in, 0, std::string(), content, &objects);
-    pack_fclose(in);
-    if (!read)
-        return false;
-    PACKFILE* out = pack_fopen(to.c_str(), F_WRITE_NOPACK);
-    if (!out)
-        return false;
-    const bool written =
-        pack_mputl(DAT_MAGIC, out) != EOF &&
-        pack_fwrite(objects.data(), long(objects.size()), out) == long(objects.size());
-    return pack_fclose(out) == 0 && written;
 }
 
 namespace {

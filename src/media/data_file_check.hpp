@@ -22,14 +22,10 @@ enum class DataFileCheck {
 DataFileCheck checkDataFile(const std::string& file,
                             std::set<std::string>* damagedObjects = nullptr);
 
-// The type Allegro is handed in place of a damaged picture or sample (see copyLeavingOutDamaged).
+// The type Allegro is handed in place of a damaged picture or sample: its loader cannot skip an
+// object it fails to read, so the plain copy a file decodes to holds such an empty object
+// instead (see DecodedDataFile).
 constexpr int refusedObjectType = ('R' << 24) | ('F' << 16) | ('S' << 8) | 'D';
-
-// Copies a whole datafile, read and written with the packfile password in force, with every
-// damaged picture and sample made an empty object of refusedObjectType. False when it cannot.
-// Allegro's loader cannot skip an object it fails to read, so a file with damaged content is
-// loaded from such a copy.
-bool copyLeavingOutDamaged(const std::string& from, const std::string& to);
 
 // The type of a 32-bit picture whose bytes are kept beside the plain copy (see DecodedDataFile).
 constexpr int referencedPictureType = ('Q' << 24) | ('B' << 16) | ('M' << 8) | 'P';
