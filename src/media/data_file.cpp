@@ -252,7 +252,7 @@ void* loadReferencedPicture(PACKFILE* file, long size) {
     if (!picture)
         return nullptr;
     const auto ready = pictures->pixels.find(std::size_t(at));
-    if (ready != pictures->pixels.end()) {
+    if (ready != pictures->pixels.end() && is_memory_bitmap(picture)) {
         adoptPixels(picture, ready->second);
         ++pictures->adopted;
         return picture;

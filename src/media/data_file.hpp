@@ -30,7 +30,7 @@ struct PreparedDataFile {
 
     DecodedDataFile decoded;
     // The pictures' pixels, one after another, red, green, blue and alpha in byte order; and
-    // where each picture's begin, by the picture's offset in decoded.pictures.
+    // where each picture's pixels begin, by the picture's offset in decoded.pictures.
     Pixels block;
     PixelsByOffset pixels;
 };
