@@ -398,14 +398,17 @@ TEST_F(DataFileTest, DecodedByTheGameTheObjectsAreAllegrosWhateverThePacking) {
         EXPECT_TRUE(got == want) << path;
         EXPECT_GT(want.size(), 3u) << path;
     }
-    // Read on a thread of its own first, the same file loads the same.
-    OwnedDataFile data(packedWhole);
-    data.prepare(buildSettings::datafilePassword);
-    ASSERT_TRUE(data.load(buildSettings::datafilePassword));
-    std::string hello = "hello";
-    DATAFILE* record = nullptr;
-    ASSERT_NE(data.get(hello, &record), nullptr);
-    EXPECT_EQ(textOf(record), "hi there\n");
+    // Read on a thread of its own first, with the pictures laid out there, the same files load
+    // the same.
+    for (const std::string& path : {packedWhole, std::string(QUORBEL_DATAFILE)}) {
+        const std::vector<std::string> want = describedByAllegro(path);
+        std::vector<std::string> got;
+        OwnedDataFile data(path);
+        data.prepare(buildSettings::datafilePassword);
+        ASSERT_TRUE(data.load(buildSettings::datafilePassword)) << path;
+        describe(data.datafile(), "", got);
+        EXPECT_TRUE(got == want) << path;
+    }
 }
 
 // The game's own reading meets damage of every kind with a warning and no datafile, and a
