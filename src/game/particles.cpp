@@ -304,6 +304,17 @@ void rainbowAtOrigin(ParticleSystem& system, const ParticleEmitter& at, LooksDra
 } // namespace
 
 void ParticleEmitter::update(ParticleSystem& system) {
+    // A finished board leaves one of these per piece, over a thousand at once: tested before
+    // the switch, they spare each one the jump through its table.
+    if (type == effect::levelEndPop) [[likely]] {
+        if (tick == 20)
+            wave(system, *this);
+        else if (tick > 20 && tick % 20 == 0)
+            endStar(system, *this);
+        if (++tick >= 100)
+            done = true;
+        return;
+    }
     switch (type) {
     case effect::ballPopped:
         if (tick == 0)
@@ -322,14 +333,6 @@ void ParticleEmitter::update(ParticleSystem& system) {
             launchSpark(system, *this);
         if (++tick > 99)
             tick = -100;
-        break;
-    case effect::levelEndPop:
-        if (tick == 20)
-            wave(system, *this);
-        else if (tick > 20 && tick % 20 == 0)
-            endStar(system, *this);
-        if (++tick >= 100)
-            done = true;
         break;
     case effect::rowTrail:
         rowSparks(system, *this);
