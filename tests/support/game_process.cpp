@@ -89,8 +89,11 @@ XServer::XServer(const std::vector<std::string>& extraArguments) {
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, 1);
         dup2(quiet, 2);
-        std::vector<const char*> argv{"Xvfb", "-displayfd",  "3",         "-screen",
-                                      "0",    "1024x768x24", "-nolisten", "tcp"};
+        // Without -noreset the server starts over whenever its last client leaves, and a
+        // test that starts Allegro again straight after shutting it down meets a connection
+        // reset while it does; under load that window is wide enough to hit.
+        std::vector<const char*> argv{"Xvfb",        "-displayfd", "3",   "-screen", "0",
+                                      "1024x768x24", "-nolisten",  "tcp", "-noreset"};
         for (const std::string& argument : extraArguments)
             argv.push_back(argument.c_str());
         argv.push_back(nullptr);
