@@ -275,15 +275,18 @@ std::size_t unpackInto(std::string_view packed, char* to, std::size_t wanted, st
     const std::size_t end = packed.size();
     std::size_t at = 0, written = 0;
     unsigned flags = 0;
+    // Only a whole file packed at once is unpacked without knowing its size.
+    const auto growTo = [&] {
+        const std::size_t base = std::size_t(to - grow->data());
+        grow->resize(grow->size() * 2 + 4096);
+        to = grow->data() + base;
+        wanted = grow->size() - base;
+    };
     for (;;) {
         if (written >= wanted) {
             if (!grow)
                 break;
-            // Only a whole file packed at once is unpacked without knowing its size.
-            const std::size_t base = std::size_t(to - grow->data());
-            grow->resize(grow->size() * 2 + 4096);
-            to = grow->data() + base;
-            wanted = grow->size() - base;
+            growTo();
         }
         flags >>= 1;
         if ((flags & 0x100) == 0) {
@@ -307,12 +310,8 @@ std::size_t unpackInto(std::string_view packed, char* to, std::size_t wanted, st
         std::size_t back = ((ringStart + written) - position) & (ringSize - 1);
         if (back == 0)
             back = ringSize;
-        if (grow && written + length > wanted) {
-            const std::size_t base = std::size_t(to - grow->data());
-            grow->resize(grow->size() * 2 + 4096);
-            to = grow->data() + base;
-            wanted = grow->size() - base;
-        }
+        if (grow && written + length > wanted)
+            growTo();
         for (; length > 0 && written < wanted; --length, ++written)
             to[written] = written >= back ? to[written - back] : '\0';
     }

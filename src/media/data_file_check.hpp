@@ -1,7 +1,6 @@
 // A walk through an Allegro datafile that tells whether Allegro can load it safely.
 #pragma once
 
-#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
