@@ -28,11 +28,12 @@ function(quorbel_data_step datafile step)
     set_property(GLOBAL APPEND PROPERTY QUORBEL_MANIFESTS_${datafile} ${staging}/manifest)
 endfunction()
 
-# quorbel_datafile(DATAFILE OUTPUT file [PASSWORD text] SOURCES folder MANIFESTS files...)
+# quorbel_datafile(DATAFILE [ALL] OUTPUT file [PASSWORD text] SOURCES folder MANIFESTS files...)
 # Assembles the staged steps of DATAFILE and the source manifests given into OUTPUT, after
-# refusing sources under the SOURCES folder that break the text rules. Target: DATAFILE_data.
+# refusing sources under the SOURCES folder that break the text rules. Target: DATAFILE_data,
+# part of "all" when ALL is given; otherwise made for the programs that depend on it.
 function(quorbel_datafile datafile)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUTPUT;PASSWORD;SOURCES" "MANIFESTS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "ALL" "OUTPUT;PASSWORD;SOURCES" "MANIFESTS")
     get_property(staged GLOBAL PROPERTY QUORBEL_MANIFESTS_${datafile})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${arg_SOURCES}/*)
     set(stamp ${QUORBEL_DATA_BUILD}/${datafile}/sources-checked)
@@ -47,15 +48,21 @@ function(quorbel_datafile datafile)
     if(arg_PASSWORD)
         set(password --password ${arg_PASSWORD})
     endif()
+    get_filename_component(output_folder ${arg_OUTPUT} DIRECTORY)
     add_custom_command(
         OUTPUT ${arg_OUTPUT}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${output_folder}
         COMMAND ${QUORBEL_PYTHON} ${QUORBEL_TOOLS}/assemble_datafile.py ${password}
                 --output ${arg_OUTPUT} --work ${QUORBEL_DATA_BUILD}/${datafile}/assembly
                 ${staged} ${arg_MANIFESTS}
         DEPENDS ${stamp} ${staged} ${arg_MANIFESTS} ${sources} ${QUORBEL_TOOL_SCRIPTS}
         COMMENT "Assembling ${arg_OUTPUT}"
         VERBATIM)
-    add_custom_target(${datafile}_data ALL DEPENDS ${arg_OUTPUT})
+    set(all)
+    if(arg_ALL)
+        set(all ALL)
+    endif()
+    add_custom_target(${datafile}_data ${all} DEPENDS ${arg_OUTPUT})
 endfunction()
 
 # quorbel_append_datafile(TARGET DATAFILE_TARGET FILE): appends the datafile to the program
@@ -109,7 +116,7 @@ quorbel_data_step(quorbel font
     COMMAND make_font ${QUORBEL_FONT_FILE} fonts/font1 @STAGING@ 18
     DEPENDS make_font ${QUORBEL_FONT_FILE})
 # Pictures and audio come from their own generators (cmake/art.cmake, tools/audio).
-quorbel_datafile(quorbel
+quorbel_datafile(quorbel ALL
     OUTPUT ${QUORBEL_DATAFILE}
     PASSWORD ${QUORBEL_DATAFILE_PASSWORD}
     SOURCES ${PROJECT_SOURCE_DIR}/data
