@@ -145,7 +145,7 @@ void Conf::construct(int windowFlags) {
     request.modeSet = setupDisplaySwitching;
     renderer_->setUp(request);
 
-    runLoadingScreen(*this);
+    runLoadingScreen();
 
     mutex.lock();
     mutexHeld = true;

@@ -1,16 +1,17 @@
 #include "app/loading_screen.hpp"
 
-#include "app/conf.hpp"
 #include "app/loading_pictures.hpp"
 #include "build_settings.hpp"
 #include "core/clock.hpp"
 #include "core/log_channel.hpp"
+#include "core/quit_request.hpp"
 #include "core/settings.hpp"
 #include "media/bitmap.hpp"
 #include "media/color.hpp"
 #include "media/data_file.hpp"
 #include "media/draw.hpp"
 #include "media/font.hpp"
+#include "media/render/renderer.hpp"
 #include "media/sound.hpp"
 #include "platform/clock.hpp"
 
@@ -188,13 +189,13 @@ BITMAP* makeLoadingPicture(const std::uint32_t* pixels, int w, int h, bool excha
     return picture;
 }
 
-void runLoadingScreen(Conf& conf) {
+void runLoadingScreen() {
     const OwnedPicture disc(makeLoadingPicture(loadingDiscPixels, loadingDiscWidth,
                                                loadingDiscHeight,
-                                               conf.renderer().exchangesRedAndBlue()));
+                                               currentRenderer()->exchangesRedAndBlue()));
     const OwnedPicture word(makeLoadingPicture(loadingTextPixels, loadingTextWidth,
                                                loadingTextHeight,
-                                               conf.renderer().exchangesRedAndBlue()));
+                                               currentRenderer()->exchangesRedAndBlue()));
     gameLog << "Loading loading screen graphics.\n";
     const Bitmap discPicture(disc.get(), std::string());
     const Bitmap wordPicture(word.get(), std::string());
@@ -206,16 +207,16 @@ void runLoadingScreen(Conf& conf) {
         const std::uint32_t frameStart = frameClock.elapsedMilliseconds();
         done = loading.step();
         const float t = fade.value(frameClock.elapsedMilliseconds());
-        conf.beginFrame();
-        conf.clearFrame();
+        beginFrame();
+        clearFrame();
         // The disc centred on (320, 240), the word fading in just below it, clear of the paw;
         // the disc's blue dips with the fade.
         drawSprite(&discPicture, 256, 176, Color(1.0f, 1.0f, 1.0f - t / 7.0f, 1.0f));
         drawSprite(&wordPicture, 192, 298, Color(1.0f, 1.0f, 1.0f, t));
-        conf.present();
+        presentFrame();
         // A signal or the close button ends the start here; the loader still finishes
         // before its queue goes.
-        if (!done && Conf::quitRequested()) {
+        if (!done && quitRequested()) {
             gameLog << "Quitting from X close button click\n";
             return;
         }

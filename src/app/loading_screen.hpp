@@ -10,7 +10,6 @@
 #include <string>
 
 struct BITMAP;
-class Conf;
 
 // A picture the loader read for the main thread to make its texture from.
 struct PreloadItem {
@@ -76,9 +75,9 @@ private:
 // renderer that asks for it. Null when the picture cannot be made.
 BITMAP* makeLoadingPicture(const std::uint32_t* pixels, int w, int h, bool exchangeRedAndBlue);
 
-// Shows the loading screen until the data and the default font are loaded, or until a quit
-// is requested (the data then may lack the font).
-void runLoadingScreen(Conf& conf);
+// Shows the loading screen on the renderer in use until the data and the default font are
+// loaded, or until a quit is requested (the data then may lack the font).
+void runLoadingScreen();
 
 // Throws a C string unless the data holds the first page and the font: without them the game
 // could show nothing.

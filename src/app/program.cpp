@@ -14,7 +14,6 @@
 #include "core/settings.hpp"
 #include "game/particles.hpp"
 #include "game/score_display.hpp"
-#include "gui/gui_manager.hpp"
 #include "media/data_file.hpp"
 #include "media/render/renderer.hpp"
 #include "platform/clock.hpp"
@@ -23,6 +22,7 @@
 #include "platform/process.hpp"
 #include "platform/quit_signals.hpp"
 #include "platform/socket.hpp"
+#include "screens/gui_manager.hpp"
 #include "widgets/elements.hpp"
 
 #include <allegro.h>

@@ -385,6 +385,10 @@ private:
     std::vector<Reach> reach;
 };
 
+// The board of the level in play, null between levels: the HUD shows its danger and the
+// particles take its world's pictures. The playing screen sets it.
+inline Circles* boardInPlay = nullptr;
+
 // A small still picture of a board: the minimap of play and the level list's thumbnails.
 class BoardView {
 public:

@@ -1,7 +1,7 @@
 #include "game/hud.hpp"
 
 #include "core/clock.hpp"
-#include "game/gameplay.hpp"
+#include "game/board.hpp"
 #include "media/data_file.hpp"
 #include "media/draw.hpp"
 #include "media/render/renderer.hpp"
@@ -15,7 +15,7 @@ namespace {
 constexpr float pi = 3.14159265358979f;
 
 int dangerLevel() {
-    return currentGameplay ? currentGameplay->board->dangerLevel : 0;
+    return boardInPlay ? boardInPlay->dangerLevel : 0;
 }
 
 } // namespace

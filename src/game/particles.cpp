@@ -5,7 +5,6 @@
 #include "core/settings.hpp"
 #include "game/board.hpp"
 #include "game/game_sound.hpp"
-#include "game/gameplay.hpp"
 #include "media/animation.hpp"
 #include "media/data_file.hpp"
 #include "media/draw.hpp"
@@ -116,7 +115,7 @@ int worldFrame(int levelIndex) {
 }
 
 int currentWorldFrame() {
-    return currentGameplay ? worldFrame(currentGameplay->board->settings.index) : 0;
+    return boardInPlay ? worldFrame(boardInPlay->settings.index) : 0;
 }
 
 // A particle of `kind` at the emitter with the common values; null when refused.

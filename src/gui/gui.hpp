@@ -52,7 +52,7 @@ public:
     void logic();
     // Turns latched events into queued actions; true while the queue is not empty.
     bool pollActions();
-    // Inline so the playing screen can queue on the active page without the page library.
+    // The playing screen queues "winGame" and "restart" on the active page through here.
     void pushAction(const std::string& action, Widget* source) {
         actions.push_back(QueuedAction{action, source});
     }

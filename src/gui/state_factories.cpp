@@ -1,20 +1,15 @@
 #include "gui/state_factories.hpp"
 
 #include "game/editor.hpp"
-#include "game/gameplay.hpp"
 
 namespace {
-
-std::unique_ptr<GuiState> makeGameplay(Circles* board) {
-    return std::make_unique<Gameplay>(board);
-}
 
 std::unique_ptr<GuiState> makeEditor() {
     return std::make_unique<Editor>();
 }
 
 GameplayFactory& gameplayFactoryStore() {
-    static GameplayFactory factory = makeGameplay;
+    static GameplayFactory factory;
     return factory;
 }
 
@@ -34,6 +29,6 @@ EditorFactory& editorFactory() {
 }
 
 void resetStateFactories() {
-    gameplayFactoryStore() = makeGameplay;
+    gameplayFactoryStore() = nullptr;
     editorFactoryStore() = makeEditor;
 }

@@ -9,7 +9,8 @@
 
 class Circles;
 
-// A level in play on an already loaded board, which stays the caller's.
+// A level in play on an already loaded board, which stays the caller's. None by default: the
+// menus, a layer above, then run their own playing screen.
 using GameplayFactory = std::function<std::unique_ptr<GuiState>(Circles* board)>;
 // The level editor; null when there is none to run.
 using EditorFactory = std::function<std::unique_ptr<GuiState>()>;

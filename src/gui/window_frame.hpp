@@ -1,6 +1,5 @@
 // The framed window of the menus and the scrolling background behind it. Also the playing
-// screen's dialog window: everything is inline so the game library draws it without linking
-// the page machinery.
+// screen's dialog window.
 #pragma once
 
 #include "media/animation.hpp"

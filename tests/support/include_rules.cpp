@@ -11,25 +11,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Lowest first: a folder may include itself and the folders before it.
-constexpr std::array<const char*, 7> layers = {"platform", "core",    "media", "game",
-                                               "gui",      "widgets", "app"};
-
-// The seams between game, gui and widgets: Gameplay's dialogs use the window frame and the
-// button, it asks the level list for the next level and queues actions on the active page;
-// the menu state moves the level list's selection after a level and gives it another set;
-// the profile actions ask the profile list about names and bring it in line with the files.
-struct Seam {
-    const char* fromLayer;
-    const char* header;
-};
-constexpr std::array<Seam, 6> seams = {{
-    {"game", "gui/window_frame.hpp"},
-    {"game", "gui/gui.hpp"},
-    {"game", "widgets/button.hpp"},
-    {"game", "widgets/level_selector.hpp"},
-    {"gui", "widgets/level_selector.hpp"},
-    {"gui", "widgets/profile_selector.hpp"},
-}};
+constexpr std::array<const char*, 8> layers = {"platform", "core",    "media",   "game",
+                                               "gui",      "widgets", "screens", "app"};
 
 // Headers made by the build rather than kept in a layer.
 constexpr std::array<const char*, 1> generatedHeaders = {"build_settings.hpp"};
@@ -54,12 +37,6 @@ bool startsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
 }
 
-bool isSeam(const std::string& fromLayer, const std::string& header) {
-    return std::any_of(seams.begin(), seams.end(), [&](const Seam& seam) {
-        return fromLayer == seam.fromLayer && header == seam.header;
-    });
-}
-
 bool isSystemHeader(const std::string& header) {
     return std::find(systemHeaders.begin(), systemHeaders.end(), header) != systemHeaders.end() ||
            std::any_of(systemPrefixes.begin(), systemPrefixes.end(),
@@ -82,9 +59,9 @@ std::string quotedRule(const std::string& file, const std::string& header) {
     const std::string toLayer = firstComponent(header);
     const int to = layerRank(toLayer);
     if (to < 0)
-        return "include by the header's folder path (platform, core, media, game, gui, widgets "
-               "or app)";
-    if (to > layerRank(fromLayer) && !isSeam(fromLayer, header))
+        return "include by the header's folder path (platform, core, media, game, gui, widgets, "
+               "screens or app)";
+    if (to > layerRank(fromLayer))
         return fromLayer + " may not include " + toLayer + " (includes go from " + toLayer +
                " down only)";
     return {};

@@ -6,8 +6,8 @@
 #include "core/profile.hpp"
 #include "game/board.hpp"
 #include "game/game_sound.hpp"
-#include "game/gameplay.hpp"
 #include "media/data_file.hpp"
+#include "screens/gameplay.hpp"
 #include "support/fake_clock.hpp"
 #include "support/fake_screen.hpp"
 

@@ -6,11 +6,11 @@
 #include "core/profile.hpp"
 #include "core/log_channel.hpp"
 #include "game/board.hpp"
-#include "gui/gui_manager.hpp"
 #include "gui/state_factories.hpp"
 #include "media/data_file.hpp"
 #include "media/font.hpp"
 #include "media/render/recording/recording_renderer.hpp"
+#include "screens/gui_manager.hpp"
 #include "support/page_fixture.hpp"
 #include "support/temp_folder.hpp"
 

@@ -1,6 +1,6 @@
 // The end of a level set: the difficulty raise, the lines passing over the gradient, and the
 // key that ends the screen and then reaches the menus.
-#include "gui/end_screen.hpp"
+#include "screens/end_screen.hpp"
 
 #include "core/profile.hpp"
 #include "core/quit_request.hpp"

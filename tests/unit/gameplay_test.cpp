@@ -1,5 +1,5 @@
 // A level in play, tick by tick on a fake clock: cues, input, pause, the win and every end.
-#include "game/gameplay.hpp"
+#include "screens/gameplay.hpp"
 
 #include "core/game_random.hpp"
 #include "core/input.hpp"
@@ -173,6 +173,8 @@ TEST_F(GameplayTest, TheCuesOpenTheLevelAndGoStartsTheMusicAndTheClock) {
     board.settings.music = "level_3";
     start();
     EXPECT_EQ(currentGameplay, play.get());
+    // The HUD's danger and the particles' world follow the board in play.
+    EXPECT_EQ(boardInPlay, &board);
     EXPECT_EQ(play->centreX(), 320);
     EXPECT_EQ(play->centreY(), 45);
     ticks(50);
@@ -209,6 +211,7 @@ TEST_F(GameplayTest, TheCuesOpenTheLevelAndGoStartsTheMusicAndTheClock) {
 
     play.reset();
     EXPECT_EQ(currentGameplay, nullptr);
+    EXPECT_EQ(boardInPlay, nullptr);
 }
 
 TEST_F(GameplayTest, EachUiModeAimsTurnsOrIgnoresThePointer) {

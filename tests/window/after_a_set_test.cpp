@@ -2,7 +2,7 @@
 // player's difficulty once a key ends it, and go back to the first page without quitting.
 #include "core/profile.hpp"
 #include "core/quit_request.hpp"
-#include "gui/gui_manager.hpp"
+#include "screens/gui_manager.hpp"
 #include "support/scripted_input.hpp"
 #include "support/test_datafile.hpp"
 #include "support/window_fixture.hpp"

@@ -1,6 +1,6 @@
 // Whole frames of a level in play, read back pixel for pixel from the renderers that draw the
 // same pixels on every machine, on a small datafile and a fake clock ticked by the test.
-#include "game/gameplay.hpp"
+#include "screens/gameplay.hpp"
 
 #include "app/conf.hpp"
 #include "core/frame_loop.hpp"

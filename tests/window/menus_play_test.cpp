@@ -2,9 +2,9 @@
 // its page, then fades out and ends.
 #include "core/log_channel.hpp"
 #include "game/board.hpp"
-#include "game/gameplay.hpp"
-#include "gui/gui_manager.hpp"
 #include "gui/state_factories.hpp"
+#include "screens/gameplay.hpp"
+#include "screens/gui_manager.hpp"
 #include "support/log_capture.hpp"
 #include "support/test_datafile.hpp"
 #include "support/window_fixture.hpp"

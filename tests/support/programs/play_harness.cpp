@@ -11,8 +11,8 @@
 #include "core/input.hpp"
 #include "core/settings.hpp"
 #include "game/board.hpp"
-#include "game/gameplay.hpp"
 #include "media/data_file.hpp"
+#include "screens/gameplay.hpp"
 #include "widgets/elements.hpp"
 
 #include "support/game_process.hpp"

@@ -3,8 +3,8 @@
 #include "core/log_channel.hpp"
 #include "core/profile.hpp"
 #include "core/settings.hpp"
-#include "gui/action_hand.hpp"
 #include "media/color.hpp"
+#include "screens/action_hand.hpp"
 #include "widgets/profile_selector.hpp"
 
 #include <allegro.h>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "gui/gui.hpp"
-#include "gui/gui_manager.hpp"
+#include "screens/gui_manager.hpp"
 
 #include <optional>
 #include <string>

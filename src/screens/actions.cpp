@@ -5,13 +5,13 @@
 #include "core/profile.hpp"
 #include "core/settings.hpp"
 #include "core/text_number.hpp"
-#include "gui/action_hand.hpp"
-#include "gui/end_screen.hpp"
-#include "gui/gui_manager.hpp"
 #include "gui/smart_parse.hpp"
 #include "game/level_settings.hpp"
 #include "media/data_file.hpp"
 #include "media/sound.hpp"
+#include "screens/action_hand.hpp"
+#include "screens/end_screen.hpp"
+#include "screens/gui_manager.hpp"
 #include "widgets/level_selector.hpp"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // One frame of a level in play, from the turning background to the dialogs.
-#include "game/gameplay.hpp"
+#include "screens/gameplay.hpp"
 
 #include "core/input.hpp"
 #include "core/profile.hpp"

@@ -1,5 +1,5 @@
 // How a level ends: the loss tests and dialog, the quit dialog and leaving the score screen.
-#include "game/gameplay.hpp"
+#include "screens/gameplay.hpp"
 
 #include "core/input.hpp"
 #include "core/log_channel.hpp"

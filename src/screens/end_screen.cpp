@@ -1,4 +1,4 @@
-#include "gui/end_screen.hpp"
+#include "screens/end_screen.hpp"
 
 #include "core/profile.hpp"
 #include "core/quit_request.hpp"

@@ -1,4 +1,4 @@
-#include "gui/gui_manager.hpp"
+#include "screens/gui_manager.hpp"
 
 #include "core/input.hpp"
 #include "core/log_channel.hpp"
@@ -6,7 +6,6 @@
 #include "core/settings.hpp"
 #include "core/stopwatch.hpp"
 #include "game/board.hpp"
-#include "game/gameplay.hpp"
 #include "gui/state_factories.hpp"
 #include "media/corner_close_button.hpp"
 #include "media/data_file.hpp"
@@ -15,6 +14,7 @@
 #include "media/sound.hpp"
 #include "media/text_printer.hpp"
 #include "platform/clock.hpp"
+#include "screens/gameplay.hpp"
 #include "widgets/level_selector.hpp"
 
 #include <cstdlib>
@@ -204,7 +204,11 @@ void GuiManager::runGame(StateRunner& runner) {
         }
         // The level's end queues "winGame" and "restart" on the page it was started from.
         activeGui = currentPage();
-        std::unique_ptr<GuiState> game = gameplayFactory()(board.get());
+        std::unique_ptr<GuiState> game;
+        if (gameplayFactory())
+            game = gameplayFactory()(board.get());
+        else
+            game = std::make_unique<Gameplay>(board.get());
         int result = resultMenus;
         if (game) {
             StateRunner nested;

@@ -1,4 +1,4 @@
-#include "game/gameplay.hpp"
+#include "screens/gameplay.hpp"
 
 #include "core/input.hpp"
 #include "core/log_channel.hpp"
@@ -35,6 +35,7 @@ Gameplay::Gameplay(Circles* board)
     lastAiName = aiLevelName(*board);
     placeTargetMarker();
     currentGameplay = this;
+    boardInPlay = board;
     playStats.levelId = board->settings.index;
     shooter.pickBalls(*board);
     ambientEffects.addEmitter(ambientEffect, 320, 240);
@@ -53,8 +54,10 @@ Gameplay::Gameplay(Circles* board)
 
 Gameplay::~Gameplay() {
     setDrawOffset(0, 0);
-    if (currentGameplay == this)
+    if (currentGameplay == this) {
         currentGameplay = nullptr;
+        boardInPlay = nullptr;
+    }
     cheeseRound.reset();
     // Leaving while paused or in the quit dialog must not leave the menus' timers frozen.
     stopwatch::resumeAll();
