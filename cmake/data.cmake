@@ -65,16 +65,16 @@ function(quorbel_datafile datafile)
     add_custom_target(${datafile}_data ${all} DEPENDS ${arg_OUTPUT})
 endfunction()
 
-# quorbel_append_datafile(TARGET DATAFILE_TARGET FILE): appends the datafile to the program
-# after every link, and links again whenever the datafile changes. Call it in the folder
-# where TARGET is made.
+# quorbel_append_datafile(TARGET DATAFILE_TARGET FILE): appends the datafile, with the digest
+# the game checks it against, to the program after every link, and links again whenever the
+# datafile changes. Call it in the folder where TARGET is made.
 function(quorbel_append_datafile target datafile_target file)
     add_dependencies(${target} ${datafile_target})
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${file})
     add_custom_command(
         TARGET ${target} POST_BUILD
-        COMMAND ${QUORBEL_EXEDAT} -007 ${QUORBEL_DATAFILE_PASSWORD} $<TARGET_FILE:${target}>
-                ${file}
+        COMMAND ${QUORBEL_PYTHON} ${QUORBEL_TOOLS}/append_datafile.py --exedat ${QUORBEL_EXEDAT}
+                --password ${QUORBEL_DATAFILE_PASSWORD} $<TARGET_FILE:${target}> ${file}
         COMMENT "Appending ${file} to ${target}"
         VERBATIM)
 endfunction()

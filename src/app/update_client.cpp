@@ -75,8 +75,8 @@ int waitForVersion(net::Socket& socket, const UpdateOptions& options) {
 
 class Download {
 public:
-    Download(net::Socket& socket, const UpdateOptions& options)
-        : socket(socket), options(options) {}
+    Download(net::Socket& socket, const UpdateOptions& options, int version)
+        : socket(socket), options(options), version(version) {}
     ~Download() { discard(); }
     Download(const Download&) = delete;
     Download& operator=(const Download&) = delete;
@@ -91,12 +91,15 @@ private:
     bool store(const char* data, std::size_t length);
     bool writeOut(const char* data, std::size_t length);
     bool finish();
+    bool pastDeadline();
     void fail(const std::string& reason);
     void discard();
     void drawProgress();
 
     net::Socket& socket;
     const UpdateOptions& options;
+    // The version the server announced, which the signature must be for.
+    const int version;
     // The build goes to a temporary beside the file and replaces it only once verified.
     std::optional<platform::FileReplacement> file;
     // The last bytes received, which may turn out to be the trailer.
@@ -146,6 +149,8 @@ int Download::run() {
         }
         if (complete)
             break;
+        if (pastDeadline())
+            break;
         if (burst == 0) {
             if (frameClock.elapsedMilliseconds() - lastHeardAt > options.stallTimeoutMs) {
                 fail("the server stopped sending");
@@ -186,6 +191,8 @@ Download::Read Download::readPacket(char* packet) {
                 fail("the server stopped in the middle of a packet");
                 return Read::failed;
             }
+            if (pastDeadline())
+                return Read::failed;
             platform::rest(1);
             continue;
         }
@@ -210,6 +217,10 @@ bool Download::takePacket(const char* packet, int& length) {
         return false;
     }
     bytesReceived += std::uint64_t(length);
+    if (bytesReceived > options.largestBuild + updateSignature::trailerSize) {
+        fail("the build is larger than " + std::to_string(options.largestBuild) + " bytes");
+        return false;
+    }
     return store(packet + lengthFieldSize, std::size_t(length));
 }
 
@@ -237,7 +248,7 @@ bool Download::writeOut(const char* data, std::size_t length) {
 }
 
 bool Download::finish() {
-    if (!verifier.verify(held, options.publicKey, failure))
+    if (!verifier.verify(held, options.publicKey, version, failure))
         return false;
     // The hand-over runs the file, so it must be executable.
     if (!file->commit(0755)) {
@@ -248,22 +259,25 @@ bool Download::finish() {
     return true;
 }
 
+bool Download::pastDeadline() {
+    if (frameClock.elapsedMilliseconds() - startedAt <= options.downloadDeadlineMs)
+        return false;
+    fail("it took longer than " + std::to_string(options.downloadDeadlineMs / 1000) + " seconds");
+    return true;
+}
+
 void Download::fail(const std::string& reason) {
     if (failure.empty())
         failure = reason;
 }
 
-// A download that does not end in a verified build leaves no file of that name, not even
-// one from an earlier try.
+// A download that does not end in a verified build leaves only its temporary, which goes: a
+// file of that name that was there before is not the game's to delete.
 void Download::discard() {
     if (!file)
         return;
     file->discard();
-    const bool created = !file->temporaryPath().empty();
     file.reset();
-    if (created && !platform::removeFile(options.fileName) && errno != ENOENT)
-        errorLog << "Warning, unable to delete " << options.fileName << ": " << std::strerror(errno)
-                 << "\n";
 }
 
 void Download::drawProgress() {
@@ -317,7 +331,7 @@ int checkForUpdate(const UpdateOptions& options) {
         }
         gameLog << "Server version " << version << " is newer then me(" << gameVersion
                 << "), updating...\n";
-        Download download(socket, options);
+        Download download(socket, options, version);
         return download.run();
     } catch (const net::Socket::Error&) {
         errorLog << "Warning, unable to create a socket for the update check.\n";

@@ -24,6 +24,10 @@ struct UpdateOptions {
     std::uint64_t answerWaitSeconds = 4;
     // A download that receives nothing for this long has failed.
     std::uint32_t stallTimeoutMs = 30000;
+    // A download still going after this long has failed, however steadily bytes trickle in.
+    std::uint32_t downloadDeadlineMs = 300000;
+    // A longer build is refused as soon as its bytes pass this many.
+    std::uint64_t largestBuild = std::uint64_t(64) << 20;
 };
 
 // The server and the key the game was built with; the build goes to "update.exe" in the
@@ -33,6 +37,6 @@ UpdateOptions builtInUpdateOptions();
 UpdateOptions builtInUpdateOptions(const char* publicKeyHex);
 
 // 0: play; positive: bytes of a new, verified build in the file; -1: the player quit during
-// the download. Whatever fails on the way counts as no update and leaves no file behind.
+// the download. Whatever fails on the way counts as no update and leaves the file as it was.
 int checkForUpdate();
 int checkForUpdate(const UpdateOptions& options);

@@ -1,5 +1,7 @@
 #include "core/update_signature.hpp"
 
+#include <string>
+
 namespace updateSignature {
 namespace {
 
@@ -11,6 +13,11 @@ void startSodium() {
 
 const unsigned char* bytes(const std::string& text) {
     return reinterpret_cast<const unsigned char*>(text.data());
+}
+
+// What follows the build's bytes in what is signed.
+std::string versionText(int version) {
+    return "\nQuorbel version " + std::to_string(version);
 }
 
 } // namespace
@@ -28,9 +35,10 @@ void Signer::add(const void* data, std::size_t length) {
     crypto_sign_update(&state, static_cast<const unsigned char*>(data), length);
 }
 
-std::string Signer::trailer(const std::string& secretKey) {
+std::string Signer::trailer(const std::string& secretKey, int version) {
     if (secretKey.size() != secretKeySize)
         return std::string();
+    add(versionText(version).data(), versionText(version).size());
     unsigned char signature[signatureSize];
     crypto_sign_final_create(&state, signature, nullptr, bytes(secretKey));
     return std::string(reinterpret_cast<const char*>(signature), signatureSize) + mark;
@@ -45,7 +53,7 @@ void Verifier::add(const void* data, std::size_t length) {
     crypto_sign_update(&state, static_cast<const unsigned char*>(data), length);
 }
 
-bool Verifier::verify(const std::string& trailer, const std::string& publicKey,
+bool Verifier::verify(const std::string& trailer, const std::string& publicKey, int version,
                       std::string& problem) {
     if (trailer.size() != trailerSize || !endsWithMark(trailer)) {
         problem = "it carries no signature";
@@ -55,8 +63,9 @@ bool Verifier::verify(const std::string& trailer, const std::string& publicKey,
         problem = "the game has no valid update key";
         return false;
     }
+    add(versionText(version).data(), versionText(version).size());
     if (crypto_sign_final_verify(&state, bytes(trailer), bytes(publicKey)) != 0) {
-        problem = "its signature is not the update key's";
+        problem = "its signature is not the update key's for version " + std::to_string(version);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
-// The trailer that follows a build on the update server's stream: the build's Ed25519
-// signature (libsodium's multi-part form, so a build of any size is signed and checked
-// piece by piece) and a mark. The trailer is never part of the build itself.
+// The trailer that follows a build on the update server's stream: the Ed25519 signature
+// (libsodium's multi-part form, so a build of any size is signed and checked piece by piece)
+// of the build followed by its version, and a mark. Signing the version keeps an older signed
+// build from being served again as a newer one. The trailer is never part of the build itself.
 #pragma once
 
 #include <sodium.h>
@@ -26,8 +27,9 @@ class Signer {
 public:
     Signer();
     void add(const void* data, std::size_t length);
-    // The trailer for everything added; the key is libsodium's secretKeySize-byte form.
-    std::string trailer(const std::string& secretKey);
+    // The trailer for everything added as the build of `version`; the key is libsodium's
+    // secretKeySize-byte form.
+    std::string trailer(const std::string& secretKey, int version);
 
 private:
     crypto_sign_state state;
@@ -39,8 +41,9 @@ public:
     Verifier();
     void add(const void* data, std::size_t length);
     // False, with the reason, when the trailer is no trailer or its signature is not the
-    // key's signature of what was added.
-    bool verify(const std::string& trailer, const std::string& publicKey, std::string& problem);
+    // key's signature of what was added as the build of `version`.
+    bool verify(const std::string& trailer, const std::string& publicKey, int version,
+                std::string& problem);
 
 private:
     crypto_sign_state state;

@@ -320,6 +320,14 @@ DATAFILE* loadPlain(const std::string& plain, const std::string& shown) {
 
 DATAFILE* loadDecoded(PreparedDataFile& prepared, const std::string& shown) {
     const DecodedDataFile& decoded = prepared.decoded;
+    // Changed bytes need not break the structure: the objects still load, and any that fail
+    // come from bg.dat as for a damaged file.
+    if (decoded.digest == StoredDigest::differs)
+        errorLog << "Warning, datafile \"" << shown << "\" is damaged: its bytes differ from the "
+                 << "digest stored with them.\n";
+    else if (decoded.digest == StoredDigest::missing)
+        errorLog << "Warning, datafile \"" << shown << "\" carries no digest and may be "
+                 << "damaged.\n";
     warnDamaged(shown, decoded.check, decoded.damagedObjects);
     if (decoded.check != DataFileCheck::whole)
         return nullptr;

@@ -3,6 +3,7 @@
 #include "platform/memory.hpp"
 
 #include <allegro.h>
+#include <sodium.h>
 
 #include <algorithm>
 #include <cctype>
@@ -542,6 +543,56 @@ long longAt(const std::string& bytes, std::size_t at) {
     return bigEndian32(reinterpret_cast<const unsigned char*>(bytes.data() + at));
 }
 
+// In front of an appended datafile the build stores a mark and the BLAKE2b digest of all that
+// follows it to the end of the program (tools/append_datafile.py writes it).
+constexpr char digestMark[] = "QUORBDIG";
+constexpr std::size_t digestMarkSize = sizeof digestMark - 1;
+constexpr std::size_t digestSize = crypto_generichash_BYTES;
+
+// The digest stored in front of `start`, empty when no mark stands there.
+std::string storedDigest(std::ifstream& file, std::streamoff start) {
+    const std::streamoff blockSize = std::streamoff(digestMarkSize + digestSize);
+    std::string block(std::size_t(blockSize), '\0');
+    if (start < blockSize || !file.seekg(start - blockSize) ||
+        !file.read(block.data(), blockSize) || block.compare(0, digestMarkSize, digestMark) != 0)
+        return std::string();
+    return block.substr(digestMarkSize);
+}
+
+StoredDigest compareDigest(const std::string& stored, const std::string& chunk,
+                           const std::string& trailer) {
+    if (stored.empty())
+        return StoredDigest::missing;
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, digestSize);
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(chunk.data()),
+                              chunk.size());
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(trailer.data()),
+                              trailer.size());
+    unsigned char digest[digestSize];
+    crypto_generichash_final(&state, digest, digestSize);
+    return sodium_memcmp(digest, stored.data(), digestSize) == 0 ? StoredDigest::matches
+                                                                 : StoredDigest::differs;
+}
+
+// The decrypted chunk of an appended datafile: its stored size, its size (negative when
+// packed) and the datafile from its own magic number on.
+DecodedDataFile decodeAppendedChunk(std::string chunk) {
+    const long stored = longAt(chunk, 0), unpackedSize = longAt(chunk, 4);
+    DecodedDataFile damaged;
+    damaged.check = DataFileCheck::damaged;
+    if (stored < 0 || std::size_t(stored) != chunk.size() - 8)
+        return damaged;
+    const std::string_view body = std::string_view(chunk).substr(8);
+    if (unpackedSize >= 0)
+        return unpackedSize == stored ? decodeObjectsOf(body) : damaged;
+    std::string unpacked;
+    if (!unpackExactly(body, std::size_t(-unpackedSize), unpacked))
+        return damaged;
+    chunk = std::string();
+    return decodeObjectsOf(unpacked);
+}
+
 } // namespace
 
 DecodedDataFile decodeUnpackedDataFile(std::string_view body) {
@@ -573,9 +624,10 @@ DecodedDataFile decodeAppendedDataFile(const std::string& program, std::string_v
     if (length < 8)
         return DecodedDataFile();
     // The trailer at the end: a magic number and the size of all that was appended.
-    std::string trailer(8, '\0');
-    if (!file.seekg(length - 8) || !file.read(trailer.data(), 8))
+    std::string storedTrailer(8, '\0');
+    if (!file.seekg(length - 8) || !file.read(storedTrailer.data(), 8))
         return DecodedDataFile();
+    std::string trailer = storedTrailer;
     decrypt(trailer, password, std::size_t(length - 8));
     const long size = longAt(trailer, 4);
     if (longAt(trailer, 0) != F_EXE_MAGIC || size < 16 || size > length)
@@ -587,18 +639,10 @@ DecodedDataFile decodeAppendedDataFile(const std::string& program, std::string_v
     chunk.resize(std::size_t(size - 8));
     if (!file.seekg(length - size) || !file.read(chunk.data(), std::streamsize(chunk.size())))
         return DecodedDataFile();
+    const StoredDigest digest =
+        compareDigest(storedDigest(file, length - size), chunk, storedTrailer);
     decrypt(chunk, password, std::size_t(length - size));
-    const long stored = longAt(chunk, 0), unpackedSize = longAt(chunk, 4);
-    DecodedDataFile damaged;
-    damaged.check = DataFileCheck::damaged;
-    if (stored < 0 || std::size_t(stored) != chunk.size() - 8)
-        return damaged;
-    const std::string_view body = std::string_view(chunk).substr(8);
-    if (unpackedSize >= 0)
-        return unpackedSize == stored ? decodeObjectsOf(body) : damaged;
-    std::string unpacked;
-    if (!unpackExactly(body, std::size_t(-unpackedSize), unpacked))
-        return damaged;
-    chunk = std::string();
-    return decodeObjectsOf(unpacked);
+    DecodedDataFile decoded = decodeAppendedChunk(std::move(chunk));
+    decoded.digest = digest;
+    return decoded;
 }

@@ -32,8 +32,17 @@ constexpr int referencedPictureType = ('Q' << 24) | ('B' << 16) | ('M' << 8) | '
 // What a datafile's stored bytes decode to. When check is whole, plain is the same datafile
 // with nothing packed or encrypted, its damaged pictures and samples made empty objects of
 // refusedObjectType and named in damagedObjects: Allegro reads it without unpacking anything.
+// What the digest stored in front of an appended datafile says of the bytes behind it.
+enum class StoredDigest {
+    notKept, // a datafile on its own: nothing stores a digest of it
+    missing, // appended without one
+    differs, // the bytes changed since they were appended
+    matches,
+};
+
 struct DecodedDataFile {
     DataFileCheck check = DataFileCheck::unreadable;
+    StoredDigest digest = StoredDigest::notKept;
     std::string plain;
     std::set<std::string> damagedObjects;
     // The 32-bit pictures' bytes, as a datafile stores them: plain holds each as an object of
@@ -52,5 +61,6 @@ DecodedDataFile decodeDataFile(std::string stored, std::string_view password);
 DecodedDataFile decodeUnpackedDataFile(std::string_view body);
 
 // The datafile appended to a program file, read as Allegro reads "#" with that password, and
-// decoded as decodeDataFile does. Unreadable when the program carries none.
+// decoded as decodeDataFile does. Unreadable when the program carries none. The bytes are
+// checked on the way against the digest the build stores just in front of them.
 DecodedDataFile decodeAppendedDataFile(const std::string& program, std::string_view password);

@@ -70,4 +70,29 @@ TEST_F(MissingDataTest, ABgDatBesideTheGameStandsInForTheDatafile) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Loading font1."), 1);
 }
 
+// The appended bytes no longer match their digest (here the digest itself changed, so the
+// objects stay whole): the player's log says the install is damaged, and the game still starts.
+TEST(DamagedDataTest, ADatafileThatDiffersFromItsDigestIsReportedAndTheGameStarts) {
+    XServer x;
+    TempFolder folder;
+    std::string program = readFile(QUORBEL_BINARY);
+    const std::size_t block = program.rfind("QUORBDIG");
+    ASSERT_NE(block, std::string::npos);
+    program[block + 8] = char(program[block + 8] ^ 0x10);
+    const std::string game = folder / "quorbel";
+    writeFile(game, program);
+    std::filesystem::permissions(game, std::filesystem::perms::owner_all);
+    GameProcess process(game, {}, {{"APPDATA", folder / "home/"}, {"DISPLAY", x.display()}});
+    const unsigned long window = findWindow(x.display(), "Quorbel", 60s);
+    ASSERT_NE(window, 0u);
+    const std::string errors = folder / "home/Quorbel/errors.txt";
+    EXPECT_TRUE(waitForFileText(errors,
+                                "Warning, datafile \"#\" is damaged: its bytes differ "
+                                "from the digest stored with them.",
+                                60s))
+        << readFile(errors);
+    closeWindow(x.display(), window);
+    EXPECT_EQ(process.waitForExit(60s), std::optional<int>(0));
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sodium.h>
 #include <sys/socket.h>
@@ -111,11 +112,15 @@ struct KeyPair {
     std::string secretKey;
 };
 
-// What the publisher of an update serves: the build, its signature and the mark.
-std::string signedStream(const std::string& build, const KeyPair& key) {
+// What the publisher of an update serves: the build, the signature of the build followed by
+// its version, and the mark.
+std::string signedStream(const std::string& build, const KeyPair& key, int version) {
+    const std::string versionText = "\nQuorbel version " + std::to_string(version);
     crypto_sign_state state;
     crypto_sign_init(&state);
     crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(build.data()), build.size());
+    crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(versionText.data()),
+                       versionText.size());
     unsigned char signature[crypto_sign_BYTES];
     crypto_sign_final_create(&state, signature, nullptr,
                              reinterpret_cast<const unsigned char*>(key.secretKey.data()));
@@ -245,7 +250,7 @@ TEST_F(UpdateClientTest, DownloadsAVerifiedBuildWithoutItsSignature) {
         SCOPED_TRACE(c.buildSize);
         const std::string build = randomBuild(c.buildSize);
         std::vector<std::size_t> lengths;
-        const std::string stream = joined(packetsOf(signedStream(build, key), lengths));
+        const std::string stream = joined(packetsOf(signedStream(build, key, 6), lengths));
         EXPECT_EQ(lengths, c.lengths);
         std::string request;
         FakeServer server([&](int connection) {
@@ -288,9 +293,9 @@ TEST_F(UpdateClientTest, OnlyAGreaterVersionStartsTheDownload) {
         {"9999999999", 0},
     };
     const std::string build = randomBuild(100);
-    const std::string stream = signedStream(build, key);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
+        const std::string stream = signedStream(build, key, c.version);
         std::filesystem::remove(options.fileName);
         std::string request;
         FakeServer server([&](int connection) {
@@ -321,12 +326,14 @@ TEST_F(UpdateClientTest, OnlyAGreaterVersionStartsTheDownload) {
 
 TEST_F(UpdateClientTest, ABadDownloadIsDeletedAndCountsAsNoUpdate) {
     const std::string build = randomBuild(3000);
-    const std::string stream = signedStream(build, key);
+    const std::string stream = signedStream(build, key, 7);
     std::vector<std::size_t> lengths;
     const std::vector<std::string> good = packetsOf(stream, lengths);
     std::string tampered = stream;
     tampered[1234] ^= 1;
-    const std::string foreign = signedStream(build, KeyPair());
+    const std::string foreign = signedStream(build, KeyPair(), 7);
+    // A build that was really signed, but for the running version: served again as newer.
+    const std::string replayed = signedStream(build, key, gameVersion);
     const auto halfClose = [](int connection) { shutdown(connection, SHUT_WR); };
 
     const struct {
@@ -359,19 +366,27 @@ TEST_F(UpdateClientTest, ABadDownloadIsDeletedAndCountsAsNoUpdate) {
              std::vector<std::size_t> ignored;
              sendBytes(c, joined(packetsOf(foreign, ignored)));
          },
-         "its signature is not the update key's"},
+         "its signature is not the update key's for version 7"},
+        {"an older signed build served as newer",
+         [&](int c) {
+             std::vector<std::size_t> ignored;
+             sendBytes(c, joined(packetsOf(replayed, ignored)));
+         },
+         "its signature is not the update key's for version 7"},
         {"changed after signing",
          [&](int c) {
              std::vector<std::size_t> ignored;
              sendBytes(c, joined(packetsOf(tampered, ignored)));
          },
-         "its signature is not the update key's"},
+         "its signature is not the update key's for version 7"},
         {"not signed", [&](int c) { sendBytes(c, packet("50", build.substr(0, 50))); },
          "it carries no signature"},
     };
+    const std::vector<std::string> logsAndUpdate{"errors.txt", "log.txt", "update.exe"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(options.fileName, "an earlier, unfinished download");
+        // A file of that name that the game did not write is not the game's to delete.
+        writeFile(options.fileName, "somebody's own update.exe");
         const std::size_t logSize = log().size();
         const std::size_t errorsSize = errors().size();
         FakeServer server([&](int connection) {
@@ -381,8 +396,8 @@ TEST_F(UpdateClientTest, ABadDownloadIsDeletedAndCountsAsNoUpdate) {
         });
 
         EXPECT_EQ(check(server), 0);
-        EXPECT_FALSE(updateExists());
-        EXPECT_EQ(folderEntries(folder.path()), logsOnly) << "a temporary was left behind";
+        EXPECT_EQ(readFile(options.fileName), "somebody's own update.exe");
+        EXPECT_EQ(folderEntries(folder.path()), logsAndUpdate) << "a temporary was left behind";
         EXPECT_NE(log().substr(logSize).find("Download took "), std::string::npos);
         const std::string said = errors().substr(errorsSize);
         EXPECT_NE(said.find("Warning, the update download failed (" + c.reason + ")"),
@@ -393,7 +408,7 @@ TEST_F(UpdateClientTest, ABadDownloadIsDeletedAndCountsAsNoUpdate) {
 
 TEST_F(UpdateClientTest, AFileThatCannotBeWrittenCountsAsNoUpdate) {
     options.fileName = folder / "missing/update.exe";
-    const std::string stream = signedStream(randomBuild(100), key);
+    const std::string stream = signedStream(randomBuild(100), key, 6);
     FakeServer server([&](int connection) {
         sendBytes(connection, answer("6"));
         readBytes(connection, 11);
@@ -467,11 +482,71 @@ TEST_F(UpdateClientTest, QuietPeersEndTheCheckAfterTheirTimeLimits) {
     }
 }
 
+// A server that drips a byte at a time keeps the stall timer from running out; one that
+// floods sends without end. Neither holds the game or fills the disk.
+TEST_F(UpdateClientTest, ADripHitsTheDeadlineAndAFloodTheSizeCap) {
+    {
+        SCOPED_TRACE("drip");
+        SteppingClock clock;
+        FakeServer server;
+        const std::string stream = packet("2048", randomBuild(2048));
+        std::size_t dripped = 0;
+        std::function<void()> drip = [&] {
+            // A byte a second, well inside the stall limit, for five minutes at the most.
+            sendBytes(server.connection, stream.substr(dripped++, 1));
+            clock.advance(1000);
+            if (dripped < 300)
+                clock.steps.push_back(drip);
+        };
+        clock.steps.push_back([&] {
+            server.acceptNow();
+            // Each byte leaves at once, rather than waiting for the last one's acknowledgement.
+            const int noDelay = 1;
+            setsockopt(server.connection, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+            sendBytes(server.connection, answer("6"));
+            clock.steps.push_back(drip);
+        });
+        options.stallTimeoutMs = 30000;
+        options.downloadDeadlineMs = 120000;
+        EXPECT_EQ(check(server), 0);
+        EXPECT_GE(frameClock.elapsedMilliseconds(), 120000u);
+        EXPECT_LT(dripped, 200u);
+        EXPECT_FALSE(updateExists());
+        EXPECT_NE(errors().find("Warning, the update download failed (it took longer than 120 "
+                                "seconds); playing this version."),
+                  std::string::npos)
+            << errors();
+    }
+    {
+        SCOPED_TRACE("flood");
+        options.largestBuild = 10000;
+        const std::string full = packet("2048", randomBuild(2048));
+        std::size_t sent = 0;
+        FakeServer server([&](int connection) {
+            sendBytes(connection, answer("6"));
+            readBytes(connection, 11);
+            // Full packets until the game hangs up, with a bound so a broken game cannot
+            // keep the test going.
+            while (sent < 1000 &&
+                   send(connection, full.data(), full.size(), MSG_NOSIGNAL) == ssize_t(full.size()))
+                ++sent;
+        });
+        EXPECT_EQ(check(server), 0);
+        server.finish();
+        EXPECT_FALSE(updateExists());
+        EXPECT_EQ(folderEntries(folder.path()), logsOnly) << "a temporary was left behind";
+        EXPECT_NE(errors().find("Warning, the update download failed (the build is larger than "
+                                "10000 bytes); playing this version."),
+                  std::string::npos)
+            << errors();
+    }
+}
+
 TEST_F(UpdateClientTest, QuittingDuringTheDownloadEndsItWithoutAnUpdate) {
     for (const std::size_t sent : {2 * 2068, 2068 + 500}) {
         SCOPED_TRACE(sent);
         closeButtonPressed = false;
-        const std::string stream = signedStream(randomBuild(10000), key);
+        const std::string stream = signedStream(randomBuild(10000), key, 6);
         std::vector<std::size_t> lengths;
         const std::string packets = joined(packetsOf(stream, lengths));
         FakeServer server([&](int connection) {
@@ -515,9 +590,13 @@ TEST_F(UpdateClientTest, ABuildSignedWithTheSigningToolIsAccepted) {
     ASSERT_EQ(stat(keyFile.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-    ASSERT_TRUE(signUpdate("'" + keyFile + "' '" + buildFile + "'"));
+    for (const char* version : {"", "0", "-6", "6x", "x", "99999999999"})
+        EXPECT_FALSE(signUpdate("'" + keyFile + "' '" + buildFile + "' '" + version + "'"))
+            << "signed for version '" << version << "'";
+    EXPECT_EQ(readFile(buildFile), build);
+    ASSERT_TRUE(signUpdate("'" + keyFile + "' '" + buildFile + "' 6"));
     const std::string signedBuild = readFile(buildFile);
-    EXPECT_FALSE(signUpdate("'" + keyFile + "' '" + buildFile + "'")) << "signed twice";
+    EXPECT_FALSE(signUpdate("'" + keyFile + "' '" + buildFile + "' 7")) << "signed twice";
     EXPECT_EQ(readFile(buildFile), signedBuild);
 
     unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
@@ -556,7 +635,7 @@ TEST_F(UpdateClientTest, OnlyTheBuiltInKeyOfTheRightSizeAcceptsAnUpdate) {
         {"trailing text", good + " ", false},
     };
     const std::string build = randomBuild(300);
-    const std::string stream = signedStream(build, key);
+    const std::string stream = signedStream(build, key, 6);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const UpdateOptions builtIn = builtInUpdateOptions(c.hex.c_str());

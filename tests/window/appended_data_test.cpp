@@ -1,11 +1,15 @@
 // This program carries the test datafile appended by exedat, as the game carries its own.
 #include "build_settings.hpp"
 #include "media/data_file.hpp"
+#include "media/data_file_check.hpp"
+#include "platform/files.hpp"
+#include "support/temp_folder.hpp"
 #include "support/window_fixture.hpp"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 namespace {
@@ -76,6 +80,51 @@ TEST_F(AppendedDataTest, DecodedByTheGameTheAppendedDatafileHoldsWhatAllegroRead
     EXPECT_GT(objects, 3);
     unload_datafile(expected);
     data.unloadAll();
+}
+
+// The build stores a digest in front of the appended bytes; a copy of this program with one
+// bit changed anywhere behind it reads as damaged, whatever the structure says.
+TEST_F(AppendedDataTest, TheStoredDigestTellsAChangedByteFromAWholeDatafile) {
+    const std::string own = platform::executablePath();
+    const std::string program = readFile(own);
+    const std::size_t block = program.rfind("QUORBDIG");
+    ASSERT_NE(block, std::string::npos) << "no digest in front of the appended datafile";
+    const std::size_t appended = block + 8 + 32;
+    ASSERT_LT(appended, program.size());
+    const struct {
+        const char* name;
+        std::size_t at; // the byte whose lowest bit flips; npos for none
+        StoredDigest digest;
+    } cases[] = {
+        {"as built", std::string::npos, StoredDigest::matches},
+        {"first appended byte", appended, StoredDigest::differs},
+        {"middle", appended + (program.size() - appended) / 2, StoredDigest::differs},
+        {"digest", block + 8, StoredDigest::differs},
+        {"mark", block, StoredDigest::missing},
+    };
+    TempFolder folder;
+    const std::string copy = folder / "program";
+    writeFile(copy, program);
+    // Changes one byte of the copy in place: the program is large.
+    const auto put = [&](std::size_t at, char byte) {
+        std::fstream file(copy, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(std::streamoff(at));
+        file.put(byte);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.at != std::string::npos)
+            put(c.at, char(program[c.at] ^ 1));
+        const DecodedDataFile decoded =
+            decodeAppendedDataFile(copy, buildSettings::datafilePassword);
+        EXPECT_EQ(decoded.digest, c.digest);
+        if (c.at != std::string::npos)
+            put(c.at, program[c.at]);
+    }
+    // A datafile on its own keeps no digest.
+    EXPECT_EQ(
+        decodeDataFile(readFile(QUORBEL_TEST_DATAFILE), buildSettings::datafilePassword).digest,
+        StoredDigest::notKept);
 }
 
 } // namespace

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -15,7 +18,8 @@ namespace {
 
 const char usage[] = "usage: sign_update --new-key SECRET_KEY_FILE\n"
                      "       sign_update --public-key SECRET_KEY_FILE\n"
-                     "       sign_update SECRET_KEY_FILE BUILD\n";
+                     "       sign_update SECRET_KEY_FILE BUILD VERSION\n"
+                     "VERSION is the number the update server announces for BUILD.\n";
 
 std::string hexOf(const std::string& bytes) {
     std::string hex(bytes.size() * 2 + 1, '\0');
@@ -71,7 +75,19 @@ bool readSecretKey(const std::string& path, std::string& secretKey) {
     return true;
 }
 
-int sign(const std::string& keyPath, const std::string& buildPath) {
+// A version as the game reads the server's answer: a positive whole number, digits only here.
+bool readVersion(const char* text, int& version) {
+    char* end = nullptr;
+    errno = 0;
+    const long number = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || number < 1 || number > INT_MAX ||
+        !std::isdigit(static_cast<unsigned char>(text[0])))
+        return false;
+    version = int(number);
+    return true;
+}
+
+int sign(const std::string& keyPath, const std::string& buildPath, int version) {
     std::string secretKey;
     if (!readSecretKey(keyPath, secretKey))
         return 1;
@@ -103,7 +119,7 @@ int sign(const std::string& keyPath, const std::string& buildPath) {
         return 1;
     }
     build.close();
-    const std::string trailer = signer.trailer(secretKey);
+    const std::string trailer = signer.trailer(secretKey, version);
     sodium_memzero(secretKey.data(), secretKey.size());
     std::ofstream output(buildPath, std::ios::binary | std::ios::app);
     output.write(trailer.data(), std::streamsize(trailer.size()));
@@ -131,8 +147,14 @@ int main(int argc, char** argv) {
         std::cout << hexOf(publicKeyOf(secretKey)) << "\n";
         return 0;
     }
-    if (argc == 3 && argv[1][0] != '-')
-        return sign(argv[1], argv[2]);
+    int version = 0;
+    if (argc == 4 && argv[1][0] != '-') {
+        if (!readVersion(argv[3], version)) {
+            std::cerr << "sign_update: " << argv[3] << " is no version\n";
+            return 2;
+        }
+        return sign(argv[1], argv[2], version);
+    }
     std::cerr << usage;
     return 2;
 }
