@@ -8,9 +8,6 @@ set(QUORBEL_DATA_BUILD ${CMAKE_BINARY_DIR}/data)
 file(GLOB QUORBEL_TOOL_SCRIPTS CONFIGURE_DEPENDS ${QUORBEL_TOOLS}/*.py)
 list(FILTER QUORBEL_TOOL_SCRIPTS EXCLUDE REGEX "/test_[^/]*$")
 
-add_executable(make_font tools/make_font.cpp)
-target_link_libraries(make_font PRIVATE PkgConfig::FREETYPE2)
-
 # quorbel_data_step(DATAFILE STEP COMMAND args... DEPENDS files...)
 # Runs a generator into build/data/DATAFILE/STEP, where it writes its files and "manifest".
 # "@STAGING@" in the command stands for that folder.
@@ -104,6 +101,14 @@ function(quorbel_add_data_tests)
     set_tests_properties(data.tools data.appended data.reproducible PROPERTIES LABELS data)
     set_tests_properties(data.reproducible PROPERTIES TIMEOUT 600)
 endfunction()
+
+if(QUORBEL_DATA_FROM)
+    include(cmake/shared_data.cmake)
+    return()
+endif()
+
+add_executable(make_font tools/make_font.cpp)
+target_link_libraries(make_font PRIVATE PkgConfig::FREETYPE2)
 
 # The game's datafile.
 set(QUORBEL_DATAFILE ${CMAKE_BINARY_DIR}/quorbel.dat)
