@@ -257,12 +257,33 @@ class LevelLikeness(unittest.TestCase):
 
     def test_no_two_levels_of_the_game_share_the_threshold_of_their_cells(self):
         import level_likeness
-        import make_levels_designs
-        levels = make_levels_designs.read_designs(
-            os.path.join(TOOLS, "..", "data", "levels", "designs.txt"))
+        levels = game_levels()
         self.assertEqual(len(levels), 180)
         pairs = level_likeness.alike_pairs(levels)
         self.assertEqual([], [f"{a} and {b}: {v:.0%}" for v, a, b in pairs])
+
+
+class LevelBonuses(unittest.TestCase):
+    def test_every_bonus_stands_in_three_levels_of_each_set_after_it_first_appears(self):
+        import make_levels_designs as designs
+        levels = game_levels()
+        bonuses = {letter: kind for letter, kind in designs.PIECES.items() if kind >= 12}
+        short = []
+        for letter, kind in sorted(bonuses.items()):
+            having = [level.number for level in levels if kind in level.cells]
+            first = min(having, default=181)
+            for level_set in (1, 2, 3):
+                later = [n for n in having
+                         if (level_set - 1) * 60 < n <= level_set * 60 and n > first]
+                if len(later) < 3:
+                    short.append(f"{letter} in set {level_set}: {len(later)}")
+        self.assertEqual([], short)
+
+
+def game_levels():
+    import make_levels_designs
+    return make_levels_designs.read_designs(
+        os.path.join(TOOLS, "..", "data", "levels", "designs.txt"))
 
 
 if __name__ == "__main__":
