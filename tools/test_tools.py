@@ -197,5 +197,94 @@ class LevelDesigns(unittest.TestCase):
                 self.assertIn(message, output)
 
 
+class LevelLikeness(unittest.TestCase):
+    """Two levels alike once turned, mirrored and recoloured are one board twice."""
+
+    @staticmethod
+    def moved(cells, degrees, mirrored, colours=None):
+        """The board turned about its centre on the screen (and mirrored left to right first),
+        the colours renamed: worked out from the cells' places, not the grid's steps."""
+        import math
+        import make_levels_designs as designs
+        nearest = {(round(c.x), round(c.y)): c.index for c in designs.BOARD}
+        out = [-1] * len(cells)
+        cx, cy = designs.CENTRE
+        for cell in designs.BOARD:
+            dx, dy = cell.x - cx, cell.y - cy
+            if mirrored:
+                dx = -dx
+            a = math.radians(degrees)
+            x = cx + dx * math.cos(a) - dy * math.sin(a)
+            y = cy + dx * math.sin(a) + dy * math.cos(a)
+            k, m = round((x - cx) / 27), round((y - cy) / 16)
+            near = [(cx + 27 * a, cy + 16 * b) for a in range(k - 2, k + 3)
+                    for b in range(m - 3, m + 4) if (cx + 27 * a, cy + 16 * b) in nearest]
+            target = min(near, key=lambda p: (p[0] - x) ** 2 + (p[1] - y) ** 2)
+            kind = cells[cell.index]
+            out[nearest[target]] = (colours or {}).get(kind, kind)
+        return out
+
+    def test_a_turned_mirrored_or_recoloured_copy_is_found_and_other_boards_are_not(self):
+        import level_likeness
+        import make_levels_designs as designs
+        cells = designs.expand_shapes("ring:2-3:RB*2 arcs:5:3:0.5@60:RGB dots:4:6@10:c", "t")
+        other = designs.expand_shapes("spokes:2-6:3:1:RGB ring:4:Y*4", "t")
+        fewer = list(cells)
+        for index in range(len(fewer)):
+            if fewer[index] == 4:  # the green arc gone
+                fewer[index] = -1
+        cases = [
+            ("the same", cells, 1.0),
+            ("turned a sixth", self.moved(cells, 60, False), 1.0),
+            ("turned a half and mirrored", self.moved(cells, 180, True), 1.0),
+            ("recoloured", self.moved(cells, 0, False, {6: 8, 2: 6, 4: 1}), 1.0),
+            ("turned, mirrored and recoloured", self.moved(cells, 240, True, {6: 2, 2: 6}), 1.0),
+            ("coins made cheese: bonuses are no colours", self.moved(cells, 0, False, {14: 13}),
+             (len([t for t in cells if t > 0]) - 6) / len([t for t in cells if t > 0])),
+            ("a third of the outer ring gone", fewer, None),
+            ("another outline", other, None),
+        ]
+        first = level_likeness.Board(cells)
+        for what, table, expected in cases:
+            with self.subTest(what):
+                value = level_likeness.likeness(first, level_likeness.Board(table))
+                if expected is None:
+                    self.assertLess(value, 1.0)
+                else:
+                    self.assertAlmostEqual(value, expected)
+        self.assertLess(level_likeness.likeness(first, level_likeness.Board(other)),
+                        level_likeness.THRESHOLD)
+
+    def test_no_two_levels_of_the_game_share_the_threshold_of_their_cells(self):
+        import level_likeness
+        levels = game_levels()
+        self.assertEqual(len(levels), 180)
+        pairs = level_likeness.alike_pairs(levels)
+        self.assertEqual([], [f"{a} and {b}: {v:.0%}" for v, a, b in pairs])
+
+
+class LevelBonuses(unittest.TestCase):
+    def test_every_bonus_stands_in_three_levels_of_each_set_after_it_first_appears(self):
+        import make_levels_designs as designs
+        levels = game_levels()
+        bonuses = {letter: kind for letter, kind in designs.PIECES.items() if kind >= 12}
+        short = []
+        for letter, kind in sorted(bonuses.items()):
+            having = [level.number for level in levels if kind in level.cells]
+            first = min(having, default=181)
+            for level_set in (1, 2, 3):
+                later = [n for n in having
+                         if (level_set - 1) * 60 < n <= level_set * 60 and n > first]
+                if len(later) < 3:
+                    short.append(f"{letter} in set {level_set}: {len(later)}")
+        self.assertEqual([], short)
+
+
+def game_levels():
+    import make_levels_designs
+    return make_levels_designs.read_designs(
+        os.path.join(TOOLS, "..", "data", "levels", "designs.txt"))
+
+
 if __name__ == "__main__":
     unittest.main()
