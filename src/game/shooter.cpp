@@ -153,7 +153,10 @@ void Shooter::fly(Circles& board, LevelScore& card, MouseManager* mice, bool* ce
         addScorePopup(popups, int(x), int(y), std::to_string(points));
     if (missed) {
         gameLog << "Position reset.\n";
-        endShot(board);
+        // A miss that collected a bonus ends when its explosion does: ending it twice would
+        // reload twice and throw away the ball the player saw waiting.
+        if (!exploding)
+            endShot(board);
     }
     if (centreReached && centreHit)
         *centreHit = true;

@@ -241,6 +241,35 @@ TEST_F(ShooterTest, OnePopupPerShotCarriesItsSum) {
     EXPECT_EQ(shooter.scoreCounter.shownValue, 54);
 }
 
+TEST_F(ShooterTest, AMissThatCollectsABonusEndsOnceAndKeepsTheShownBall) {
+    // A green shot into the reds takes cell 19 alone, beside a coin: it collects the coin and
+    // explodes, but its group of one is a miss. Blue waits below the cannon, shown to the player.
+    place(board, {{1, RED},
+                  {2, RED},
+                  {7, RED},
+                  {indexAt(board, 347, 125), COIN5},
+                  {1250, BLUE},
+                  {1255, GREEN}});
+    shooter.current = GREEN;
+    shooter.next = BLUE;
+    LogCapture log(gameLog);
+    fire(0.5f);
+    while (shooter.flying && !shooter.exploding)
+        tick();
+    ASSERT_TRUE(shooter.exploding);
+    EXPECT_EQ(card.bonusPoints, 50);
+    EXPECT_TRUE(log.has("Position reset."));
+    // Through the explosion and every swap it starts.
+    for (int i = 0; i < 4; ++i) {
+        clock.advance(200);
+        tick();
+    }
+    EXPECT_FALSE(shooter.exploding);
+    EXPECT_FALSE(shooter.swapping);
+    EXPECT_EQ(shooter.current, BLUE) << "the ball that waited is the next one fired";
+    EXPECT_EQ(shooter.next, RED);
+}
+
 TEST_F(ShooterTest, TheCannonReloadsWhenItsColourHasGone) {
     board.reset();
     place(board, {{1260, BLUE}});
