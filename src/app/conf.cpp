@@ -15,6 +15,7 @@
 #include "media/sound.hpp"
 #include "platform/clock.hpp"
 #include "platform/quit_signals.hpp"
+#include "platform/sound_library.hpp"
 #include "platform/x11_window.hpp"
 
 #include <allegro.h>
@@ -42,8 +43,13 @@ public:
 ConfScreenSeam confScreenSeam;
 
 void installSound() {
-    if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) == 0)
+    platform::quietSoundLibrary();
+    if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) == 0) {
+        // Detection settles for the silent driver when no device answers.
+        if (digi_card == DIGI_NONE)
+            errorLog << "Warning: no sound device; playing without sound.\n";
         return;
+    }
     const std::string firstError = allegro_error;
     if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0) {
         errorLog << "Warning: Unable to install MIDI sound drivers.  " << firstError << "\n";

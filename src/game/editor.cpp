@@ -304,6 +304,22 @@ void Editor::pickAt(int x, int y) {
     cursor.type = type;
 }
 
+void Editor::scrollView(int dx, int dy, int middleX, int middleY) {
+    // The middle of the screen stays over a cell: a pointer left in a margin must not carry
+    // the whole board out of reach. Along an edge the view still slides the other way.
+    const auto overBoard = [&](int x, int y) {
+        return board->cellNear(middleX + x, middleY + y) != nullptr;
+    };
+    if (overBoard(viewX + dx, viewY + dy)) {
+        viewX += dx;
+        viewY += dy;
+    } else if (dx != 0 && overBoard(viewX + dx, viewY)) {
+        viewX += dx;
+    } else if (dy != 0 && overBoard(viewX, viewY + dy)) {
+        viewY += dy;
+    }
+}
+
 void Editor::showTitle() {
     windowTitle = board->settings.title;
     set_window_title(windowTitle.c_str());
@@ -330,14 +346,17 @@ LogicResult Editor::logic(StateRunner&) {
         if (buttons & 2)
             pickAt(x + viewX, y + viewY);
 
+        int dx = 0;
+        int dy = 0;
         if (x < scrollMargin)
-            viewX -= scrollStep;
+            dx = -scrollStep;
         if (x > screen.modeWidth() - scrollMargin)
-            viewX += scrollStep;
+            dx = scrollStep;
         if (y < scrollMargin)
-            viewY -= scrollStep;
+            dy = -scrollStep;
         if (y > screen.modeHeight() - scrollMargin)
-            viewY += scrollStep;
+            dy = scrollStep;
+        scrollView(dx, dy, screen.modeWidth() / 2, screen.modeHeight() / 2);
 
         if (scancode == KEY_RIGHT)
             nextMap();

@@ -57,6 +57,8 @@ private:
     void previousMap();
     void paintAt(int x, int y);
     void pickAt(int x, int y);
+    // Moves the view by one scroll step while the screen's middle stays over the board.
+    void scrollView(int dx, int dy, int middleX, int middleY);
     void showTitle();
     void printSettings();
     void editSettings();

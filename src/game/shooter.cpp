@@ -153,7 +153,10 @@ void Shooter::fly(Circles& board, LevelScore& card, MouseManager* mice, bool* ce
         addScorePopup(popups, int(x), int(y), std::to_string(points));
     if (missed) {
         gameLog << "Position reset.\n";
-        endShot(board);
+        // A miss that collected a bonus ends when its explosion does: ending it twice would
+        // reload twice and throw away the ball the player saw waiting.
+        if (!exploding)
+            endShot(board);
     }
     if (centreReached && centreHit)
         *centreHit = true;
@@ -178,8 +181,9 @@ void Shooter::update(Circles& board, LevelScore& card, MouseManager* mice, bool*
         fly(board, card, mice, centreHit);
     }
 
-    // The cannon's colour is gone from the board: load one that is still there.
-    if (!board.hasColor(current) && board.countColors() > 0)
+    // The cannon's colour is gone from the board: load one that is still there. A shot in the
+    // air reloads when it ends; reloading now as well would throw away the waiting ball.
+    if (!flying && !board.hasColor(current) && board.countColors() > 0)
         reload(board);
     if (reloadCounter < 1)
         ++reloadCounter;

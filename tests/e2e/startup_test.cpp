@@ -13,7 +13,13 @@ using namespace std::chrono_literals;
 TEST(StartupTest, StartsInAWindowAndShutsDownWhenThePlayerClosesIt) {
     XServer x;
     TempFolder home;
-    GameProcess game(QUORBEL_BINARY, {}, {{"APPDATA", home.path()}, {"DISPLAY", x.display()}});
+    // An empty sound configuration: no device answers, as on a machine without a sound card.
+    writeFile(home / "alsa.conf", "");
+    GameProcess game(QUORBEL_BINARY, {},
+                     {{"APPDATA", home.path()},
+                      {"DISPLAY", x.display()},
+                      {"ALSA_CONFIG_PATH", home / "alsa.conf"}},
+                     home / "stderr.txt");
     const unsigned long window = findWindow(x.display(), "Quorbel", 60s);
     ASSERT_NE(window, 0u) << "no game window";
     // Full screen is refused under Xvfb: the game falls back to a 640x480 window.
@@ -28,6 +34,14 @@ TEST(StartupTest, StartsInAWindowAndShutsDownWhenThePlayerClosesIt) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Quitting from X close button click"),
               lines.end());
     EXPECT_TRUE(std::filesystem::is_directory(home / "Quorbel/profiles"));
+
+    // The game plays on silently and says so once, in its own words.
+    const auto errors = logLines(home / "Quorbel/errors.txt");
+    EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                         "Warning: no sound device; playing without sound."),
+              1);
+    EXPECT_EQ(readFile(home / "stderr.txt").find("ALSA"), std::string::npos)
+        << readFile(home / "stderr.txt");
 }
 
 TEST(StartupTest, ReplaceCopiesTheUpdateOverTheGameWhichThenErasesIt) {

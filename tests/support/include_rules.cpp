@@ -21,7 +21,8 @@ constexpr std::array<const char*, 1> generatedHeaders = {"build_settings.hpp"};
 constexpr std::array<const char*, 13> systemHeaders = {
     "unistd.h", "fcntl.h",  "poll.h",  "sched.h",   "spawn.h", "pthread.h", "signal.h",
     "netdb.h",  "dirent.h", "dlfcn.h", "termios.h", "pwd.h",   "grp.h"};
-constexpr std::array<const char*, 4> systemPrefixes = {"sys/", "netinet/", "arpa/", "X11/"};
+constexpr std::array<const char*, 5> systemPrefixes = {"sys/", "netinet/", "arpa/", "X11/",
+                                                       "alsa/"};
 
 int layerRank(const std::string& name) {
     const auto found = std::find(layers.begin(), layers.end(), name);
@@ -77,7 +78,7 @@ std::string angleRule(const std::string& file, const std::string& header) {
                    ? std::string()
                    : "only platform/allegro_gl.hpp includes AllegroGL and OpenGL";
     if (isSystemHeader(header) && fromLayer != "platform")
-        return "only platform includes POSIX, X11 or socket headers";
+        return "only platform includes POSIX, X11, ALSA or socket headers";
     return {};
 }
 

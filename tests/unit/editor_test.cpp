@@ -429,6 +429,30 @@ TEST_F(EditorTest, ThePointerNearAnEdgeScrollsTheView) {
     }
 }
 
+TEST_F(EditorTest, APointerLeftInAMarginNeverScrollsTheBoardOutOfReach) {
+    open();
+    struct Case {
+        int x, y;
+    };
+    // Each corner's margin for a minute: the middle of the screen stays on the board.
+    for (const Case& c : {Case{0, 0}, Case{799, 0}, Case{0, 599}, Case{799, 599}}) {
+        mouse_x = c.x;
+        mouse_y = c.y;
+        for (int i = 0; i < 3000; ++i)
+            tick();
+        mouse_x = 400;
+        mouse_y = 300;
+        const Circle* cell = editor->board->cellNear(400 + editor->viewX, 300 + editor->viewY);
+        ASSERT_NE(cell, nullptr) << c.x << "," << c.y << ": the view is at " << editor->viewX << ","
+                                 << editor->viewY;
+        press(0, '4');
+        mouse_b = 1;
+        tick();
+        mouse_b = 0;
+        EXPECT_EQ(cell->type, 4) << c.x << "," << c.y;
+    }
+}
+
 TEST_F(EditorTest, WhilePausedOnlySpaceAndEscapeCountAndEverythingIsDimmed) {
     ASSERT_TRUE(useBallSprites(folder / "sprites.dat"));
     open();

@@ -241,6 +241,53 @@ TEST_F(ShooterTest, OnePopupPerShotCarriesItsSum) {
     EXPECT_EQ(shooter.scoreCounter.shownValue, 54);
 }
 
+TEST_F(ShooterTest, AShotEndsOnceAndTheBallShownWaitingIsFiredNext) {
+    struct Case {
+        const char* shot;
+        int type;
+        std::vector<std::pair<int, int>> pieces;
+        bool missed;
+    };
+    const int coin = indexAt(board, 347, 125);
+    const Case cases[] = {
+        // Into the reds it takes cell 19 alone, beside a coin: it collects the coin and
+        // explodes, but its group of one is a miss.
+        {"a miss that collected a bonus",
+         GREEN,
+         {{1, RED}, {2, RED}, {7, RED}, {coin, COIN5}},
+         true},
+        // It completes the last three reds: their colour is gone while the shot explodes.
+        {"a pop of the shot's last colour", RED, {{1, RED}, {7, RED}, {1260, NO_BALL}}, false},
+    };
+    for (const Case& c : cases) {
+        board.reset();
+        place(board, {{1250, BLUE}, {1255, GREEN}, {1260, RED}});
+        for (const auto& [index, type] : c.pieces)
+            board.cells()[index].setType(type);
+        // New balls are green; blue waits below the cannon, shown to the player.
+        board.colors = {GREEN};
+        shooter.current = c.type;
+        shooter.next = BLUE;
+        shooter.reloadCounter = 1;
+        LogCapture log(gameLog);
+        fire(0.5f);
+        ASSERT_TRUE(shooter.flying) << c.shot;
+        while (shooter.flying && !shooter.exploding)
+            tick();
+        ASSERT_TRUE(shooter.exploding) << c.shot;
+        EXPECT_EQ(log.has("Position reset."), c.missed) << c.shot;
+        // Through the explosion and every swap it starts.
+        for (int i = 0; i < 4; ++i) {
+            clock.advance(200);
+            tick();
+        }
+        EXPECT_FALSE(shooter.exploding) << c.shot;
+        EXPECT_FALSE(shooter.swapping) << c.shot;
+        EXPECT_EQ(shooter.current, BLUE) << c.shot << ": the ball that waited is fired next";
+        EXPECT_EQ(shooter.next, GREEN) << c.shot;
+    }
+}
+
 TEST_F(ShooterTest, TheCannonReloadsWhenItsColourHasGone) {
     board.reset();
     place(board, {{1260, BLUE}});
