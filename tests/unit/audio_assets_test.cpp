@@ -208,9 +208,13 @@ TEST(AudioAssetsTest, TheBuiltDatafileHoldsEveryModuleAndEffectOnce) {
     EXPECT_EQ(sounds, std::multiset<std::string>(soundNames.begin(), soundNames.end()));
 }
 
+// The cues that end instead of looping: after their last note, silence for good.
+const std::set<std::string> endingModules = {"music/level_lost.it"};
+
 // Two rounds of each loop: the first shows the tune is neither silent nor clipped, and no
-// quarter second of either falls silent, so the jump back to the loop leaves no gap.
-TEST(AudioAssetsTest, EveryModulePlaysThroughDumbAndLoopsWithoutAGap) {
+// quarter second of either falls silent, so the jump back to the loop leaves no gap; a cue
+// that ends falls silent once within its first round and stays so.
+TEST(AudioAssetsTest, EveryModulePlaysThroughDumbAndLoopsWithoutAGapOrEnds) {
     const auto modules = builtModules();
     ASSERT_EQ(modules.size(), musicNames.size());
     for (const auto& [name, bytes] : modules) {
@@ -229,9 +233,21 @@ TEST(AudioAssetsTest, EveryModulePlaysThroughDumbAndLoopsWithoutAGap) {
         EXPECT_EQ(railed, 0);
 
         const std::size_t window = renderRate / 4 * 2;
-        for (std::size_t from = 0; from + window <= samples.size(); from += window)
-            ASSERT_GT(rmsDb(samples, from, from + window), -60.0)
-                << "silent at " << double(from) / 2 / renderRate << " s";
+        const std::size_t none = samples.size();
+        std::size_t silentFrom = none;
+        for (std::size_t from = 0; from + window <= samples.size(); from += window) {
+            const bool silent = rmsDb(samples, from, from + window) <= -60.0;
+            if (silent && silentFrom == none)
+                silentFrom = from;
+            ASSERT_TRUE(silent || silentFrom == none)
+                << "sounds again at " << double(from) / 2 / renderRate
+                << " s after falling silent at " << double(silentFrom) / 2 / renderRate << " s";
+        }
+        if (endingModules.count(name))
+            EXPECT_LT(silentFrom, firstLoop) << "never ends";
+        else
+            EXPECT_EQ(silentFrom, none)
+                << "silent at " << double(silentFrom) / 2 / renderRate << " s";
     }
 }
 

@@ -1,14 +1,17 @@
 """The band: synthesised 16-bit samples for the game's modules.
 
 Every instrument is computed from fixed numbers and a seeded noise source, so the same
-code always gives the same bytes. Pitched samples hold a whole number of waveform cycles
-in their loop, which makes the loop seamless; their C-5 speed is set so that the note
-C-5 sounds middle C.
+code always gives the same bytes. Every sample is made at the game's mixing rate, RATE:
+a pitched one sounds its own C (middle C, or the C of the octave it plays in) when played
+at RATE, so its top harmonics and its breath reach the top of the band; drums are played
+at C-5, frame by frame. Pitched samples hold a whole number of waveform cycles in their
+loop, which makes the loop seamless; their C-5 speed is set so that the note C-5 sounds
+middle C.
 """
 
 import math
 
-RATE = 22050
+RATE = 44100
 MIDDLE_C = 261.6255653005986
 TAU = 2.0 * math.pi
 
@@ -46,6 +49,14 @@ def speed_for_period(period):
     return int(round(MIDDLE_C * period))
 
 
+def c_period(cycles, octave=5):
+    """The period in frames of the C of an octave at RATE (octave 5: middle C), made a
+    little longer or shorter so that `cycles` periods fill a whole number of frames, which
+    the loop then holds; and that whole length."""
+    length = int(round(cycles * RATE / (MIDDLE_C * 2.0 ** (octave - 5))))
+    return length / cycles, length
+
+
 def to_int16(values, peak=0.9):
     """Scales to the given peak and rounds to 16-bit integers."""
     top = max(abs(v) for v in values) or 1.0
@@ -56,47 +67,6 @@ def to_int16(values, peak=0.9):
 def half_sine(i, length):
     """A rise from 0 to 1 over `length` frames that starts with a gentle slope."""
     return math.sin(0.5 * math.pi * i / length) if i < length else 1.0
-
-
-def _half_band(taps=24):
-    """Kaiser-windowed sinc at the half-frame points: the filter that doubles a rate."""
-    beta = 8.0
-
-    def bessel0(x):
-        total, term, k = 1.0, 1.0, 1
-        while term > 1e-12 * total:
-            term *= (x / (2.0 * k)) ** 2
-            total += term
-            k += 1
-        return total
-
-    kernel = []
-    for k in range(taps):
-        x = k + 0.5
-        window = bessel0(beta * math.sqrt(max(0.0, 1.0 - (x / taps) ** 2))) / bessel0(beta)
-        kernel.append(window * math.sin(math.pi * x) / (math.pi * x))
-    return kernel
-
-
-HALF_BAND = _half_band()
-
-
-def doubled_rate(frames):
-    """The same sound at twice the rate, with nothing above the old band: the player then
-    steps through it one frame at a time at the game's rate, and its interpolation leaves
-    no images to fold back."""
-    n = len(frames)
-    out = []
-    for i in range(n):
-        out.append(frames[i])
-        v = 0.0
-        for k, h in enumerate(HALF_BAND):
-            if i - k >= 0:
-                v += h * frames[i - k]
-            if i + 1 + k < n:
-                v += h * frames[i + 1 + k]
-        out.append(v)
-    return out
 
 
 def wavetable(partials, size=4096):
@@ -127,7 +97,7 @@ def smooth_step(t):
 def detuned_pair(table, period, cycles, length, envelope, mix):
     """Two copies of a wave, the second one cycle faster per `cycles`: a slow chorus whose
     beat repeats every period * cycles frames."""
-    span = period * cycles
+    span = int(round(period * cycles))
     out = []
     for i in range(length):
         a = read_table(table, i / period)
@@ -138,8 +108,8 @@ def detuned_pair(table, period, cycles, length, envelope, mix):
 
 def lead():
     """A soft, round lead: mostly odd harmonics with a little chorus."""
-    period, cycles = 64, 120
-    span = period * cycles
+    cycles = 120
+    period, span = c_period(cycles)
     table = wavetable([(1, 1.0, 0), (2, 0.18, 0.5), (3, 0.30, 0), (4, 0.05, 0.3),
                        (5, 0.10, 0), (7, 0.04, 0), (9, 0.015, 0)])
     attack = int(0.014 * RATE)
@@ -159,8 +129,7 @@ def sustained(name, partials, attack, vibrato, chorus=0.0, bloom=None, cycles=12
     """A held tone: a wave of harmonics [(harmonic, amplitude)] with a rounded attack, an
     optional bloom (harmonics [(harmonic, amplitude, seconds)] that die away after the
     attack: a breath, a key click) and an optional chorus; the loop holds whole cycles."""
-    period = 64
-    span = period * cycles
+    period, span = c_period(cycles)
     table = wavetable([(h, a, 0.4 * h) for h, a in partials])
     rise = max(1, int(attack * RATE))
 
@@ -215,8 +184,8 @@ def square():
 
 def pad():
     """A warm pad that swells in slowly and holds."""
-    period, cycles = 64, 160
-    span = period * cycles
+    cycles = 160
+    period, span = c_period(cycles)
     table = wavetable([(h, 1.0 / h ** 1.6, 0.3 * h) for h in range(1, 11)])
 
     def envelope(i):
@@ -228,14 +197,14 @@ def pad():
 
 def bass():
     """A round bass with a bright pluck at the start that mellows into a steady tone."""
-    period = 256
-    settle = period * 40
+    period, loop_length = c_period(16, octave=3)
+    settle = int(round(40 * period))
     bright = [1.0 / h ** 1.4 for h in range(1, 17)]
     steady = [1.0, 0.38, 0.14, 0.06] + [0.0] * 12
     mellow = int(0.13 * RATE)
     attack = int(0.006 * RATE)
     frames = []
-    for i in range(settle + period * 16):
+    for i in range(settle + loop_length):
         t = min(i / mellow, 1.0)
         w = (1.0 - t) ** 2
         x = TAU * i / period
@@ -251,15 +220,17 @@ def bass():
         else:
             level = 0.7
         frames.append(level * v)
-    loop = (settle, settle + period * 16)
+    loop = (settle, settle + loop_length)
     return Sample("bass", to_int16(frames), speed_for_period(period), loop)
 
 
-def decaying_partials(name, period, seconds, partials, attack=0.002):
-    """A struck sound: partials [(ratio, amplitude, decay seconds)] dying away, no loop."""
+def decaying_partials(name, seconds, partials, attack=0.002):
+    """A struck sound on middle C: partials [(ratio, amplitude, decay seconds)] dying away,
+    no loop."""
     n = int(seconds * RATE)
     hit = max(1, int(attack * RATE))
-    f0 = RATE / period
+    period = RATE / MIDDLE_C
+    f0 = MIDDLE_C
     frames = []
     for i in range(n):
         t = i / RATE
@@ -270,20 +241,20 @@ def decaying_partials(name, period, seconds, partials, attack=0.002):
 
 def mallet():
     """A wooden mallet: a warm fundamental with the bright fourfold partial of a bar."""
-    return decaying_partials("mallet", 64, 1.1,
+    return decaying_partials("mallet", 1.1,
                              [(1, 1.0, 0.42), (4, 0.28, 0.09), (9.2, 0.07, 0.025)])
 
 
 def bell():
     """A small glassy bell for sparkles."""
-    return decaying_partials("bell", 64, 2.0,
+    return decaying_partials("bell", 2.0,
                              [(1, 1.0, 0.9), (2.76, 0.45, 0.4), (5.4, 0.25, 0.18),
                               (8.93, 0.12, 0.08)], attack=0.001)
 
 
 def pluck():
     """A plucked string (a delay line fed with noise and gently damped)."""
-    delay = 64
+    delay = 168  # a string tuned near middle C
     noise = Noise(0x51ECB)
     line = [noise.next() for _ in range(delay + 1)]
     # A soft pick: smoothed round the whole line, which is read as a loop, since the fizz of
@@ -304,10 +275,10 @@ def pluck():
 
 def brass():
     """A bright, brassy tone for fanfares: the high harmonics open up just after the attack."""
-    period = 64
-    settle = period * 70
+    period, length = c_period(20)
+    settle = int(round(70 * period))
     frames = []
-    for i in range(settle + period * 20):
+    for i in range(settle + length):
         t = i / RATE
         x = TAU * i / period
         v = 0.0
@@ -318,7 +289,7 @@ def brass():
         if i >= settle:
             level = 0.9 + 0.2 * math.exp(-settle / RATE / 0.05)
         frames.append(level * v)
-    loop = (settle, settle + period * 20)
+    loop = (settle, settle + length)
     return Sample("brass", to_int16(frames), speed_for_period(period), loop)
 
 
@@ -335,38 +306,43 @@ def kick():
         body = math.sin(TAU * phase) * math.exp(-t / 0.17)
         click = noise.next() * math.exp(-t / 0.0015) * 0.35
         frames.append((body + click) * min(1.0, (n - i) / (0.02 * RATE)))
-    return Sample("kick", to_int16(doubled_rate(frames)), 2 * RATE)
+    return Sample("kick", to_int16(frames), RATE)
 
 
 def snare():
     """A snare: a short drum tone under a burst of bright noise."""
     n = int(0.3 * RATE)
     noise = Noise(0x5AE)
-    last = 0.0
+    last = last_bright = 0.0
     frames = []
     for i in range(n):
         t = i / RATE
         tone = (math.sin(TAU * 185 * t) + 0.5 * math.sin(TAU * 330 * t)) * math.exp(-t / 0.045)
         raw = noise.next()
-        hiss = (raw - 0.6 * last) * math.exp(-t / 0.085)
-        last = raw
+        bright = raw - 0.6 * last
+        # averaged with the frame before: the sizzle thins out toward the top of the band
+        hiss = 0.5 * (bright + last_bright) * math.exp(-t / 0.085)
+        last, last_bright = raw, bright
         frames.append((0.8 * tone + hiss) * min(1.0, (n - i) / (0.02 * RATE)))
-    return Sample("snare", to_int16(doubled_rate(frames)), 2 * RATE)
+    return Sample("snare", to_int16(frames), RATE)
 
 
 def hat(name="hat", seconds=0.09, decay=0.022, seed=0x4A7):
-    """A hi-hat: high-passed noise with a fast decay (longer for the open hat)."""
+    """A hi-hat: noise filtered to a band round a quarter of the rate (11 kHz, 6 dB down at
+    6 and 16 kHz), with a fast decay (longer for the open hat)."""
     n = int(seconds * RATE)
     noise = Noise(seed)
-    prev = [0.0, 0.0]
+    prev = [0.0] * 4
     frames = []
     for i in range(n):
         t = i / RATE
         raw = noise.next()
-        v = raw - 2.0 * prev[0] + prev[1]  # second difference: only the top end is left
-        prev = [raw, prev[0]]
+        # (1 - z^-2)^2 / 4: a second difference that keeps the top end, averaged twice so
+        # that it does not hiss on up to the edge of the band
+        v = 0.25 * (raw - 2.0 * prev[1] + prev[3])
+        prev = [raw] + prev[:3]
         frames.append(v * math.exp(-t / decay) * min(1.0, (n - i) / (0.01 * RATE)))
-    return Sample(name, to_int16(doubled_rate(frames), peak=0.8), 2 * RATE)
+    return Sample(name, to_int16(frames, peak=0.8), RATE)
 
 
 def open_hat():
@@ -382,7 +358,7 @@ def block():
         v = math.sin(TAU * 880 * t) * math.exp(-t / 0.025) + 0.4 * math.sin(
             TAU * 1960 * t) * math.exp(-t / 0.012)
         frames.append(v * min(1.0, i / 20.0))
-    return Sample("wood block", to_int16(doubled_rate(frames)), 2 * RATE)
+    return Sample("wood block", to_int16(frames), RATE)
 
 
 BANK = {

@@ -1,11 +1,13 @@
-"""Sound effects from recipes: sox synthesis (and espeak-ng for speech).
+"""Sound effects from recipes: sox synthesis (and festival for speech).
 
 A recipe is a few lines; '#' starts a comment:
 
     name   gameplay::ball launched           the effect's lookup name
     layer  synth 0.2 sine 300-1200 fade ...  a sox effect chain that makes one layer
-    speech TEXT VOICE WORDS_PER_MINUTE PITCH [sox effects...]
-                                             words spoken by espeak-ng, then shaped by sox
+    speech TEXT VOICE SPEED [sox effects...]
+                                             words spoken by festival in one of its HTS
+                                             voices (its intonation, a speaking speed
+                                             factor: 1 is its own), then shaped by sox
     post   reverb 20 ...                     effects on the mixed layers
     level  -6                                the final peak in dBFS (default and highest
                                              -1.2), to balance quiet and busy effects
@@ -17,6 +19,7 @@ dither are the same on every run.
 """
 
 import os
+import re
 import shlex
 import subprocess
 import tempfile
@@ -44,8 +47,16 @@ def parse(text):
             recipe["layers"].append(("layer", shlex.split(rest)))
         elif key == "speech":
             words = shlex.split(rest)
-            if len(words) < 4:
-                raise RecipeError("line %d: speech TEXT VOICE SPEED PITCH [effects]" % number)
+            if len(words) < 3:
+                raise RecipeError("line %d: speech TEXT VOICE SPEED [effects]" % number)
+            if not re.fullmatch(r"[a-z0-9_]+", words[1]):
+                raise RecipeError("line %d: no festival voice %s" % (number, words[1]))
+            try:
+                speed = float(words[2])
+            except ValueError:
+                speed = 0.0
+            if not 0.5 <= speed <= 2.0:
+                raise RecipeError("line %d: the speed is 0.5 to 2" % number)
             recipe["layers"].append(("speech", words))
         elif key == "post":
             recipe["post"] += shlex.split(rest)
@@ -67,8 +78,10 @@ def parse(text):
 
 def run(command):
     result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    if result.returncode != 0:
-        raise RecipeError("%s failed: %s" % (command[0], result.stderr.decode(errors="replace")))
+    errors = result.stderr.decode(errors="replace")
+    # festival's scripts end with 0 after an error of their own, such as an unknown voice
+    if result.returncode != 0 or "SIOD ERROR" in errors:
+        raise RecipeError("%s failed: %s" % (command[0], errors))
 
 
 def sox(*args):
@@ -82,10 +95,15 @@ def make(recipe, target, work):
         if kind == "layer":
             sox("-n", *FLOAT, path, *words)
         else:
-            text, voice, speed, pitch = words[:4]
+            text, voice, speed = words[:3]
+            script = os.path.join(work, "text%d.txt" % i)
+            with open(script, "w", encoding="utf-8") as f:
+                f.write(text + "\n")
             spoken = os.path.join(work, "spoken%d.wav" % i)
-            run(["espeak-ng", "-v", voice, "-s", speed, "-p", pitch, "-w", spoken, text])
-            sox(spoken, *FLOAT, path, *words[4:])
+            run(["text2wave", "-eval", "(voice_%s)" % voice, "-eval",
+                 '(set! hts_engine_params (cons (list "-r" %g) hts_engine_params))' % float(speed),
+                 script, "-o", spoken])
+            sox(spoken, *FLOAT, path, *words[3:])
         layers.append(path)
     mixed = layers[0]
     if len(layers) > 1:
