@@ -40,16 +40,16 @@ WHITE = "#ffffff"
 
 # Ball colours: base, and the symbol drawn on the marble for colour-blind players.
 BALLS = {
-    # Spread in brightness (about 25 grey levels apart) so that every pair stays apart in
-    # greyscale and for red-green or blue-yellow colour blindness.
+    # Chosen with art_colour: every pair at least 15 apart (CIEDE2000) in normal vision and in
+    # the simulations of protanopia, deuteranopia and tritanopia.
     "BLACK": "#2c2a38",
-    "BLUE": "#1a64e8",
-    "CYAN": "#40e4ee",
-    "GREEN": "#58cc3c",
-    "PURPLE": "#5a22b0",
-    "RED": "#ff4a36",
-    "WHITE": "#f4f6fa",
-    "YELLOW": "#ffe040",
+    "BLUE": "#1c64e8",
+    "CYAN": "#33e8f4",
+    "GREEN": "#79c146",
+    "PURPLE": "#55079a",
+    "RED": "#cb3f2e",
+    "WHITE": "#ecfdf1",
+    "YELLOW": "#fffd36",
 }
 
 
