@@ -40,16 +40,17 @@ WHITE = "#ffffff"
 
 # Ball colours: base, and the symbol drawn on the marble for colour-blind players.
 BALLS = {
-    # Chosen with art_colour: every pair at least 15 apart (CIEDE2000) in normal vision and in
-    # the simulations of protanopia, deuteranopia and tritanopia.
-    "BLACK": "#2c2a38",
-    "BLUE": "#1c64e8",
-    "CYAN": "#33e8f4",
-    "GREEN": "#79c146",
-    "PURPLE": "#55079a",
-    "RED": "#cb3f2e",
-    "WHITE": "#ecfdf1",
-    "YELLOW": "#fffd36",
+    # Chosen with art_colour: every pair at least 13 apart (CIEDE2000) in normal vision and in
+    # the simulations of protanopia, deuteranopia and tritanopia, over 20 grey levels apart in
+    # greyscale, and at least 17 from the colours that cover the worlds' plates.
+    "BLACK": "#2c2a39",
+    "BLUE": "#1065f1",
+    "CYAN": "#21eafb",
+    "GREEN": "#61c755",
+    "PURPLE": "#5820ae",
+    "RED": "#d54931",
+    "WHITE": "#fdfcfb",
+    "YELLOW": "#ffec3a",
 }
 
 

@@ -81,15 +81,15 @@ def kitchen(rng):
                     f'fill="#ffffff" opacity="0.14" rx="6"/>'
     for k in range(SIZE // tile + 2):
         body += f'<path d="M{k * tile - 20},0 L{k * tile - 20},{SIZE} M0,{k * tile - 20} ' \
-                f'L{SIZE},{k * tile - 20}" stroke="#a8825e" stroke-width="3"/>'
+                f'L{SIZE},{k * tile - 20}" stroke="#7a5a3c" stroke-width="3"/>'
     # A round braided rug under the board, its rim just inside the seen ring.
-    for r, colour in ((236, "#4e7a72"), (222, "#e0c8a0"), (208, "#4e7a72"), (194, "#6e9c92")):
+    for r, colour in ((236, "#8c6a4c"), (222, "#e0c8a0"), (208, "#8c6a4c"), (194, "#a8825e")):
         body += f'<circle cx="{C}" cy="{C}" r="{r}" fill="{colour}" stroke="{OUTLINE}" ' \
                 f'stroke-width="2"/>'
     for i in range(60):
         a = math.radians(i * 6)
         body += (f'<circle cx="{C + 229 * math.cos(a):.1f}" cy="{C + 229 * math.sin(a):.1f}" '
-                 f'r="3.5" fill="#3a5e58"/>')
+                 f'r="3.5" fill="#6a4a34"/>')
     # Wooden spoons, peas and crumbs on the tiles.
     for x, y, a in ring_spots(rng, 5, 290, 380):
         turn = math.degrees(a) + rng.uniform(40, 140)
@@ -179,7 +179,7 @@ def orchard(rng):
         x, y = rng.uniform(0, SIZE), rng.uniform(0, SIZE)
         body += (f'<path d="M{x:.0f},{y:.0f} l-3,-12 M{x:.0f},{y:.0f} l4,-11" '
                  f'stroke="#3a6a2c" stroke-width="2" stroke-linecap="round"/>')
-    for x, y, _ in ring_spots(rng, 30, 255, 405):
+    for x, y, _ in ring_spots(rng, 38, 255, 405):
         kind = rng.randrange(3)
         if kind == 0:
             turn = rng.uniform(0, 360)
@@ -241,19 +241,19 @@ def market(rng):
 
 
 def rooftops(rng):
-    """Grey-green slate roof tiles at dusk, with chimneys, lit skylights and stars round the
+    """Deep teal slate roof tiles at dusk, with chimneys, lit skylights and stars round the
     ring."""
-    body = f'<rect width="{SIZE}" height="{SIZE}" fill="#46544e"/>'
+    body = f'<rect width="{SIZE}" height="{SIZE}" fill="#24505a"/>'
     row_height = 34
     for row in range(SIZE // row_height + 2):
         y = row * row_height
-        shade = mix("#607870", "#5a6a6a", (row % 3) / 2)
+        shade = mix("#3a6a74", "#2e5a64", (row % 3) / 2)
         offset = 24 if row % 2 else 0
         path = f"M-48,{y + row_height}"
         for x in range(-48 + offset, SIZE + 48, 48):
             path += f" L{x},{y + 8} Q{x + 24},{y + row_height + 10} {x + 48},{y + 8}"
         path += f" L{SIZE + 48},{y + row_height + 20} L-48,{y + row_height + 20} Z"
-        body += f'<path d="{path}" fill="{shade}" stroke="#4a5656" stroke-width="2"/>'
+        body += f'<path d="{path}" fill="{shade}" stroke="#24505a" stroke-width="2"/>'
     for i, (x, y, _) in enumerate(ring_spots(rng, 8, 300, 385)):
         if i % 2:
             body += f'<rect x="{x - 26:.0f}" y="{y - 26:.0f}" width="52" height="52" rx="4" ' \
@@ -277,7 +277,7 @@ WORLDS = {
     3: (cellar, ("#140a04", 0.7), ("#ffcf70", 0.3)),
     4: (orchard, ("#1a3008", 0.45), ("#fff8c0", 0.2)),
     5: (market, ("#2a2018", 0.5), ("#ffe0b0", 0.15)),
-    6: (rooftops, ("#05080f", 0.5), ("#ffe0b0", 0.12)),
+    6: (rooftops, ("#05080f", 0.4), ("#ffe0b0", 0.12)),
 }
 
 
