@@ -36,9 +36,10 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
-#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -70,13 +71,12 @@ public:
 
     void draw() override {
         play.draw();
-        const char* moment = ticks == inPlay   ? "play"
-                             : ticks == popped ? "pop"
-                             : ticks == turned ? "turned"
-                                               : nullptr;
-        if (moment && kept.count(moment) == 0) {
-            kept.insert(moment);
-            failed = !keepWindow(prefix + moment + ".png") || failed;
+        // The first frame drawn at or after each moment: ticks may outrun frames.
+        static const std::pair<int, const char*> moments[] = {
+            {inPlay, "play"}, {popped, "pop"}, {turned, "turned"}};
+        if (next < std::size(moments) && ticks >= moments[next].first) {
+            failed = !keepWindow(prefix + moments[next].second + ".png") || failed;
+            ++next;
         }
     }
     void setFps(int fps) override { play.setFps(fps); }
@@ -91,7 +91,7 @@ public:
         if (ticks >= turnAt)
             board.rotation = 0.125f; // 45 degrees
         play.logic(runner);
-        return ticks > turned + 2 ? LogicResult::endLoop : LogicResult::keepRunning;
+        return next >= 3 ? LogicResult::endLoop : LogicResult::keepRunning;
     }
 
     bool failed = false;
@@ -117,7 +117,7 @@ private:
     Gameplay& play;
     Circles& board;
     std::string prefix;
-    std::set<std::string> kept;
+    std::size_t next = 0;
     int ticks = 0;
 };
 
@@ -339,7 +339,8 @@ int main(int argc, char** argv) {
             std::cout << "result " << result << std::endl;
             if (!resultsPath.empty())
                 std::ofstream(resultsPath, std::ios::app) << "result " << result << "\n";
-            if (Conf::quitRequested() || result == resultWon || result == resultMenus)
+            if (Conf::quitRequested() ||
+                (lookFolder.empty() && (result == resultWon || result == resultMenus)))
                 break;
             if (result == resultNextLevel || !lookFolder.empty()) {
                 if (++level >= levels.size())
