@@ -172,7 +172,9 @@ std::vector<std::uint8_t> paint(const Glyph& glyph, int width, int height, int p
 // Pen position and picture width that keep the glyph's ink and outline inside the picture.
 void horizontalBox(const Glyph& glyph, int& penX, int& width) {
     penX = 0;
-    width = std::max(glyph.advance, 1);
+    // Outlined letters look spaced out at their font advance: a column less, where the ink and
+    // its outline still fit, reads as normal spacing.
+    width = std::max(glyph.advance - 1, 1);
     if (glyph.width > 0) {
         penX = std::max(penX, 1 - glyph.left);
         width = std::max(width, penX + glyph.left + glyph.width + 1);
