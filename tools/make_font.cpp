@@ -1,6 +1,7 @@
 // Renders the game's bitmap font from a TrueType font: one TGA picture per character, white
 // with a 1-pixel dark outline, every picture one height. A picture's width is the character's
-// advance in the game, so it is the font's advance plus a pixel for the outline.
+// advance in the game: the font's own advance, unhinted, so letters keep their natural spacing;
+// a picture widens only where the ink and its outline would not fit.
 //
 // Usage: make_font FONT_FILE FOLDER_NAME OUTPUT_FOLDER MAX_HEIGHT
 //
@@ -25,6 +26,8 @@
 namespace {
 
 constexpr int firstDigitCode = 10;
+// How much the score digits are thickened, in 26.6 pixels: a pixel.
+constexpr FT_Pos boldStrength = 64;
 constexpr std::uint8_t outlineColour[3] = {48, 32, 24};
 
 struct Glyph {
@@ -53,20 +56,21 @@ using FaceHandle = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceRelease>;
 
 Glyph renderGlyph(FT_Face face, int code, char character, bool bold) {
     const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(static_cast<unsigned char>(character)));
-    if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP) != 0)
+    // Light hinting fits the strokes to rows only; full hinting widens small bold letters.
+    if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0)
         throw Fail("the font has no glyph for code " + std::to_string(int(character)));
     FT_GlyphSlot slot = face->glyph;
     if (bold) {
         // A chunkier figure for the score counters: thicker strokes by a pixel.
-        const FT_Pos strength = 64;
-        FT_Outline_EmboldenXY(&slot->outline, strength, strength);
-        slot->advance.x += strength;
+        FT_Outline_EmboldenXY(&slot->outline, boldStrength, boldStrength);
     }
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
         throw Fail("cannot render code " + std::to_string(code));
     Glyph glyph;
     glyph.code = code;
-    glyph.advance = int((slot->advance.x + 32) >> 6);
+    glyph.advance = int((slot->linearHoriAdvance + 32768) >> 16);
+    if (bold)
+        glyph.advance += int(boldStrength >> 6);
     glyph.left = slot->bitmap_left;
     glyph.top = slot->bitmap_top;
     glyph.width = int(slot->bitmap.width);
@@ -167,8 +171,10 @@ std::vector<std::uint8_t> paint(const Glyph& glyph, int width, int height, int p
 
 // Pen position and picture width that keep the glyph's ink and outline inside the picture.
 void horizontalBox(const Glyph& glyph, int& penX, int& width) {
-    penX = 1;
-    width = glyph.advance + 1;
+    penX = 0;
+    // Outlined letters look spaced out at their font advance: a column less, where the ink and
+    // its outline still fit, reads as normal spacing.
+    width = std::max(glyph.advance - 1, 1);
     if (glyph.width > 0) {
         penX = std::max(penX, 1 - glyph.left);
         width = std::max(width, penX + glyph.left + glyph.width + 1);

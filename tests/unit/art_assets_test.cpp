@@ -17,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -590,6 +591,197 @@ TEST_F(ArtAssets, EveryPairOfBallColoursStaysApartForColourBlindPlayersAndInGrey
             for (auto b = std::next(a); b != glass.end(); ++b)
                 EXPECT_GE(distance(seenWith(vision, a->second), seenWith(vision, b->second)), 20.0)
                     << a->first << " and " << b->first << " in " << label;
+}
+
+// CIE L*a*b* (D65) of an sRGB colour.
+Rgb labOf(const Rgb& c) {
+    const double r = toLinear(c[0]), g = toLinear(c[1]), b = toLinear(c[2]);
+    const double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
+    const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
+    const double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
+    auto f = [](double t) {
+        return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116;
+    };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+double degrees(double radians) {
+    return radians * 180.0 / M_PI;
+}
+
+double radians(double degrees) {
+    return degrees * M_PI / 180.0;
+}
+
+// The CIEDE2000 colour difference of two sRGB colours.
+double ciede2000(const Rgb& first, const Rgb& second) {
+    const Rgb one = labOf(first), two = labOf(second);
+    const double cMean = (std::hypot(one[1], one[2]) + std::hypot(two[1], two[2])) / 2;
+    const double g =
+        0.5 * (1 - std::sqrt(std::pow(cMean, 7) / (std::pow(cMean, 7) + std::pow(25, 7))));
+    const double a1 = one[1] * (1 + g), a2 = two[1] * (1 + g);
+    const double c1 = std::hypot(a1, one[2]), c2 = std::hypot(a2, two[2]);
+    auto hue = [](double b, double a) {
+        const double h = degrees(std::atan2(b, a));
+        return h < 0 ? h + 360 : h;
+    };
+    const double h1 = c1 ? hue(one[2], a1) : 0, h2 = c2 ? hue(two[2], a2) : 0;
+    double dh = 0;
+    if (c1 * c2 != 0) {
+        dh = h2 - h1;
+        if (dh > 180)
+            dh -= 360;
+        else if (dh < -180)
+            dh += 360;
+    }
+    const double dL = two[0] - one[0], dC = c2 - c1;
+    const double dH = 2 * std::sqrt(c1 * c2) * std::sin(radians(dh) / 2);
+    const double l = (one[0] + two[0]) / 2, c = (c1 + c2) / 2;
+    double h = h1 + h2;
+    if (c1 * c2 != 0) {
+        if (std::abs(h1 - h2) <= 180)
+            h /= 2;
+        else
+            h = h < 360 ? (h + 360) / 2 : (h - 360) / 2;
+    }
+    const double t = 1 - 0.17 * std::cos(radians(h - 30)) + 0.24 * std::cos(radians(2 * h)) +
+                     0.32 * std::cos(radians(3 * h + 6)) - 0.20 * std::cos(radians(4 * h - 63));
+    const double sL = 1 + 0.015 * (l - 50) * (l - 50) / std::sqrt(20 + (l - 50) * (l - 50));
+    const double sC = 1 + 0.045 * c, sH = 1 + 0.015 * c * t;
+    const double rT = -2 * std::sqrt(std::pow(c, 7) / (std::pow(c, 7) + std::pow(25, 7))) *
+                      std::sin(radians(60 * std::exp(-std::pow((h - 275) / 25, 2))));
+    return std::sqrt((dL / sL) * (dL / sL) + (dC / sC) * (dC / sC) + (dH / sH) * (dH / sH) +
+                     rT * (dC / sC) * (dH / sH));
+}
+
+const char* const ballColours[] = {"BLACK",  "BLUE", "CYAN",  "GREEN",
+                                   "PURPLE", "RED",  "WHITE", "YELLOW"};
+
+// The glass between the outline and the symbol: what tells a ball's colour.
+std::map<std::string, Rgb> ballBodies() {
+    std::map<std::string, Rgb> glass;
+    for (const char* colour : ballColours) {
+        auto it = pictures().find(lowerCase(std::string("BALLS/") + colour + "/0"));
+        if (it == pictures().end())
+            continue;
+        glass[colour] = meanColour(const_cast<BITMAP*>(it->second.picture), 9.5, 13.0);
+    }
+    return glass;
+}
+
+TEST_F(ArtAssets, CiedeTwoThousandGivesThePublishedDifferences) {
+    // Pairs from Sharma, Wu and Dalal's test data, given here as sRGB through their Lab: the
+    // figure must come out whatever the hue wraps.
+    EXPECT_NEAR(ciede2000({255, 255, 255}, {255, 255, 255}), 0.0, 1e-9);
+    EXPECT_NEAR(ciede2000({0, 0, 0}, {255, 255, 255}), 100.0, 0.01);
+    EXPECT_NEAR(ciede2000({255, 0, 0}, {0, 0, 255}), 52.88, 0.05);
+    EXPECT_NEAR(ciede2000({255, 0, 0}, {0, 255, 0}), 86.61, 0.05);
+}
+
+TEST_F(ArtAssets, EveryPairOfBallBodiesIsTwelveApartInCiedeTwoThousandForEveryVision) {
+    const auto glass = ballBodies();
+    ASSERT_EQ(glass.size(), std::size(ballColours));
+    const std::pair<const char*, std::optional<Vision>> visions[] = {
+        {"normal vision", std::nullopt},
+        {"protanopia", Vision::Protanopia},
+        {"deuteranopia", Vision::Deuteranopia},
+        {"tritanopia", Vision::Tritanopia}};
+    for (const auto& [label, vision] : visions)
+        for (auto a = glass.begin(); a != glass.end(); ++a)
+            for (auto b = std::next(a); b != glass.end(); ++b) {
+                const Rgb x = vision ? seenWith(*vision, a->second) : a->second;
+                const Rgb y = vision ? seenWith(*vision, b->second) : b->second;
+                EXPECT_GE(ciede2000(x, y), 12.0)
+                    << a->first << " and " << b->first << " in " << label;
+            }
+}
+
+TEST_F(ArtAssets, EveryBallStandsApartFromTheColoursThatCoverEachWorldsPlate) {
+    // The board can lie anywhere within about 410 px of the background's turning point; the
+    // colours that cover at least 2% of that disc (taken in steps of 16 levels a channel) are
+    // the plate a ball is seen on.
+    const auto glass = ballBodies();
+    ASSERT_EQ(glass.size(), std::size(ballColours));
+    for (int w = 1; w <= 6; ++w) {
+        SCOPED_TRACE("world " + std::to_string(w));
+        BitmapPtr b = load("bg/0" + std::to_string(w) + "/0");
+        ASSERT_TRUE(b);
+        std::map<int, std::pair<int, Rgb>> bins;
+        int all = 0;
+        for (int y = 0; y < b->h; y += 3)
+            for (int x = 0; x < b->w; x += 3) {
+                if (std::hypot(x - b->w / 2.0, y - b->h / 2.0) > 410)
+                    continue;
+                const Rgb c = colourAt(b.get(), x, y);
+                auto& [count, sum] =
+                    bins[int(c[0]) / 16 * 256 + int(c[1]) / 16 * 16 + int(c[2]) / 16];
+                ++count;
+                for (int k = 0; k < 3; ++k)
+                    sum[k] += c[k];
+                ++all;
+            }
+        for (const auto& [bin, entry] : bins) {
+            const auto& [count, sum] = entry;
+            if (count < 0.02 * all)
+                continue;
+            const Rgb plate{sum[0] / count, sum[1] / count, sum[2] / count};
+            for (const auto& [colour, body] : glass)
+                EXPECT_GE(ciede2000(body, plate), 15.0)
+                    << colour << " on a plate colour (" << plate[0] << ", " << plate[1] << ", "
+                    << plate[2] << ") covering " << 100.0 * count / all << "%";
+        }
+    }
+}
+
+TEST_F(ArtAssets, PiecesTheBoardTurnsHaveNoHalfClearPixelOnTheirRim) {
+    // Turned and sampled nearest, a rim pixel that is neither clear nor opaque becomes a
+    // speckled fringe (and the software renderer draws it fully opaque).
+    std::vector<std::string> names;
+    for (const char* prefix : {"BALLS/BLACK/",
+                               "BALLS/BLUE/",
+                               "BALLS/CYAN/",
+                               "BALLS/GREEN/",
+                               "BALLS/PURPLE/",
+                               "BALLS/RED/",
+                               "BALLS/WHITE/",
+                               "BALLS/YELLOW/",
+                               "BALLS/CENTER/",
+                               "BALLS/ERASE/",
+                               "BONUS/BANANAS/",
+                               "BONUS/CHEESE/",
+                               "BONUS/COIN1/",
+                               "BONUS/COIN5/",
+                               "BONUS/GRAPES/",
+                               "BONUS/PAWICON/",
+                               "BONUS/STRAWBERRY/",
+                               "MISC/RESERVED/",
+                               "GAMEPLAY/MOUSE_RUNNING/",
+                               "GAMEPLAY/MOUSE_STANDING/",
+                               "GAMEPLAY/MOUSE_FLYING/",
+                               "GAMEPLAY/MOUSE_FALLING/",
+                               "GAMEPLAY/MOUSE_KILLED/",
+                               "GAMEPLAY/MOUSE_HOLE/"})
+        for (const auto& name : frames(prefix))
+            names.push_back(name);
+    for (int theme = 0; theme < 6; ++theme)
+        names.push_back("bonus/pit/" + std::to_string(theme));
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        BitmapPtr b = load(name);
+        ASSERT_TRUE(b);
+        auto alpha = [&](int x, int y) {
+            return x < 0 || y < 0 || x >= b->w || y >= b->h ? 0 : geta32(getpixel(b.get(), x, y));
+        };
+        int fringe = 0;
+        for (int y = 0; y < b->h; ++y)
+            for (int x = 0; x < b->w; ++x) {
+                const int a = alpha(x, y);
+                const bool rim =
+                    !alpha(x - 1, y) || !alpha(x + 1, y) || !alpha(x, y - 1) || !alpha(x, y + 1);
+                fringe += a != 0 && a != 255 && rim;
+            }
+        EXPECT_EQ(fringe, 0) << "half-clear rim pixels";
+    }
 }
 
 TEST_F(ArtAssets, PiecesThatShareTheBoardDoNotLookAlike) {

@@ -11,46 +11,50 @@ S = 32
 
 def symbol(colour, base):
     """The mark each colour carries, so colours can be told apart without colour: a light
-    shape about 15 px across with a dark outline, readable on every marble."""
+    shape about 14 px across with a dark outline. The board turns every sprite its own way,
+    so each mark means the same whichever way it points: a ring, a dot, three dots, a
+    triangle, a diamond, a star, a cross and a crescent."""
     ink = lighter(base, 0.8) if colour != "WHITE" else "#ffffff"
     c = 16
-    # Each shape drawn about 11 px wide, then scaled about the middle to 14-16 px.
     shapes = {
-        "RED": (f'<path d="{heart_path(c, c + 0.5, 5.2)}"/>', 1.35),
-        "YELLOW": (f'<polygon points="{star_points(c, c + 0.6, 6.6, 2.9)}"/>', 1.2),
-        "GREEN": ('<path d="M10.5,21.5 C10,14 14.5,10 21.5,10.5 C22,17.5 18,22 10.5,21.5 Z"/>',
-                  1.3),
-        "BLUE": ('<path d="M16,9 C18.5,13 21,15.5 21,18.2 A5,5 0 0 1 11,18.2 '
-                 'C11,15.5 13.5,13 16,9 Z"/>', 1.08),
-        "PURPLE": ('<path d="M18.5,9.6 A6.6,6.6 0 1 0 22.4,19.6 A5.4,5.4 0 1 1 18.5,9.6 Z"/>',
-                   1.15),
-        "CYAN": ('<polygon points="16,9.2 22.2,16 16,22.8 9.8,16"/>', 1.2),
-        "WHITE": ('<path d="M14,9.8 h4 v4.2 h4.2 v4 h-4.2 v4.2 h-4 v-4.2 h-4.2 v-4 h4.2 Z"/>',
-                  1.2),
+        "RED": f'<circle cx="{c}" cy="{c}" r="5.6"/>',
+        "BLUE": "".join(f'<circle cx="{c + 4.6 * math.sin(math.radians(a)):.2f}" '
+                        f'cy="{c - 4.6 * math.cos(math.radians(a)):.2f}" r="2.7"/>'
+                        for a in (0, 120, 240)),
+        "GREEN": f'<polygon points="{star_points(c, c + 1.2, 7.6, 3.8, points=3)}" '
+                 f'stroke-linejoin="round"/>',
+        "YELLOW": f'<polygon points="{star_points(c, c + 0.6, 7.6, 3.3)}"/>',
+        "PURPLE": '<path d="M18.5,9.2 A7.2,7.2 0 1 0 23.2,20.2 A5.8,5.8 0 1 1 18.5,9.2 Z"/>',
+        "CYAN": '<polygon points="16,8.6 23.4,16 16,23.4 8.6,16"/>',
+        "WHITE": '<path d="M14,8.8 h4 v5.2 h5.2 v4 h-5.2 v5.2 h-4 v-5.2 h-5.2 v-4 h5.2 Z"/>',
     }
     if colour == "BLACK":  # a ring: outline under a light band
         return (f'<circle cx="16" cy="16" r="5.6" fill="none" stroke="{OUTLINE}" '
                 f'stroke-width="5.6"/>'
                 f'<circle cx="16" cy="16" r="5.6" fill="none" stroke="{ink}" stroke-width="2.8"/>')
-    shape, scale = shapes[colour]
-    place = f'translate({c} {c}) scale({scale}) translate({-c} {-c})'
-    width = 2.8 / scale  # the outline stays about 1.4 px outside the shape once scaled
-    return (f'<g transform="{place}" fill="{OUTLINE}" stroke="{OUTLINE}" '
-            f'stroke-width="{width:.2f}" stroke-linejoin="round">{shape}</g>'
-            f'<g transform="{place}" fill="{ink}">{shape}</g>')
+    shape = shapes[colour]
+    # The outline stays about 1.4 px outside the shape.
+    return (f'<g fill="{OUTLINE}" stroke="{OUTLINE}" stroke-width="2.8" '
+            f'stroke-linejoin="round">{shape}</g><g fill="{ink}">{shape}</g>')
+
+
+def rim(body_fill):
+    """A disc whose silhouette is hard at any angle: the dark outline is a full disc of the
+    sprite's reach and the body lies inside it, so every rim pixel is outline, opaque."""
+    return (f'<circle cx="16" cy="16" r="15.3" fill="{OUTLINE}"/>'
+            f'<circle cx="16" cy="16" r="13.6" fill="{body_fill}"/>')
 
 
 def marble(colour):
+    """Shaded the same all round (the board turns each sprite its own way; the glint drawn
+    over it unturned gives the light), so the glass reads as one colour."""
     base = BALLS[colour]
-    defs = ball_gradient("g", base)
-    body = outlined('cx="16" cy="16" r="15"', "url(#g)", tag="circle")
-    # A soft darker band at the lower right gives the glass some depth.
-    defs += (f'<radialGradient id="d" cx="0.3" cy="0.25" r="0.9">'
-             f'<stop offset="0.62" stop-color="{darker(base, 0.4)}" stop-opacity="0"/>'
-             f'<stop offset="1" stop-color="{darker(base, 0.4)}" stop-opacity="0.55"/>'
-             f'</radialGradient>')
-    body += '<circle cx="16" cy="16" r="14" fill="url(#d)"/>'
-    return svg(S, S, body + symbol(colour, base), defs)
+    defs = (f'<radialGradient id="g" cx="0.5" cy="0.5" r="0.5">'
+            f'<stop offset="0" stop-color="{lighter(base, 0.3)}"/>'
+            f'<stop offset="0.5" stop-color="{base}"/>'
+            f'<stop offset="0.92" stop-color="{base}"/>'
+            f'<stop offset="1" stop-color="{darker(base, 0.25)}"/></radialGradient>')
+    return svg(S, S, rim("url(#g)") + symbol(colour, base), defs)
 
 
 def lighting():
@@ -281,23 +285,25 @@ def centre_hole_svg():
 
 
 def pictures():
+    # Everything the board turns is crisp: a half-clear rim pixel, sampled nearest at an
+    # angle, turns into a speckled fringe.
     result = []
     for colour in BALLS:
-        result.append(Picture(f"BALLS/{colour}/0", S, S, marble(colour)))
-    result.append(Picture("BALLS/CENTER/0", S, S, centre()))
-    result.append(Picture("BALLS/ERASE/0", S, S, erase()))
-    result.append(Picture("BALLS/SELECTED/0", S, S, selected()))
+        result.append(Picture(f"BALLS/{colour}/0", S, S, marble(colour), mode="crisp"))
+    result.append(Picture("BALLS/CENTER/0", S, S, centre(), mode="crisp"))
+    result.append(Picture("BALLS/ERASE/0", S, S, erase(), mode="crisp"))
+    result.append(Picture("BALLS/SELECTED/0", S, S, selected(), mode="crisp"))
     result.append(Picture("BALLS/LIGHTING/0", S, S, lighting(), mode="crisp"))
-    result.append(Picture("BONUS/BANANAS/0", S, S, bananas()))
-    result.append(Picture("BONUS/CHEESE/0", S, S, cheese()))
-    result.append(Picture("BONUS/COIN1/0", S, S, coin(1)))
-    result.append(Picture("BONUS/COIN5/0", S, S, coin(5)))
-    result.append(Picture("BONUS/GRAPES/0", S, S, grapes()))
-    result.append(Picture("BONUS/PAWICON/0", S, S, pawicon()))
-    result.append(Picture("BONUS/STRAWBERRY/0", S, S, strawberry()))
-    result.append(Picture("MISC/RESERVED/0", S, S, reserved()))
+    result.append(Picture("BONUS/BANANAS/0", S, S, bananas(), mode="crisp"))
+    result.append(Picture("BONUS/CHEESE/0", S, S, cheese(), mode="crisp"))
+    result.append(Picture("BONUS/COIN1/0", S, S, coin(1), mode="crisp"))
+    result.append(Picture("BONUS/COIN5/0", S, S, coin(5), mode="crisp"))
+    result.append(Picture("BONUS/GRAPES/0", S, S, grapes(), mode="crisp"))
+    result.append(Picture("BONUS/PAWICON/0", S, S, pawicon(), mode="crisp"))
+    result.append(Picture("BONUS/STRAWBERRY/0", S, S, strawberry(), mode="crisp"))
+    result.append(Picture("MISC/RESERVED/0", S, S, reserved(), mode="crisp"))
     for world in range(1, 7):
-        result.append(Picture(f"BONUS/PIT/{world - 1}", S, S, pit(world)))
+        result.append(Picture(f"BONUS/PIT/{world - 1}", S, S, pit(world), mode="crisp"))
     mask = mirrored_vertically(S, S, centre_hole_svg())
     mask.name = "BONUS/PIT/6"
     result.append(mask)

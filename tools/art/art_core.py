@@ -40,16 +40,17 @@ WHITE = "#ffffff"
 
 # Ball colours: base, and the symbol drawn on the marble for colour-blind players.
 BALLS = {
-    # Spread in brightness (about 25 grey levels apart) so that every pair stays apart in
-    # greyscale and for red-green or blue-yellow colour blindness.
-    "BLACK": "#2c2a38",
-    "BLUE": "#1a64e8",
-    "CYAN": "#40e4ee",
-    "GREEN": "#58cc3c",
-    "PURPLE": "#5a22b0",
-    "RED": "#ff4a36",
-    "WHITE": "#f4f6fa",
-    "YELLOW": "#ffe040",
+    # Chosen with art_colour: every pair at least 13 apart (CIEDE2000) in normal vision and in
+    # the simulations of protanopia, deuteranopia and tritanopia, over 20 grey levels apart in
+    # greyscale, and at least 17 from the colours that cover the worlds' plates.
+    "BLACK": "#2c2a39",
+    "BLUE": "#1065f1",
+    "CYAN": "#21eafb",
+    "GREEN": "#61c755",
+    "PURPLE": "#5820ae",
+    "RED": "#d54931",
+    "WHITE": "#fdfcfb",
+    "YELLOW": "#ffec3a",
 }
 
 

@@ -161,27 +161,33 @@ def check_mark(on):
 
 
 def slider_piece(part):
-    defs = vertical_gradient("g", "#5a3a24", "#8a5a34")
-    if part == "LEFT":
-        body = (f'<path d="M17,9 L10,9 A7,7 0 0 0 10,23 L17,23" fill="url(#g)" stroke="{OUTLINE}" '
-                f'stroke-width="2"/>')
-        return svg(16, 32, body, defs)
+    """A sunken groove between two wooden end blocks, and a meter that fills it like a level
+    of honey: the right end stays put whatever the value, so it must not look like a knob."""
+    wood = vertical_gradient("w", WOOD_LIGHT, WOOD_DARK)
+    groove = vertical_gradient("g", "#1e140e", "#4a3222")
+    if part in ("LEFT", "RIGHT"):
+        width = 16 if part == "LEFT" else 19
+        # The end block, with the groove running into it from the track's side.
+        x0 = 2 if part == "LEFT" else 0
+        body = outlined(f'x="{x0}" y="6" width="{width - 2}" height="20" rx="4"', "url(#w)",
+                        tag="rect")
+        inner = ('M17,10 L11,10 L11,22 L17,22' if part == "LEFT" else 'M-1,10 L5,10 L5,22 L-1,22')
+        body += f'<path d="{inner} Z" fill="url(#g)" stroke="{OUTLINE}" stroke-width="2"/>'
+        screw_x = 6.5 if part == "LEFT" else 11.5
+        body += outlined(f'cx="{screw_x}" cy="16" r="2.4"', "#e8c890", tag="circle", width=1.2)
+        body += (f'<path d="M{screw_x - 1.6},16 L{screw_x + 1.6},16" stroke="{OUTLINE}" '
+                 f'stroke-width="1"/>')
+        return svg(width, 32, body, wood + groove)
     if part == "CENTER":
-        body = (f'<rect x="-1" y="9" width="18" height="14" fill="url(#g)" stroke="{OUTLINE}" '
-                f'stroke-width="2"/>')
-        return svg(16, 32, body, defs)
-    if part == "RIGHT":
-        body = (f'<path d="M-1,9 L6,9 A7,7 0 0 1 6,23 L-1,23" fill="url(#g)" stroke="{OUTLINE}" '
-                f'stroke-width="2"/>')
-        # The knob: a bright cream ball, twice the track's height, with a red centre.
-        defs += ball_gradient("k", "#fff6dc", 0.35, 0.3)
-        body += outlined('cx="10" cy="16" r="8.6"', "url(#k)", tag="circle")
-        body += outlined('cx="10" cy="16" r="3"', RED, tag="circle", width=1.5)
-        return svg(19, 32, body, defs)
-    # METER: drawn 1.4 times as high from row 5 of the track; its band (rows 4 to 12) then
-    # lies inside the groove.
-    defs = vertical_gradient("m", "#fff0a0", CHEESE_DARK)
-    body = '<rect x="0" y="4" width="16" height="8" fill="url(#m)"/>'
+        body = ('<rect x="-1" y="10" width="18" height="12" fill="url(#g)"/>'
+                f'<path d="M-1,10 L17,10 M-1,22 L17,22" stroke="{OUTLINE}" stroke-width="2"/>'
+                '<path d="M-1,20.5 L17,20.5" stroke="#6a4a32" stroke-width="1"/>')
+        return svg(16, 32, body, groove)
+    # METER: drawn 1.4 times as high from row 5 of the track: its rows 4 to 12 fill the
+    # groove (rows 10 to 22). A bright top edge and a deeper bottom read as a level.
+    defs = vertical_gradient("m", "#ffe890", CHEESE_DARK)
+    body = ('<rect x="0" y="3.6" width="16" height="8.8" fill="url(#m)"/>'
+            '<rect x="0" y="3.6" width="16" height="1.4" fill="#fffbe0"/>')
     return svg(16, 16, body, defs)
 
 

@@ -227,10 +227,11 @@ def tally_cross():
 def pictures():
     result = []
 
-    def folder(prefix, svgs, size, time=None):
+    def folder(prefix, svgs, size, time=None, mode="crisp"):
+        # Mice run on the turning board: crisp, like the balls, so no fringe shows.
         for i, text in enumerate(svgs):
             t = time[i] if isinstance(time, list) else time
-            result.append(Picture(f"{prefix}{i}", size[0], size[1], text, time=t))
+            result.append(Picture(f"{prefix}{i}", size[0], size[1], text, mode, time=t))
 
     folder("GAMEPLAY/MOUSE_RUNNING/", running(), (M, M), 45)
     folder("GAMEPLAY/MOUSE_STANDING/", [standing(i) for i in range(4)], (M, M),
@@ -240,5 +241,5 @@ def pictures():
     folder("GAMEPLAY/MOUSE_KILLED/", [killed(i) for i in range(3)], (M, M), 120)
     count = 6
     folder("GAMEPLAY/MOUSE_HOLE/", [hole(i, count) for i in range(count)], (48, 48), 110)
-    folder("GAMEPLAY/BONUS/TALLYCROSS/", [tally_cross()], (44, 34))
+    folder("GAMEPLAY/BONUS/TALLYCROSS/", [tally_cross()], (44, 34), mode="sprite")
     return result

@@ -3,7 +3,7 @@ the screen. Glows keep one colour and fade by alpha, so adding them only brighte
 
 import math
 
-from art_core import Picture, radial_alpha, seeded, star_points, svg
+from art_core import OUTLINE, Picture, radial_alpha, seeded, star_points, svg
 
 RAINBOW = ("#ff5a4a", "#ff9a2a", "#ffe23a", "#6ee04a", "#3ad6c8", "#4a9aff", "#a86aff", "#ff6ad0")
 
@@ -19,19 +19,23 @@ def glow(size, colour, core=None):
 
 
 def shard_cloud():
+    """Glass shards flying apart. Added onto the screen under OpenGL, drawn whole by the
+    software renderer: bright warm faces that add up to near white on every world's plate,
+    each with a dark edge that outlines it where nothing is added, and no haze."""
     rng = seeded("shardcloud")
     body = ""
-    for _ in range(14):
+    for _ in range(16):
         a = rng.uniform(0, 2 * math.pi)
-        d = rng.uniform(8, 26)
+        d = rng.uniform(9, 25)
         x, y = 32 + d * math.cos(a), 32 + d * math.sin(a)
-        s = rng.uniform(2.5, 4.5)
+        s = rng.uniform(4.0, 6.0)
         turn = math.degrees(a)
-        body += (f'<polygon points="{x - s},{y} {x},{y - s * 0.5} {x + s},{y} {x},{y + s * 0.5}" '
-                 f'fill="#bfe4ff" opacity="{rng.uniform(0.6, 1.0):.2f}" '
+        face = rng.choice(("#fff6c8", "#ffe27a", "#ffffff"))
+        body += (f'<polygon points="{x - s:.2f},{y:.2f} {x:.2f},{y - s * 0.55:.2f} '
+                 f'{x + s:.2f},{y:.2f} {x:.2f},{y + s * 0.55:.2f}" fill="{face}" '
+                 f'stroke="{OUTLINE}" stroke-width="1.2" stroke-linejoin="round" '
                  f'transform="rotate({turn:.1f} {x:.1f} {y:.1f})"/>')
-    defs = radial_alpha("g", "#7cc0ff", 0.5, 0.0)
-    return svg(64, 64, f'<circle cx="32" cy="32" r="32" fill="url(#g)"/>' + body, defs)
+    return svg(64, 64, body)
 
 
 def sparkle(colour):
@@ -64,10 +68,12 @@ def star():
 
 
 def puff():
-    """A small cloud of round lobes with shade on their lower right: it keeps its shape
-    without soft edges."""
+    """A small cloud of round lobes with shade on their lower right and a dark rim, so it
+    shows on light plates as on dark ones (puffs are blended, not added)."""
     body = ""
     lobes = ((11, 18, 7), (21, 18, 7.5), (16, 12, 7.5), (9, 12.5, 4.5), (23.5, 11.5, 4.5))
+    for x, y, r in lobes:
+        body += f'<circle cx="{x}" cy="{y}" r="{r + 1.3}" fill="{OUTLINE}"/>'
     for x, y, r in lobes:
         body += f'<circle cx="{x}" cy="{y}" r="{r}" fill="#fff8ec"/>'
     for x, y, r in lobes:
@@ -81,10 +87,10 @@ def puff():
 def pictures():
     result = [
         Picture("particles/blue/0", 64, 64, glow(64, "#58a8ff", core="#d8ecff"), mode="particle"),
-        Picture("particles/shardcloud/0", 64, 64, shard_cloud(), mode="particle"),
+        Picture("particles/shardcloud/0", 64, 64, shard_cloud(), mode="crisp"),
         Picture("particles/wave/0", 64, 64, wave(), mode="particle"),
         Picture("particles/star/0", 32, 32, star(), mode="particle"),
-        Picture("particles/newpuff/0", 32, 32, puff(), mode="particle"),
+        Picture("particles/newpuff/0", 32, 32, puff(), mode="crisp"),
     ]
     for i, colour in enumerate(RAINBOW, 1):
         result.append(Picture(f"particles/rainbow{i}/0", 32, 32, sparkle(colour), mode="particle"))

@@ -68,27 +68,28 @@ def splat(rng, x, y, size, fill, opacity):
 
 
 def kitchen(rng):
-    """Sky-blue and white tiles round a small braided rug, crumbs and a spoon in the ring."""
+    """Warm tan tiles round a small braided rug, crumbs and spoons in the ring. Mid-toned where
+    the board lies, so white balls and the pops' bright shards show on it."""
     tile = 64
-    body = f'<rect width="{SIZE}" height="{SIZE}" fill="#f6fbff"/>'
+    body = f'<rect width="{SIZE}" height="{SIZE}" fill="#d9b48c"/>'
     for row in range(-1, SIZE // tile + 2):
         for col in range(-1, SIZE // tile + 2):
             x, y = col * tile - 20, row * tile - 20
             if (row + col) % 2:
-                body += f'<rect x="{x}" y="{y}" width="{tile}" height="{tile}" fill="#8cc4ec"/>'
+                body += f'<rect x="{x}" y="{y}" width="{tile}" height="{tile}" fill="#c4a078"/>'
             body += f'<rect x="{x + 4}" y="{y + 4}" width="{tile - 8}" height="{tile - 8}" ' \
                     f'fill="#ffffff" opacity="0.14" rx="6"/>'
     for k in range(SIZE // tile + 2):
         body += f'<path d="M{k * tile - 20},0 L{k * tile - 20},{SIZE} M0,{k * tile - 20} ' \
-                f'L{SIZE},{k * tile - 20}" stroke="#b8cbd8" stroke-width="3"/>'
+                f'L{SIZE},{k * tile - 20}" stroke="#7a5a3c" stroke-width="3"/>'
     # A round braided rug under the board, its rim just inside the seen ring.
-    for r, colour in ((236, "#d9674a"), (222, "#f0c35a"), (208, "#d9674a"), (194, "#f6e7c6")):
+    for r, colour in ((236, "#8c6a4c"), (222, "#e0c8a0"), (208, "#8c6a4c"), (194, "#a8825e")):
         body += f'<circle cx="{C}" cy="{C}" r="{r}" fill="{colour}" stroke="{OUTLINE}" ' \
                 f'stroke-width="2"/>'
     for i in range(60):
         a = math.radians(i * 6)
         body += (f'<circle cx="{C + 229 * math.cos(a):.1f}" cy="{C + 229 * math.sin(a):.1f}" '
-                 f'r="3.5" fill="#b44a32"/>')
+                 f'r="3.5" fill="#6a4a34"/>')
     # Wooden spoons, peas and crumbs on the tiles.
     for x, y, a in ring_spots(rng, 5, 290, 380):
         turn = math.degrees(a) + rng.uniform(40, 140)
@@ -99,12 +100,8 @@ def kitchen(rng):
                  f'stroke-width="2"/><ellipse cx="-16" cy="0" rx="10" ry="6" fill="#b8733a"/>'
                  f'</g>')
     for x, y, _ in ring_spots(rng, 46, 255, 410):
-        if rng.randrange(3):
-            body += f'<circle cx="{x:.1f}" cy="{y:.1f}" r="{rng.uniform(3, 6):.1f}" ' \
-                    f'fill="#e0b070" stroke="{OUTLINE}" stroke-width="1.5"/>'
-        else:
-            body += f'<circle cx="{x:.1f}" cy="{y:.1f}" r="7" fill="#6cc04a" ' \
-                    f'stroke="{OUTLINE}" stroke-width="1.5"/>'
+        body += f'<circle cx="{x:.1f}" cy="{y:.1f}" r="{rng.uniform(3, 6):.1f}" ' \
+                f'fill="#f0d8a8" stroke="{OUTLINE}" stroke-width="1.5"/>'
     return body
 
 
@@ -130,7 +127,7 @@ def pantry(rng):
         body += splat(rng, x, y, rng.uniform(16, 30), "#fffaf0", 0.8)
     for x, y, _ in ring_spots(rng, 8, 300, 390):
         r = rng.uniform(28, 38)
-        lid = rng.choice(("#d9453a", "#e8b030", "#c0508a", "#e87a30"))
+        lid = rng.choice(("#a87a4a", "#9aa4ac", "#8c6a4c"))
         body += f'<circle cx="{x:.0f}" cy="{y:.0f}" r="{r:.0f}" fill="#dfe9ec" ' \
                 f'stroke="{OUTLINE}" stroke-width="2"/>'
         body += f'<circle cx="{x:.0f}" cy="{y:.0f}" r="{r * 0.7:.0f}" fill="{lid}" ' \
@@ -141,55 +138,56 @@ def pantry(rng):
 
 
 def cellar(rng):
-    """Dark red brick with soft mortar, calm behind the board, with cheese wheels stored round
-    the ring."""
-    body = f'<rect width="{SIZE}" height="{SIZE}" fill="#6a3226"/>'
+    """Brown brick with soft mortar, calm behind the board, with waxed cheese wheels stored
+    round the ring (straw and rind: no ball's yellow)."""
+    body = f'<rect width="{SIZE}" height="{SIZE}" fill="#4e2e22"/>'
     w, h = 64, 26
     for row in range(-2, SIZE // h + 3):
         for col in range(-2, SIZE // w + 3):
             x = col * w + (w / 2 if row % 2 else 0)
             y = row * h
-            shade = mix("#94482f", "#803c2a", rng.uniform(0, 1))
+            shade = mix("#7a4a34", "#6a3e2c", rng.uniform(0, 1))
             body += f'<rect x="{x + 2:.0f}" y="{y + 2:.0f}" width="{w - 4}" height="{h - 4}" ' \
                     f'rx="3" fill="{shade}"/>'
     for x, y, _ in ring_spots(rng, 7, 300, 385):
         r = rng.uniform(36, 46)
-        body += f'<circle cx="{x:.0f}" cy="{y:.0f}" r="{r:.0f}" fill="#f0b43a" ' \
+        body += f'<circle cx="{x:.0f}" cy="{y:.0f}" r="{r:.0f}" fill="#b8702c" ' \
                 f'stroke="{OUTLINE}" stroke-width="2"/>'
-        body += f'<circle cx="{x:.0f}" cy="{y:.0f}" r="{r * 0.82:.0f}" fill="#ffd86a"/>'
+        body += f'<circle cx="{x:.0f}" cy="{y:.0f}" r="{r * 0.82:.0f}" fill="#e8c890"/>'
         cut = rng.uniform(0, 360)
         body += (f'<path d="M{x:.0f},{y:.0f} l{r * math.cos(math.radians(cut)):.0f},'
                  f'{r * math.sin(math.radians(cut)):.0f} A{r:.0f},{r:.0f} 0 0 1 '
                  f'{x + r * math.cos(math.radians(cut + 40)):.0f},'
-                 f'{y + r * math.sin(math.radians(cut + 40)):.0f} Z" fill="#6a3226" '
+                 f'{y + r * math.sin(math.radians(cut + 40)):.0f} Z" fill="#4e2e22" '
                  f'stroke="{OUTLINE}" stroke-width="2"/>')
     for x, y, _ in ring_spots(rng, 6, 260, 300):
         body += (f'<rect x="{x - 12:.0f}" y="{y - 9:.0f}" width="24" height="18" rx="3" '
-                 f'fill="#ffd86a" stroke="{OUTLINE}" stroke-width="2" '
+                 f'fill="#e8c890" stroke="{OUTLINE}" stroke-width="2" '
                  f'transform="rotate({rng.uniform(0, 90):.0f} {x:.0f} {y:.0f})"/>')
     return body
 
 
 def orchard(rng):
-    """Grass with tufts, and fallen apples, leaves and daisies in the ring."""
-    body = f'<rect width="{SIZE}" height="{SIZE}" fill="#78b84c"/>'
+    """Deep grass with tufts, and fallen pears, leaves and daisies in the ring."""
+    body = f'<rect width="{SIZE}" height="{SIZE}" fill="#4a7a3c"/>'
     for _ in range(140):
         x, y = rng.uniform(0, SIZE), rng.uniform(0, SIZE)
         r = rng.uniform(30, 90)
         body += f'<ellipse cx="{x:.0f}" cy="{y:.0f}" rx="{r:.0f}" ry="{r * 0.7:.0f}" ' \
-                f'fill="{rng.choice(("#86c456", "#6cac40", "#8ccc5a"))}" opacity="0.6"/>'
+                f'fill="{rng.choice(("#548444", "#447236", "#507e40"))}" opacity="0.6"/>'
     for _ in range(500):
         x, y = rng.uniform(0, SIZE), rng.uniform(0, SIZE)
         body += (f'<path d="M{x:.0f},{y:.0f} l-3,-12 M{x:.0f},{y:.0f} l4,-11" '
-                 f'stroke="#4e8e30" stroke-width="2" stroke-linecap="round"/>')
-    for x, y, _ in ring_spots(rng, 30, 255, 405):
+                 f'stroke="#3a6a2c" stroke-width="2" stroke-linecap="round"/>')
+    for x, y, _ in ring_spots(rng, 38, 255, 405):
         kind = rng.randrange(3)
         if kind == 0:
-            colour = rng.choice(("#e23a2c", "#f2c230", "#e23a2c"))
-            body += f'<circle cx="{x:.0f}" cy="{y:.0f}" r="15" fill="{colour}" ' \
-                    f'stroke="{OUTLINE}" stroke-width="2"/>'
-            body += f'<circle cx="{x - 5:.0f}" cy="{y - 5:.0f}" r="4" fill="#ffffff" opacity="0.5"/>'
-            body += f'<path d="M{x:.0f},{y - 13:.0f} l3,-7" stroke="{OUTLINE}" stroke-width="2.5"/>'
+            turn = rng.uniform(0, 360)
+            pear = ('M0,-16 C5,-16 6,-9 7,-4 C13,2 12,16 0,16 C-12,16 -13,2 -7,-4 '
+                    'C-6,-9 -5,-16 0,-16 Z')
+            body += (f'<g transform="translate({x:.0f},{y:.0f}) rotate({turn:.0f})">'
+                     f'<path d="{pear}" fill="#c8a848" stroke="{OUTLINE}" stroke-width="2"/>'
+                     f'<path d="M0,-15 l2,-7" stroke="{OUTLINE}" stroke-width="2.5"/></g>')
         elif kind == 1:
             turn = rng.uniform(0, 360)
             body += (f'<path d="M{x:.0f},{y:.0f} q14,-16 30,0 q-16,14 -30,0 Z" fill="#2e7a28" '
@@ -220,16 +218,16 @@ def market(rng):
     for i, (x, y, a) in enumerate(ring_spots(rng, 8, 300, 380)):
         turn = math.degrees(a) + 90
         if i % 2:
-            fruit = rng.choice(("#e23a2c", "#ff9a2a", "#f6d23a", "#7ac83a"))
+            fruit = rng.choice(("#f08a30", "#e09a50", "#a87a4a"))
             crate = (f'<rect x="-40" y="-30" width="80" height="60" rx="4" fill="#c8884a" '
                      f'stroke="{OUTLINE}" stroke-width="2"/>'
                      f'<rect x="-34" y="-24" width="68" height="48" fill="#7a4a24"/>')
             for fx in range(-24, 30, 16):
                 for fy in range(-14, 20, 14):
-                    crate += f'<circle cx="{fx}" cy="{fy}" r="7.5" fill="{fruit}" ' \
+                    crate += f'<ellipse cx="{fx}" cy="{fy}" rx="9" ry="4.5" fill="{fruit}" ' \
                              f'stroke="{OUTLINE}" stroke-width="1.5"/>'
         else:
-            stripe = rng.choice(("#e8412f", "#2f9ad0", "#f0a020"))
+            stripe = rng.choice(("#e07a40", "#4e7a72", "#f0a020"))
             crate = (f'<rect x="-50" y="-26" width="100" height="52" rx="3" fill="#fff4d6" '
                      f'stroke="{OUTLINE}" stroke-width="2"/>')
             for sx in range(-50, 50, 20):
@@ -243,24 +241,25 @@ def market(rng):
 
 
 def rooftops(rng):
-    """Night-blue roof tiles, with chimneys, lit skylights and stars round the ring."""
-    body = f'<rect width="{SIZE}" height="{SIZE}" fill="#1c2644"/>'
+    """Deep teal slate roof tiles at dusk, with chimneys, lit skylights and stars round the
+    ring."""
+    body = f'<rect width="{SIZE}" height="{SIZE}" fill="#24505a"/>'
     row_height = 34
     for row in range(SIZE // row_height + 2):
         y = row * row_height
-        shade = mix("#2e3c66", "#25305a", (row % 3) / 2)
+        shade = mix("#3a6a74", "#2e5a64", (row % 3) / 2)
         offset = 24 if row % 2 else 0
         path = f"M-48,{y + row_height}"
         for x in range(-48 + offset, SIZE + 48, 48):
             path += f" L{x},{y + 8} Q{x + 24},{y + row_height + 10} {x + 48},{y + 8}"
         path += f" L{SIZE + 48},{y + row_height + 20} L-48,{y + row_height + 20} Z"
-        body += f'<path d="{path}" fill="{shade}" stroke="#141a30" stroke-width="2"/>'
+        body += f'<path d="{path}" fill="{shade}" stroke="#24505a" stroke-width="2"/>'
     for i, (x, y, _) in enumerate(ring_spots(rng, 8, 300, 385)):
         if i % 2:
             body += f'<rect x="{x - 26:.0f}" y="{y - 26:.0f}" width="52" height="52" rx="4" ' \
                     f'fill="#a8503a" stroke="{OUTLINE}" stroke-width="2"/>'
-            body += f'<circle cx="{x:.0f}" cy="{y:.0f}" r="14" fill="#2a1a14" ' \
-                    f'stroke="#e08a66" stroke-width="3"/>'
+            body += f'<rect x="{x - 13:.0f}" y="{y - 13:.0f}" width="26" height="26" ' \
+                    f'fill="#4a3020" stroke="#e08a66" stroke-width="3"/>'
         else:
             body += f'<rect x="{x - 32:.0f}" y="{y - 24:.0f}" width="64" height="48" rx="3" ' \
                     f'fill="#ffcf6a" stroke="{OUTLINE}" stroke-width="2"/>'
@@ -278,7 +277,7 @@ WORLDS = {
     3: (cellar, ("#140a04", 0.7), ("#ffcf70", 0.3)),
     4: (orchard, ("#1a3008", 0.45), ("#fff8c0", 0.2)),
     5: (market, ("#2a2018", 0.5), ("#ffe0b0", 0.15)),
-    6: (rooftops, ("#05080f", 0.7), ("#a8c0ff", 0.22)),
+    6: (rooftops, ("#05080f", 0.4), ("#ffe0b0", 0.12)),
 }
 
 

@@ -1,16 +1,24 @@
 // Plays levels of the game's datafile the way the menus will, for tests and benchmarks:
 //   play_harness [--renderer software|opengl|direct3d] [--script win|lose|quit]
 //                [--results FILE] [--picture PNG] [LEVEL...]
+//   play_harness [--renderer ...] --look FOLDER [LEVEL...]
+//   play_harness [--renderer ...] --ball-sheet PNG
 // Each level runs in its own loop; a replay (1) plays the same board again, the next level
 // (-2) the next of the list, and a win (0) or the menus (-1) end the run. Each result is
 // printed, and appended to FILE when given. Without a script a player plays. With a picture,
 // the win script keeps the score screen as PNG once its tally is done, before it leaves; a
 // picture that cannot be kept, or comes out black, ends the run with 4.
+// --look keeps pictures of each level as played, for the review: the board in play, a pop with
+// its popup, and the board turned, as FOLDER/<renderer>_<set>_<level>_<moment>.png. --ball-sheet
+// keeps one picture of every ball turned by 0, 7, 15, 30 and 45 degrees as the renderer draws it.
 #include "app/conf.hpp"
 #include "core/frame_loop.hpp"
 #include "core/input.hpp"
 #include "core/settings.hpp"
 #include "game/board.hpp"
+#include "game/score_display.hpp"
+#include "media/draw.hpp"
+#include "media/render/renderer.hpp"
 #include "media/data_file.hpp"
 #include "screens/gameplay.hpp"
 #include "widgets/elements.hpp"
@@ -28,11 +36,130 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// The frame just presented, read back from the window as a player sees it; false when it
+// cannot be kept or came out black.
+bool keepWindow(const std::string& path) {
+    const char* display = std::getenv("DISPLAY");
+    const unsigned long window =
+        display ? findWindow(display, "Quorbel", std::chrono::seconds(5)) : 0;
+    if (!window || !saveWindowPicture(display, window, path)) {
+        std::cerr << "Could not keep the picture \"" << path << "\".\n";
+        return false;
+    }
+    const std::vector<std::uint32_t> pixels = windowPixels(display, window, 0, 0, 640, 480);
+    if (std::none_of(pixels.begin(), pixels.end(), [](std::uint32_t c) { return c != 0; })) {
+        std::cerr << "The picture came out black in \"" << path << "\".\n";
+        return false;
+    }
+    return true;
+}
+
+// A level as played, kept at three moments: in play, a group popping with its popup, and the
+// board turned by hand.
+class LookedAtPlay : public GuiState {
+public:
+    LookedAtPlay(Gameplay& play, Circles& board, std::string prefix)
+        : play(play), board(board), prefix(std::move(prefix)) {}
+
+    void draw() override {
+        play.draw();
+        // The first frame drawn at or after each moment: ticks may outrun frames.
+        static const std::pair<int, const char*> moments[] = {
+            {inPlay, "play"}, {popped, "pop"}, {turned, "turned"}};
+        if (next < std::size(moments) && ticks >= moments[next].first) {
+            failed = !keepWindow(prefix + moments[next].second + ".png") || failed;
+            ++next;
+        }
+    }
+    void setFps(int fps) override { play.setFps(fps); }
+    int result() override { return play.result(); }
+
+    LogicResult logic(StateRunner& runner) override {
+        if (!play.goDone)
+            return play.logic(runner);
+        ++ticks;
+        if (ticks == popAt)
+            pop();
+        if (ticks >= turnAt)
+            board.rotation = 0.125f; // 45 degrees
+        play.logic(runner);
+        return next >= 3 ? LogicResult::endLoop : LogicResult::keepRunning;
+    }
+
+    bool failed = false;
+
+private:
+    // The first colour ball from the outside in pops with its group, scoring as a shot would.
+    void pop() {
+        for (int i = CirclesBase::cellCount - 1; i > 0; --i) {
+            Circle& cell = board.cells()[i];
+            if (cell.type < BLACK || cell.type > YELLOW)
+                continue;
+            board.findGroup(cell);
+            board.popGroupCells();
+            float x = 0, y = 0;
+            const Circle& centre = board.cells()[0];
+            cell.ringPosition(x, y, centre.gridX - 16, centre.gridY, board.rotation, 1.0f);
+            addScorePopup(play.shooter.popups, int(x) + 16, int(y), "5");
+            return;
+        }
+    }
+
+    static constexpr int inPlay = 40, popAt = 60, popped = popAt + 26, turnAt = 110, turned = 130;
+    Gameplay& play;
+    Circles& board;
+    std::string prefix;
+    std::size_t next = 0;
+    int ticks = 0;
+};
+
+// Every ball turned as the board turns it, by the renderer in use, with its glint unturned.
+class BallSheet : public GuiState {
+public:
+    explicit BallSheet(std::string path) : path(std::move(path)) {}
+
+    void draw() override {
+        loadBallSprites();
+        beginFrame();
+        setDrawOffset(0, 0);
+        fillRect(0, 0, 640, 480, Color(0.33f, 0.36f, 0.34f, 1.0f));
+        fillRect(0, 240, 640, 240, Color(0.8f, 0.68f, 0.54f, 1.0f));
+        const float turns[] = {0.0f, 7.0f / 360, 15.0f / 360, 30.0f / 360, 45.0f / 360};
+        const Color white(1.0f, 1.0f, 1.0f, 1.0f);
+        for (int plate = 0; plate < 2; ++plate)
+            for (int type = BLACK; type <= YELLOW; ++type)
+                for (int k = 0; k < 5; ++k) {
+                    const Bitmap* ball = ballSprites[std::size_t(type)].get_bmp(0);
+                    const Bitmap* glint = lightingSprite->get_bmp(0);
+                    if (!ball || !glint)
+                        continue;
+                    const int x = 16 + (type - BLACK) * 78, y = 12 + plate * 240 + k * 44;
+                    drawRotated(ball, x + 16, y + 4, 1.0f, 1.0f, turns[k], white);
+                    drawRotated(glint, x + 16, y + 4, 1.0f, 1.0f, 0.0f,
+                                Color(1.0f, 1.0f, 1.0f, 0.7f));
+                }
+        presentFrame();
+        if (++frames == 3)
+            failed = !keepWindow(path);
+    }
+    LogicResult logic(StateRunner&) override {
+        return frames >= 3 ? LogicResult::endLoop : LogicResult::keepRunning;
+    }
+
+    bool failed = false;
+
+private:
+    std::string path;
+    int frames = 0;
+};
 
 // Drives a level for a script: the pointer and keys a player would use, between ticks.
 class ScriptedPlay : public GuiState {
@@ -112,19 +239,7 @@ private:
     // The frame just presented, read back from the window as a player sees it.
     void takePicture() {
         pictureTaken = true;
-        const char* display = std::getenv("DISPLAY");
-        const unsigned long window =
-            display ? findWindow(display, "Quorbel", std::chrono::seconds(5)) : 0;
-        if (!window || !saveWindowPicture(display, window, picture)) {
-            std::cerr << "Could not keep the score screen in \"" << picture << "\".\n";
-            pictureFailed = true;
-            return;
-        }
-        const std::vector<std::uint32_t> pixels = windowPixels(display, window, 0, 0, 640, 480);
-        if (std::none_of(pixels.begin(), pixels.end(), [](std::uint32_t c) { return c != 0; })) {
-            std::cerr << "The score screen came out black in \"" << picture << "\".\n";
-            pictureFailed = true;
-        }
+        pictureFailed = !keepWindow(picture);
     }
 
     Gameplay& play;
@@ -154,12 +269,19 @@ int main(int argc, char** argv) {
     std::string script;
     std::string resultsPath;
     std::string picturePath;
+    std::string lookFolder;
+    std::string sheetPath;
+    std::string rendererName = "software";
     std::vector<std::string> levels;
     bool pictureFailed = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--renderer" && i + 1 < argc)
-            kind = driverNamed(argv[++i]);
+            kind = driverNamed(rendererName = argv[++i]);
+        else if (option == "--look" && i + 1 < argc)
+            lookFolder = argv[++i];
+        else if (option == "--ball-sheet" && i + 1 < argc)
+            sheetPath = argv[++i];
         else if (option == "--script" && i + 1 < argc)
             script = argv[++i];
         else if (option == "--results" && i + 1 < argc)
@@ -180,6 +302,13 @@ int main(int argc, char** argv) {
     settings.fullscreen = false;
     try {
         Conf conf(1, kind);
+        if (!sheetPath.empty()) {
+            BallSheet sheet(sheetPath);
+            StateRunner runner;
+            runner.clear();
+            runState(runner, sheet);
+            return sheet.failed ? 4 : 0;
+        }
         Circles board;
         std::size_t level = 0;
         bool reload = true;
@@ -191,7 +320,14 @@ int main(int argc, char** argv) {
                 Gameplay play(&board);
                 StateRunner runner;
                 runner.clear();
-                if (script.empty()) {
+                if (!lookFolder.empty()) {
+                    std::string name = levels[level].substr(levels[level].find('/') + 1);
+                    std::replace(name.begin(), name.end(), '/', '_');
+                    LookedAtPlay looked(play, board,
+                                        lookFolder + "/" + rendererName + "_" + name + "_");
+                    runState(runner, looked);
+                    pictureFailed = pictureFailed || looked.failed;
+                } else if (script.empty()) {
                     runState(runner, play);
                 } else {
                     ScriptedPlay scripted(play, board, script, picturePath);
@@ -203,9 +339,10 @@ int main(int argc, char** argv) {
             std::cout << "result " << result << std::endl;
             if (!resultsPath.empty())
                 std::ofstream(resultsPath, std::ios::app) << "result " << result << "\n";
-            if (Conf::quitRequested() || result == resultWon || result == resultMenus)
+            if (Conf::quitRequested() ||
+                (lookFolder.empty() && (result == resultWon || result == resultMenus)))
                 break;
-            if (result == resultNextLevel) {
+            if (result == resultNextLevel || !lookFolder.empty()) {
                 if (++level >= levels.size())
                     break;
             }
