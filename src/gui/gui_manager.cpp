@@ -100,6 +100,8 @@ void GuiManager::deletePage(std::unique_ptr<Gui> page) {
         return;
     if (activeGui == page.get())
         activeGui = nullptr;
+    if (passPage == page.get())
+        passPage = nullptr;
     for (const auto& other : pages) {
         if (other)
             other->dropActionsFrom(*page);
