@@ -174,6 +174,11 @@ LogicResult GuiManager::logic(StateRunner& runner) {
     return LogicResult::keepRunning;
 }
 
+void GuiManager::showAgain(Gui* page) {
+    if (page)
+        page->refreshLiveValues();
+}
+
 void GuiManager::runEditor(StateRunner& runner) {
     fadeOutMusic(0.01f);
     std::unique_ptr<GuiState> editor = editorFactory()();
@@ -240,6 +245,7 @@ void GuiManager::runGame(StateRunner& runner) {
     slidingOut = false;
     if (currentLevelSelector)
         currentLevelSelector->updateSelectedLevelScores();
+    showAgain(currentPage());
     runner.requestTimerReset();
     gameFade = 1.0f;
 }
@@ -339,6 +345,8 @@ void GuiManager::showForward(std::unique_ptr<Gui> page) {
     }
     if (handled) {
         deletePage(std::move(page));
+        if (!instantScreen)
+            showAgain(pages.empty() ? nullptr : pages.back().get());
         return;
     }
     incomingFrame = *frameAbove;
@@ -348,6 +356,7 @@ void GuiManager::showForward(std::unique_ptr<Gui> page) {
     } else if (pages.size() > 1) {
         slidingOut = true;
         popOnArrival = true;
+        showAgain(std::prev(pages.end(), 2)->get());
     }
     if (!pages.empty())
         pages.back()->setCursor(noCursor);
@@ -361,6 +370,7 @@ void GuiManager::showBackward(std::unique_ptr<Gui> page) {
         deletePage(std::move(instantScreen));
         gameLog << "Done deleting old\n";
         deletePage(std::move(page));
+        showAgain(pages.empty() ? nullptr : pages.back().get());
         return;
     }
     incomingFrame = *frameBelow;
@@ -370,6 +380,7 @@ void GuiManager::showBackward(std::unique_ptr<Gui> page) {
         pages.push_back(std::move(page));
     } else if (pages.size() > 1) {
         popOnArrival = true;
+        showAgain(std::prev(pages.end(), 2)->get());
     }
     if (!pages.empty())
         pages.back()->setCursor(noCursor);

@@ -78,6 +78,8 @@ public:
     static std::unique_ptr<WindowFrame> frameBelow;
 
 private:
+    // A page that stayed built while others were shown is about to be seen again.
+    void showAgain(Gui* page);
     void runEditor(StateRunner& runner);
     void runGame(StateRunner& runner);
     // Draws a frame fitted to its page, and the page; false when the frame is off the screen.
