@@ -615,7 +615,16 @@ TEST_F(PageLintTest, TheWidgetsKeepTheSizesAndRulesTheirPicturesNeed) {
             if (line.word == "Primitive") {
                 EXPECT_TRUE(page.instant) << "shapes are drawn on the screen, not the page";
             }
+            // Actions carried on from a line above reach every later widget the pointer can
+            // hit: what they read must be there.
+            const bool hit = line.numbers == 4 && w > 0 && h > 0;
             for (const std::string& action : Page::actionsOf(line)) {
+                if (hit && action == "runLogic") {
+                    EXPECT_TRUE(line.own.count("logic")) << "runLogic with no logic to run";
+                }
+                if (hit && action == "playSound") {
+                    EXPECT_TRUE(line.own.count("sound")) << "playSound with no sound";
+                }
                 if (action == "setLevelSet") {
                     EXPECT_TRUE(line.own.count("levelSet")) << "the action reads levelSet";
                 }
