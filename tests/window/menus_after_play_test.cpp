@@ -1,26 +1,18 @@
 // The game's own pages driven as a player goes through them: sign in, pick levels, win them
 // (the game itself is a scripted result), switch sets, rename; the pages the player comes back
 // to must tell what happened meanwhile.
-#include "build_settings.hpp"
 #include "core/profile.hpp"
 #include "gui/gui_manager.hpp"
 #include "gui/state_factories.hpp"
-#include "media/data_file.hpp"
-#include "media/font.hpp"
-#include "media/render/recording/recording_renderer.hpp"
 #include "support/fake_clock.hpp"
-#include "support/scripted_input.hpp"
-#include "support/temp_folder.hpp"
-#include "widgets/elements.hpp"
+#include "support/game_pages_fixture.hpp"
 #include "widgets/level_selector.hpp"
 #include "widgets/profile_selector.hpp"
 #include "widgets/thumbnail.hpp"
 #include "widgets/widget_helpers.hpp"
 
-#include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -30,19 +22,10 @@
 
 namespace {
 
-// A clock on which the game's own rests pass.
-class PassingClock : public FakeClock {
-public:
-    void rest(unsigned milliseconds) override {
-        FakeClock::rest(milliseconds);
-        advance(milliseconds);
-    }
-};
-
 // A level that ends at once, won with the next score of the script and three stars.
 class ScriptedWin : public GuiState {
 public:
-    ScriptedWin(PassingClock& clock, int score) : clock(clock), score(score) {}
+    ScriptedWin(RestingClock& clock, int score) : clock(clock), score(score) {}
     void draw() override { clock.advance(25); }
     // Won on the level the menus started: the one the list has selected.
     LogicResult logic(StateRunner&) override {
@@ -55,23 +38,16 @@ public:
     }
     int result() override { return 0; }
 
-    PassingClock& clock;
+    RestingClock& clock;
     int score;
 };
 
-class MenusAfterPlayTest : public ::testing::Test {
+class MenusAfterPlayTest : public GamePagesTest {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, std::atexit), 0);
-        widgets::registerWidgetElements();
-    }
     void SetUp() override {
-        setCurrentRenderer(&recorder);
-        profilesFolder = profiles.path();
-        gameData.setFileName(QUORBEL_DATAFILE);
-        packfile_password(buildSettings::datafilePassword);
-        ASSERT_TRUE(gameData.load()) << QUORBEL_DATAFILE;
-        loadDefaultFont();
+        GamePagesTest::SetUp();
+        if (HasFatalFailure())
+            return;
 
         // A player made earlier, who plays without the quick help in between.
         Profile player;
@@ -93,12 +69,7 @@ protected:
     void TearDown() override {
         menus.reset();
         resetStateFactories();
-        (void)setCurrentProfile(nullptr);
-        activeGui = nullptr;
-        clearDefaultFont();
-        gameData.unloadAll();
-        setCurrentRenderer(nullptr);
-        packfile_password(nullptr);
+        GamePagesTest::TearDown();
     }
 
     // Ticks until the menus rest with nothing under way.
@@ -168,10 +139,7 @@ protected:
         EXPECT_EQ(games, before + 1) << "no level was played";
     }
 
-    TempFolder profiles;
-    RecordingRenderer recorder;
-    ScriptedInput input;
-    PassingClock clock;
+    RestingClock clock;
     StateRunner runner;
     std::unique_ptr<GuiManager> menus;
     std::deque<int> scores;

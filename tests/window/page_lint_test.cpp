@@ -1,17 +1,14 @@
 // The menu pages of the game's built datafile, read line by line as the parser reads them and
 // built as the game builds them: the mistakes a page can hold that the parser never reports.
-#include "build_settings.hpp"
 #include "core/log_channel.hpp"
 #include "core/profile.hpp"
 #include "core/text_number.hpp"
 #include "gui/gui_manager.hpp"
 #include "media/data_file.hpp"
 #include "media/font.hpp"
-#include "media/render/recording/recording_renderer.hpp"
 #include "support/built_datafile.hpp"
+#include "support/game_pages_fixture.hpp"
 #include "support/log_capture.hpp"
-#include "support/scripted_input.hpp"
-#include "support/temp_folder.hpp"
 #include "widgets/button.hpp"
 #include "widgets/check_box.hpp"
 #include "widgets/elements.hpp"
@@ -26,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cerrno>
 #include <functional>
 #include <map>
 #include <optional>
@@ -366,30 +362,18 @@ std::optional<Box> drawnBox(Widget& widget) {
     return given;
 }
 
-class PageLintTest : public ::testing::Test {
+class PageLintTest : public GamePagesTest {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, std::atexit), 0);
-        widgets::registerWidgetElements();
-    }
     void SetUp() override {
-        setCurrentRenderer(&recorder);
-        profilesFolder = profiles.path();
-        gameData.setFileName(QUORBEL_DATAFILE);
-        packfile_password(buildSettings::datafilePassword);
-        ASSERT_TRUE(gameData.load()) << QUORBEL_DATAFILE;
-        loadDefaultFont();
+        GamePagesTest::SetUp();
+        if (HasFatalFailure())
+            return;
         pages = datafilePages();
         ASSERT_FALSE(pages.empty());
     }
     void TearDown() override {
         menus.reset();
-        setCurrentProfile(nullptr);
-        activeGui = nullptr;
-        clearDefaultFont();
-        gameData.unloadAll();
-        setCurrentRenderer(nullptr);
-        packfile_password(nullptr);
+        GamePagesTest::TearDown();
     }
 
     // A player with a password who has signed in, saved in the profiles folder.
@@ -432,9 +416,6 @@ protected:
         menus.reset();
     }
 
-    TempFolder profiles;
-    RecordingRenderer recorder;
-    ScriptedInput input;
     std::unique_ptr<GuiManager> menus;
     std::map<std::string, Page> pages;
 };
