@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class DataFile;
 
@@ -34,6 +35,13 @@ struct ActionListener {
     std::string clickAction;
     std::string releaseAction;
     Widget* widget = nullptr;
+};
+
+// A widget attribute whose page line named a setting or a profile value ("profile::name").
+struct LiveValue {
+    Widget* widget = nullptr;
+    std::string key;
+    std::string name;
 };
 
 class Gui {
@@ -64,6 +72,9 @@ public:
     // The first widget, in line order, whose attribute key equals value.
     Widget* findWidget(const std::string& key, const std::string& value);
     bool hasBox() const { return box; }
+    // Fills the attributes named by a setting or a profile value again: a page the player
+    // comes back to shows what the play, a rename or the options changed meanwhile.
+    void refreshLiveValues();
 
     // The widgets from the last line to the first, then the cursor when asked.
     void draw(const Color& tint, bool drawCursor);
@@ -92,6 +103,7 @@ public:
     int lastPointerX = 0;
     int lastPointerY = 0;
     std::list<ActionListener> listeners;
+    std::vector<LiveValue> liveValues;
     Animation defaultCursor;
     std::map<std::string, std::unique_ptr<Animation>> cursorCache;
     bool box = false;

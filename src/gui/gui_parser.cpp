@@ -57,19 +57,50 @@ bool settingText(const std::string& name, std::string& out) {
     return true;
 }
 
-void substitute(std::string& value, const AttributeMap& variables) {
+bool namesProfileValue(const std::string& value) {
+    return value.compare(0, 9, "profile::") == 0;
+}
+
+// The text a setting or the current profile gives the name; the name itself when neither
+// knows it.
+std::string liveText(const std::string& name) {
     std::string text;
-    if (settingText(value, text))
+    if (settingText(name, text))
+        return text;
+    if (currentProfile) {
+        bool found = false;
+        text = currentProfile->getVariable(name, &found);
+        if (found)
+            return text;
+    }
+    return name;
+}
+
+// True when the value now stands for a setting or a profile value, which may change while the
+// page lives; a page variable is the page's for good.
+bool substitute(std::string& value, const AttributeMap& variables) {
+    std::string text;
+    bool live = false;
+    if (settingText(value, text)) {
         value = text;
+        live = true;
+    }
     if (currentProfile) {
         bool found = false;
         text = currentProfile->getVariable(value, &found);
-        if (found)
+        if (found) {
             value = text;
+            live = true;
+        }
     }
+    // Without a player the name stays as written, for a later refresh to fill.
+    live = live || namesProfileValue(value);
     const auto variable = variables.find(value);
-    if (variable != variables.end())
+    if (variable != variables.end()) {
         value = variable->second;
+        live = false;
+    }
+    return live;
 }
 
 // Page places and sizes beyond any screen would overflow the sums drawing and hit tests make
@@ -117,6 +148,15 @@ std::string applyEscapes(const std::string& line) {
         }
     }
     return out;
+}
+
+void Gui::refreshLiveValues() {
+    for (const LiveValue& live : liveValues) {
+        const std::string text = liveText(live.name);
+        // A player who left takes nothing away: the page keeps the last values shown.
+        if (text != live.name)
+            live.widget->attributes[live.key] = text;
+    }
 }
 
 void Gui::parse(std::istream& text, const AttributeMap& variables) {
@@ -170,8 +210,11 @@ void Gui::parse(std::istream& text, const AttributeMap& variables) {
             focused = &made;
         }
 
-        for (auto& entry : made.attributes)
-            substitute(entry.second, variables);
+        for (auto& entry : made.attributes) {
+            const std::string written = entry.second;
+            if (substitute(entry.second, variables))
+                liveValues.push_back(LiveValue{&made, entry.first, written});
+        }
 
         int* const numbers[] = {&made.drawRect.x, &made.drawRect.y, &made.drawRect.w,
                                 &made.drawRect.h};

@@ -441,16 +441,17 @@ void GuiManager::processActions() {
     if (pages.empty())
         return;
     Gui* const page = currentPage();
+    passPage = page;
     page->logic();
     if (page->wantsTimerReset) {
         page->wantsTimerReset = false;
         timerResetWanted = true;
     }
     int taken = 0;
-    while (currentPage() == page && page->pollActions()) {
+    while (passPage && page->pollActions()) {
         if (++taken > maxActionsPerPass) {
             gameLog << "Warning, too many actions in one pass; the rest wait a tick.\n";
-            return;
+            break;
         }
         Widget* source = nullptr;
         const std::string action = page->popAction(&source);
@@ -471,10 +472,14 @@ void GuiManager::processActions() {
                 actionHandler(*this, hand.action, hand.source);
             else
                 outcome = dispatch(hand);
-            if (outcome == Outcome::endPass)
+            // A page taken off the stack takes its queue and its widgets with it.
+            if (outcome == Outcome::endPass || !passPage) {
+                passPage = nullptr;
                 return;
+            }
             if (outcome == Outcome::done)
                 break;
         }
     }
+    passPage = nullptr;
 }

@@ -100,6 +100,8 @@ void GuiManager::deletePage(std::unique_ptr<Gui> page) {
         return;
     if (activeGui == page.get())
         activeGui = nullptr;
+    if (passPage == page.get())
+        passPage = nullptr;
     for (const auto& other : pages) {
         if (other)
             other->dropActionsFrom(*page);
@@ -172,6 +174,11 @@ LogicResult GuiManager::logic(StateRunner& runner) {
     return LogicResult::keepRunning;
 }
 
+void GuiManager::showAgain(Gui* page) {
+    if (page)
+        page->refreshLiveValues();
+}
+
 void GuiManager::runEditor(StateRunner& runner) {
     fadeOutMusic(0.01f);
     std::unique_ptr<GuiState> editor = editorFactory()();
@@ -242,6 +249,7 @@ void GuiManager::runGame(StateRunner& runner) {
     slidingOut = false;
     if (currentLevelSelector)
         currentLevelSelector->updateSelectedLevelScores();
+    showAgain(currentPage());
     runner.requestTimerReset();
     gameFade = 1.0f;
 }
@@ -341,6 +349,8 @@ void GuiManager::showForward(std::unique_ptr<Gui> page) {
     }
     if (handled) {
         deletePage(std::move(page));
+        if (!instantScreen)
+            showAgain(pages.empty() ? nullptr : pages.back().get());
         return;
     }
     incomingFrame = *frameAbove;
@@ -350,6 +360,7 @@ void GuiManager::showForward(std::unique_ptr<Gui> page) {
     } else if (pages.size() > 1) {
         slidingOut = true;
         popOnArrival = true;
+        showAgain(std::prev(pages.end(), 2)->get());
     }
     if (!pages.empty())
         pages.back()->setCursor(noCursor);
@@ -363,6 +374,7 @@ void GuiManager::showBackward(std::unique_ptr<Gui> page) {
         deletePage(std::move(instantScreen));
         gameLog << "Done deleting old\n";
         deletePage(std::move(page));
+        showAgain(pages.empty() ? nullptr : pages.back().get());
         return;
     }
     incomingFrame = *frameBelow;
@@ -372,6 +384,7 @@ void GuiManager::showBackward(std::unique_ptr<Gui> page) {
         pages.push_back(std::move(page));
     } else if (pages.size() > 1) {
         popOnArrival = true;
+        showAgain(std::prev(pages.end(), 2)->get());
     }
     if (!pages.empty())
         pages.back()->setCursor(noCursor);

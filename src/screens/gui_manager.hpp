@@ -36,7 +36,8 @@ public:
     // The page slides in from below; none goes back, the top page leaving upward. An open
     // overlay is only closed.
     void showBackward(std::unique_ptr<Gui> page);
-    // The current page's input pass and its queued actions.
+    // The current page's input pass and its queued actions. The page stays the pass's page
+    // while its actions open others or slide it away; only its deletion ends the pass.
     void processActions();
     // The overlay page, else the top page, else null.
     Gui* currentPage() const;
@@ -77,6 +78,8 @@ public:
     static std::unique_ptr<WindowFrame> frameBelow;
 
 private:
+    // A page that stayed built while others were shown is about to be seen again.
+    void showAgain(Gui* page);
     void runEditor(StateRunner& runner);
     void runGame(StateRunner& runner);
     // Draws a frame fitted to its page, and the page; false when the frame is off the screen.
@@ -85,4 +88,7 @@ private:
 
     // Raised when the hidden keys ran the editor inside an input pass.
     bool timerResetWanted = false;
+    // The page whose queue the running action pass takes; deletePage clears it when that
+    // page goes.
+    Gui* passPage = nullptr;
 };

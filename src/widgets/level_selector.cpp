@@ -48,6 +48,24 @@ void setLevelOn(Widget& widget, const Level& level) {
         widget.attributes["fromFile"];
 }
 
+// What a selection put on the page, taken away: no thumbnail, no scores, and a play button
+// with no level, which shows and acts disabled.
+void clearChosenLevel(Gui* page) {
+    using widgets::firstWidgetWith;
+    if (Widget* player = firstWidgetWith(page, "special", "player")) {
+        player->attributes.erase("level");
+        player->attributes.erase("fromFile");
+    }
+    for (const char* special : {"personalHighscore", "localHighscore"})
+        if (Widget* text = firstWidgetWith(page, "special", special))
+            text->attributes["text"] = padded(0);
+    if (auto* thumbnail = widgets::firstWidgetOf<widgets::Thumbnail>(page)) {
+        thumbnail->attributes.erase("level");
+        thumbnail->attributes.erase("fromFile");
+        thumbnail->refresh();
+    }
+}
+
 } // namespace
 
 Widget& levelLaunchWidget() {
@@ -249,6 +267,10 @@ void LevelSelector::refresh() {
     const auto play = attributes.find("play");
     if (play != attributes.end())
         levelPlayAction = play->second;
+    // The list's own selection goes with its entries; another set must not leave it behind
+    // Play.
+    const bool hadSelection =
+        std::find(elements.begin(), elements.end(), selectedLevel) != elements.end();
     std::string name = attributes["levelset"];
     std::string text;
     if (!name.empty()) {
@@ -271,6 +293,8 @@ void LevelSelector::refresh() {
         elements.push_back(new Level(this, &localBests, text.substr(start, end - start), true));
         start = end + 1;
     }
+    if (hadSelection)
+        clearChosenLevel(pageOf(this));
     forEachProfileFile(
         [this](const std::string& path) { collectLocalBests(path.c_str(), 0, &localBests); });
     if (!currentProfile)
@@ -315,15 +339,17 @@ void LevelSelector::updateSelectedLevelScores() {
     Level* level = selectedLevel;
     if (!level)
         return;
-    level->scoresChecked = true;
-    const int score = highscoreOf(level->settings.index);
-    for (LocalBest& b : *level->localBests) {
-        if (b.levelId != level->settings.index)
-            continue;
-        if (score != 0 && score >= b.best)
-            level->isLocalBest = true;
-        b.best = std::max(b.best, score);
-        break;
+    const LevelSelector* list = currentLevelSelector;
+    if (list &&
+        std::find(list->elements.begin(), list->elements.end(), level) != list->elements.end()) {
+        for (Element* e : list->elements) {
+            auto* each = static_cast<Level*>(e);
+            each->scoresChecked = true;
+            each->compareScores();
+        }
+    } else {
+        level->scoresChecked = true;
+        level->compareScores();
     }
     selectedLevel = nullptr;
     level->select();

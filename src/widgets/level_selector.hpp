@@ -65,9 +65,10 @@ public:
     bool scoresChecked = false;
     bool isLocalBest = false;
 
-private:
     // Badge and best from the current profile's score.
     void compareScores();
+
+private:
     LocalBest* bestOf(std::uint16_t id);
 
     widgets::LevelSelector* list;
@@ -107,7 +108,8 @@ public:
     // Tries each entry on the way; a locked one refuses and the walk goes on.
     void selectRelative(int offset);
     void selectNext();
-    // After play: the badge, the best and the page's score texts of the selected entry.
+    // After play: the badges and bests of the live list's entries (a win has already moved
+    // the selection past the level played), and the page's score texts of the selected one.
     static void updateSelectedLevelScores();
 
     std::vector<LocalBest> localBests;

@@ -121,10 +121,12 @@ protected:
     }
 
     // What the box shows, looked at with the pointer (which the game draws) parked off the page.
+    // Only its face: the scrolling background shows through its rounded corners.
     std::vector<std::uint32_t> lookAt(const PageLayout& page, const PageLayout::Element& box) {
         hands->moveTo({635, 475});
-        return windowPixels(x.display(), window, page.originX() + box.x, page.originY() + box.y,
-                            box.w, box.h);
+        const int inset = 8;
+        return windowPixels(x.display(), window, page.originX() + box.x + inset,
+                            page.originY() + box.y + inset, box.w - 2 * inset, box.h - 2 * inset);
     }
 
     // The box's look once the page has stopped fading in: three looks alike, a quarter second

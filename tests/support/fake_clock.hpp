@@ -41,3 +41,12 @@ public:
     std::vector<unsigned> rests;
     const std::thread::id owner = std::this_thread::get_id();
 };
+
+// A clock on which a rest takes the time it asks for.
+class RestingClock : public FakeClock {
+public:
+    void rest(unsigned milliseconds) override {
+        FakeClock::rest(milliseconds);
+        advance(milliseconds);
+    }
+};

@@ -23,15 +23,6 @@
 #include <string>
 #include <utility>
 
-// A clock on which a rest takes the time it asks for.
-class RestingClock : public FakeClock {
-public:
-    void rest(unsigned milliseconds) override {
-        FakeClock::rest(milliseconds);
-        advance(milliseconds);
-    }
-};
-
 // A screen that ends on its first tick with the next scripted result.
 class ScriptedScreen : public GuiState {
 public:

@@ -414,4 +414,33 @@ TEST_F(MenuActionsTest, LoginLoadWithoutAnEnterWidgetStillShowsThePage) {
     EXPECT_EQ(m.pages.back()->name, "gui/small");
 }
 
+// The pass keeps the page it started with: what was queued behind a page switch runs in the
+// same pass, not when the player comes back; a pass whose page goes ends there.
+TEST_F(MenuActionsTest, ThePassKeepsItsPageUntilThePageGoes) {
+    lockedWith("secret1");
+    GuiManager& m = startReal();
+    Gui* first = m.currentPage();
+    first->pushAction("loginLoad", add({{"loginPage", "gui/small"}, {"guiname", "gui/second"}}));
+    first->pushAction("out", add({{"msg", "behind the switch\n"}}));
+    LogCapture log(gameLog);
+    m.processActions();
+    EXPECT_TRUE(log.has("behind the switch"));
+    EXPECT_TRUE(first->actions.empty());
+    ASSERT_EQ(m.pages.size(), 2u);
+    EXPECT_EQ(m.pages.back()->name, "gui/small");
+
+    GuiManager& n = startReal();
+    Gui* leaving = n.currentPage();
+    leaving->pushAction("loginLoad", add({{"loginPage", "gui/small"}, {"guiname", "gui/second"}}));
+    // Takes the page below the new top, the pass's own page, off the stack.
+    leaving->pushAction("previous", add({{"prevcount", "2"}}));
+    leaving->pushAction("out", add({{"msg", "after the page went\n"}}));
+    LogCapture later(gameLog);
+    n.processActions();
+    EXPECT_FALSE(later.has("after the page went"));
+    ASSERT_EQ(n.pages.size(), 1u);
+    EXPECT_EQ(n.pages.back()->name, "gui/small");
+    EXPECT_TRUE(n.quitting);
+}
+
 } // namespace

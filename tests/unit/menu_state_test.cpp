@@ -278,4 +278,41 @@ TEST_F(MenuStateTest, TheHiddenEditorAsksTheMenuLoopForATimerReset) {
     EXPECT_TRUE(runner.resetTimer);
 }
 
+// A page the player comes back to, by going back or by closing an overlay, shows the player's
+// and the settings' values as they are now; what a page variable gave it stays.
+TEST_F(MenuStateTest, APageSeenAgainShowsTheCurrentPlayerAndSettings) {
+    GuiManager& m = start();
+    (void)setCurrentProfile(std::make_unique<Profile>());
+    currentProfile->name = "Before";
+    settings.fpsDisplay = false;
+    auto under = build("Probe text=profile::name 0 0 1 1\n"
+                       "Probe text=settings::fpsDisplay 0 0 1 1\n"
+                       "Probe text=given 0 0 1 1",
+                       {{"given", "profile::name"}});
+    Gui* seen = under.get();
+    auto text = [seen](int index) { return probe(*seen, index).attributes["text"]; };
+    EXPECT_EQ(text(0), "Before");
+    EXPECT_EQ(text(1), "0");
+    EXPECT_EQ(text(2), "profile::name");
+    m.pages.push_back(std::move(under));
+    m.showForward(page("gui/second"));
+    ticks(50);
+
+    currentProfile->name = "After";
+    settings.fpsDisplay = true;
+    m.showBackward(nullptr);
+    EXPECT_EQ(text(0), "After") << "filled again as the page slides back in";
+    EXPECT_EQ(text(1), "1");
+    EXPECT_EQ(text(2), "profile::name") << "a page variable is not the player's";
+    ticks(50);
+    ASSERT_EQ(m.currentPage(), seen);
+
+    m.showForward(page("gui/overlay"));
+    currentProfile->name = "Overlaid";
+    m.showForward(nullptr);
+    EXPECT_EQ(text(0), "Overlaid") << "filled again when the overlay closes";
+    settings.fpsDisplay = false;
+    (void)setCurrentProfile(nullptr);
+}
+
 } // namespace

@@ -1,33 +1,37 @@
 // The menu pages of the game's built datafile, read line by line as the parser reads them and
 // built as the game builds them: the mistakes a page can hold that the parser never reports.
-#include "build_settings.hpp"
 #include "core/log_channel.hpp"
 #include "core/profile.hpp"
+#include "core/text_number.hpp"
 #include "media/data_file.hpp"
 #include "media/font.hpp"
-#include "media/render/recording/recording_renderer.hpp"
 #include "screens/gui_manager.hpp"
 #include "support/built_datafile.hpp"
+#include "support/game_pages_fixture.hpp"
 #include "support/log_capture.hpp"
-#include "support/scripted_input.hpp"
-#include "support/temp_folder.hpp"
+#include "widgets/button.hpp"
 #include "widgets/check_box.hpp"
 #include "widgets/elements.hpp"
+#include "widgets/image.hpp"
 #include "widgets/input.hpp"
+#include "widgets/primitive.hpp"
 #include "widgets/text.hpp"
+#include "widgets/thumbnail.hpp"
+#include "widgets/timer.hpp"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cerrno>
 #include <functional>
 #include <map>
+#include <optional>
 #include <queue>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -288,30 +292,88 @@ std::map<std::string, int> depths(const std::map<std::string, Page>& pages, bool
     return depth;
 }
 
-class PageLintTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, std::atexit), 0);
-        widgets::registerWidgetElements();
+// A rectangle by its edges, in page or screen pixels.
+struct Box {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+    return out << "(" << b.left << ", " << b.top << ")-(" << b.right << ", " << b.bottom << ")";
+}
+
+bool inside(const Box& b, const Box& room) {
+    return b.left >= room.left && b.top >= room.top && b.right <= room.right &&
+           b.bottom <= room.bottom;
+}
+
+Box moved(const Box& b, int x, int y) {
+    return Box{b.left + x, b.top + y, b.right + x, b.bottom + y};
+}
+
+const Box screen{0, 0, 640, 480};
+// The frame's walls are 16 pixels; nothing on a framed page comes nearer them than this.
+constexpr int wall = 16;
+constexpr int padding = 12;
+// The title bar stands this far above the frame's top edge.
+constexpr int titleBarHeight = 37;
+constexpr int titleBarEnd = 32;
+
+int whole(const Widget& widget, const char* key) {
+    int value = 0;
+    const auto found = widget.attributes.find(key);
+    if (found != widget.attributes.end())
+        (void)numberFromText(found->second, value);
+    return value;
+}
+
+// What the widget draws, on its page; nothing for a widget that draws nothing.
+std::optional<Box> drawnBox(Widget& widget) {
+    const Widget::Rect& r = widget.drawRect;
+    const Box given{r.x, r.y, r.x + r.w, r.y + r.h};
+    const std::type_info& type = typeid(widget);
+    if (type == typeid(Widget) || type == typeid(widgets::Timer) ||
+        type == typeid(widgets::Primitive))
+        return std::nullopt;
+    if (type == typeid(widgets::Text)) {
+        const std::string text = widget.attributes["text"];
+        const int width = defaultFont()->textWidth(text);
+        int left = r.x;
+        if (widget.attributes["align"] == "center")
+            left -= width / 2;
+        else if (widget.attributes["align"] == "right")
+            left -= width;
+        return Box{left, r.y, left + width, r.y + defaultFont()->lineHeight()};
     }
+    if (auto* image = dynamic_cast<widgets::Image*>(&widget)) {
+        Bitmap* frame = image->animation.currentFrame();
+        if (r.w >= 1 && r.h >= 1)
+            return given;
+        return frame ? Box{r.x, r.y, r.x + frame->w, r.y + frame->h} : given;
+    }
+    // The button's face: its pictures are clear above and below.
+    if (type == typeid(widgets::Button))
+        return Box{r.x, r.y + 12, r.x + r.w, r.y + 56};
+    // The thumbnail's frame reaches two pixels round it.
+    if (type == typeid(widgets::Thumbnail))
+        return Box{r.x - 2, r.y - 2, r.x + r.w + 2, r.y + r.h + 2};
+    return given;
+}
+
+class PageLintTest : public GamePagesTest {
+protected:
     void SetUp() override {
-        setCurrentRenderer(&recorder);
-        profilesFolder = profiles.path();
-        gameData.setFileName(QUORBEL_DATAFILE);
-        packfile_password(buildSettings::datafilePassword);
-        ASSERT_TRUE(gameData.load()) << QUORBEL_DATAFILE;
-        loadDefaultFont();
+        GamePagesTest::SetUp();
+        if (HasFatalFailure())
+            return;
         pages = datafilePages();
         ASSERT_FALSE(pages.empty());
     }
     void TearDown() override {
         menus.reset();
-        setCurrentProfile(nullptr);
-        activeGui = nullptr;
-        clearDefaultFont();
-        gameData.unloadAll();
-        setCurrentRenderer(nullptr);
-        packfile_password(nullptr);
+        GamePagesTest::TearDown();
     }
 
     // A player with a password who has signed in, saved in the profiles folder.
@@ -323,6 +385,19 @@ protected:
         ASSERT_TRUE(player->save(player->path));
         setCurrentProfile(std::move(player));
         markSignedIn();
+    }
+
+    // A signed-in player whose name and totals are as wide as they get.
+    void signInWidest() {
+        auto player = std::make_unique<Profile>();
+        player->name = "WWWWWWWWWWWWWW";
+        player->path = profileFilePath(player->name).value_or("");
+        for (std::uint16_t level = 1; level <= 180; ++level) {
+            player->setHighscore(level, 9999);
+            player->setStars(5, level);
+        }
+        ASSERT_TRUE(player->save(player->path));
+        setCurrentProfile(std::move(player));
     }
 
     // Builds the page on a fresh menu state as the game would open it, runs what it queues
@@ -341,9 +416,6 @@ protected:
         menus.reset();
     }
 
-    TempFolder profiles;
-    RecordingRenderer recorder;
-    ScriptedInput input;
     std::unique_ptr<GuiManager> menus;
     std::map<std::string, Page> pages;
 };
@@ -504,7 +576,9 @@ TEST_F(PageLintTest, TheWidgetsKeepTheSizesAndRulesTheirPicturesNeed) {
             if (line.word == "LevelSelector" || line.word == "ProfileSelector" ||
                 line.word == "BonusSelector") {
                 EXPECT_EQ(w, 300);
-                EXPECT_GE(h, 62);
+                // Two rows of 75: the track has room to move and the arrows, a third of the
+                // height a step, go more than half a row.
+                EXPECT_GE(h, 150);
             }
             if (line.word == "LevelSelector") {
                 EXPECT_TRUE(line.own.count("levelset")) << "the list reads levelset";
@@ -522,7 +596,16 @@ TEST_F(PageLintTest, TheWidgetsKeepTheSizesAndRulesTheirPicturesNeed) {
             if (line.word == "Primitive") {
                 EXPECT_TRUE(page.instant) << "shapes are drawn on the screen, not the page";
             }
+            // Actions carried on from a line above reach every later widget the pointer can
+            // hit: what they read must be there.
+            const bool hit = line.numbers == 4 && w > 0 && h > 0;
             for (const std::string& action : Page::actionsOf(line)) {
+                if (hit && action == "runLogic") {
+                    EXPECT_TRUE(line.own.count("logic")) << "runLogic with no logic to run";
+                }
+                if (hit && action == "playSound") {
+                    EXPECT_TRUE(line.own.count("sound")) << "playSound with no sound";
+                }
                 if (action == "setLevelSet") {
                     EXPECT_TRUE(line.own.count("levelSet")) << "the action reads levelSet";
                 }
@@ -602,6 +685,56 @@ TEST_F(PageLintTest, TheProfileAndOptionWiringHoldsTogether) {
         }
         if (pageActions.count("toggleMute")) {
             EXPECT_TRUE(pageActions.count("applyProfile")) << name << ": mute is never heard";
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A page rests in the middle of the 640x480 screen: its frame, title bar and widgets must all
+// be seen, and on a framed page nothing touches the walls.
+TEST_F(PageLintTest, EveryPageFitsTheScreenInsideItsFrame) {
+    signInWidest();
+    for (const auto& entry : pages) {
+        const std::string& name = entry.first;
+        SCOPED_TRACE(name);
+        Gui page(name, &gameData, AttributeMap());
+        const int ox = (640 - page.w) / 2;
+        const int oy = (480 - page.h) / 2;
+        EXPECT_TRUE(inside(Box{ox, oy, ox + page.w, oy + page.h}, screen)) << "the frame";
+        if (page.hasBox() && !page.title.empty()) {
+            const int tw = defaultFont()->textWidth(page.title);
+            const int left = ox + page.w / 2 - tw / 2 - titleBarEnd;
+            const Box bar{left, oy - titleBarHeight, left + tw + 2 * titleBarEnd, oy};
+            EXPECT_TRUE(inside(bar, screen)) << "the title bar " << bar;
+        }
+        const int edge = wall + padding;
+        const Box room{edge, edge, page.w - edge, page.h - edge};
+        int line = 0;
+        for (const auto& widget : page.widgets) {
+            ++line;
+            if (auto* shape = dynamic_cast<widgets::Primitive*>(widget.get())) {
+                // Shapes are drawn on the screen itself.
+                const int x = whole(*shape, "x1");
+                const int y = whole(*shape, "y1");
+                const Box drawn{x, y, x + whole(*shape, "width"), y + whole(*shape, "height")};
+                EXPECT_TRUE(inside(drawn, screen)) << "a shape at " << drawn;
+                continue;
+            }
+            const std::optional<Box> drawn = drawnBox(*widget);
+            if (!drawn)
+                continue;
+            std::ostringstream what;
+            what << "widget " << line << " (" << widget->attributes["text"]
+                 << widget->attributes["src"] << ") at " << *drawn;
+            EXPECT_TRUE(inside(moved(*drawn, ox, oy), screen))
+                << what.str() << " leaves the screen";
+            if (page.hasBox()) {
+                EXPECT_TRUE(inside(*drawn, room))
+                    << what.str() << " is not " << padding << " pixels inside the frame";
+            }
         }
     }
 }
