@@ -494,6 +494,13 @@ std::optional<std::string_view> DataFile::bytes(const std::string& name) {
     const void* dat = get(lookup, &object);
     if (!dat || !object)
         return std::nullopt;
+    // Only plain data is its stored size of bytes; a picture, folder or module is a structure
+    // of another size that would be read past its end.
+    if (object->type != DAT_DATA || object->size < 0) {
+        errorLog << "Warning, \"" << name << "\" in datafile \"" << fileName_
+                 << "\" is no data object and was taken as missing.\n";
+        return std::nullopt;
+    }
     return std::string_view(static_cast<const char*>(dat), std::size_t(object->size));
 }
 
