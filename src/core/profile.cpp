@@ -3,6 +3,7 @@
 #include "build_settings.hpp"
 #include "core/attribute_list.hpp"
 #include "core/field_table.hpp"
+#include "core/file_reading.hpp"
 #include "core/log_channel.hpp"
 #include "core/settings.hpp"
 #include "core/text_number.hpp"
@@ -14,7 +15,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 std::unique_ptr<Profile> currentProfile;
@@ -113,8 +113,8 @@ const FieldTable<Profile> prefsFields(sharedPreferenceFields(),
 
 void readPrefs(const std::string& path, Profile& profile) {
     AttributeMap values;
-    {
-        std::ifstream file(path);
+    if (const auto text = readPlayerFile(path)) {
+        std::istringstream file(*text);
         readAttributeList(file, values);
     }
     prefsFields.read(profile, values);
@@ -230,6 +230,9 @@ bool Profile::load(const std::string& path) {
     setDefaults();
     readPrefs(path + ".prefs", *this);
 
+    // Opening a FIFO would wait for a writer for ever.
+    if (!isReadableFile(path))
+        return false;
     ProfileFilePassword filePassword;
     PACKFILE* file = pack_fopen(path.c_str(), F_READ);
     if (!file)
@@ -339,6 +342,8 @@ bool Profile::checkPassword(const std::string& offered) const {
 }
 
 bool profileFileHasSignature(const std::string& path) {
+    if (!isReadableFile(path))
+        return false;
     ProfileFilePassword password;
     PACKFILE* file = pack_fopen(path.c_str(), F_READ);
     if (!file)

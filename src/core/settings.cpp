@@ -2,6 +2,7 @@
 
 #include "core/attribute_list.hpp"
 #include "core/field_table.hpp"
+#include "core/file_reading.hpp"
 #include "core/log_channel.hpp"
 #include "platform/file_replace.hpp"
 
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <utility>
 #include <ctime>
-#include <fstream>
 #include <sstream>
 
 Settings settings;
@@ -65,8 +65,8 @@ void Settings::load() {
     gameLog << "LoadING settings(" << path << "). " << debugFlag1 << ", " << debugFlag2 << ", "
             << debugFlag3 << "\n";
     AttributeMap values;
-    {
-        std::ifstream file(path);
+    if (const auto text = readPlayerFile(path)) {
+        std::istringstream file(*text);
         readAttributeList(file, values);
     }
     settingsFields.read(*this, values);

@@ -35,6 +35,11 @@ void warnDamaged(const std::string& file, DataFileCheck check,
 // Allegro would crash on a damaged file; such a file is not loaded, with a warning. Pictures
 // and samples whose content is damaged are named in damaged, and left out.
 bool safeToLoad(const std::string& file, std::set<std::string>& damaged) {
+    // A FIFO or device named like the file would hold up every object looked up in it.
+    if (file != "#" && platform::fileKind(file) == platform::FileKind::other) {
+        errorLog << "Warning, datafile \"" << file << "\" is no regular file and was skipped.\n";
+        return false;
+    }
     const DataFileCheck check = checkDataFile(file, &damaged);
     warnDamaged(file, check, damaged);
     return check == DataFileCheck::whole;
