@@ -290,12 +290,14 @@ bool Profile::load(const std::string& path) {
 }
 
 bool Profile::save(const std::string& path) {
-    if (!platform::replaceFileContent(path + ".prefs", prefsText(*this)))
-        errorLog << "Warning, unable to write " << path << ".prefs: " << std::strerror(errno)
+    const bool prefsWritten = platform::replaceFileContent(path + ".prefs", prefsText(*this));
+    const int prefsError = errno;
+    if (!prefsWritten)
+        errorLog << "Warning, unable to write " << path << ".prefs: " << std::strerror(prefsError)
                  << "\n";
 
     const bool written = replaceProfileFile(path, *this);
-    const int error = errno;
+    const int error = written ? prefsError : errno;
     if (!written)
         errorLog << "Warning, unable to write the profile " << path << ": " << std::strerror(error)
                  << "\n";
@@ -303,7 +305,7 @@ bool Profile::save(const std::string& path) {
         dump(written ? "Write" : "Writting Failure");
     // The caller reports the failure with errno.
     errno = error;
-    return written;
+    return written && prefsWritten;
 }
 
 void Profile::applySettings() {

@@ -32,7 +32,7 @@ public:
     // never opened, only logged as skipped. Does not set path.
     [[nodiscard]] bool load(const std::string& path);
     // Writes the ".prefs" file, then the profile file, each replacing the old one only once
-    // the new one is complete. True when the profile file was written.
+    // the new one is complete. True when both were written.
     [[nodiscard]] bool save(const std::string& path);
     // Hands the volumes to the sound layer; adds a "Load" feedback record when enabled.
     void applySettings();

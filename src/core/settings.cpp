@@ -53,12 +53,14 @@ Settings::Settings() {
     guid = std::rand() % 32768;
 }
 
-void Settings::save() {
+bool Settings::save() {
     std::ostringstream text;
     settingsFields.writeLines(text, *this);
-    if (!platform::replaceFileContent(path, text.str()))
-        errorLog << "Warning, unable to write settings to " << path << ": " << std::strerror(errno)
-                 << "\n";
+    if (platform::replaceFileContent(path, text.str()))
+        return true;
+    errorLog << "Warning, unable to write settings to " << path << ": " << std::strerror(errno)
+             << "\n";
+    return false;
 }
 
 void Settings::load() {

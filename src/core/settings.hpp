@@ -9,8 +9,8 @@ public:
     Settings();
 
     // Writes the twenty key=value lines to path, replacing the old file only once the new
-    // one is complete; a failure is logged and keeps the old file.
-    void save();
+    // one is complete; a failure is logged, keeps the old file and returns false.
+    bool save();
     // Reads path; every key that is missing or does not parse keeps its value.
     void load();
     // Hands mute and the two volumes to the sound layer.
