@@ -72,8 +72,30 @@ void Settings::load() {
         readAttributeList(file, values);
     }
     settingsFields.read(*this, values);
+    keepUsableScreen();
     gameLog << "Loaded settings. " << debugFlag1 << ", " << debugFlag2 << ", " << debugFlag3
             << "\n";
+}
+
+void Settings::keepUsableScreen() {
+    std::ostringstream refused;
+    // Smaller than the oldest modes, no page is readable; larger than 8192 pixels, no
+    // Direct3D back buffer is made and X11 and the software set-up fail or crash.
+    const auto keep = [&](const char* key, int& value, int fallback, bool usable) {
+        if (usable)
+            return;
+        refused << (refused.tellp() > 0 ? " " : "") << key << "=" << value;
+        value = fallback;
+    };
+    keep("screenWidth", screenWidth, 640, screenWidth >= 320 && screenWidth <= 8192);
+    keep("screenHeight", screenHeight, 480, screenHeight >= 200 && screenHeight <= 8192);
+    keep("colorDepth", colorDepth, 32,
+         colorDepth == 15 || colorDepth == 16 || colorDepth == 24 || colorDepth == 32);
+    if (refused.tellp() <= 0)
+        return;
+    errorLog << "Warning, " << refused.str() << " in " << path
+             << " cannot be used; the default replaces it.\n";
+    save();
 }
 
 void Settings::applyVolumes() {
