@@ -1,5 +1,7 @@
 #include "core/log_channel.hpp"
 
+#include "platform/files.hpp"
+
 #include <ctime>
 #include <iostream>
 
@@ -32,6 +34,8 @@ LogChannel::LogChannel(const std::string& path) {
 LogChannel::LogChannel(std::ostream* stream) {
     addStream(stream);
 }
+
+LogChannel::~LogChannel() = default;
 
 bool LogChannel::addFile(const std::string& path) {
     ScopedLock lock(mutex);

@@ -2,7 +2,6 @@
 // whole, under one lock, and flushed.
 #pragma once
 
-#include "platform/files.hpp"
 #include "platform/threads.hpp"
 
 #include <ctime>
@@ -13,11 +12,16 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class LogFile;
+}
+
 class LogChannel {
 public:
     LogChannel();
     explicit LogChannel(const std::string& path);
     explicit LogChannel(std::ostream* stream);
+    ~LogChannel();
     LogChannel(const LogChannel&) = delete;
     LogChannel& operator=(const LogChannel&) = delete;
 

@@ -17,6 +17,20 @@ bool isFolder(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Closes fd after a failure, leaving errno telling why.
+bool failClosing(int fd, int error) {
+    close(fd);
+    errno = error;
+    return false;
+}
+
+// An open file that is a regular file; anything else is closed with EINVAL.
+bool isRegular(int fd, struct stat& info) {
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        return true;
+    return failClosing(fd, EINVAL);
+}
+
 std::string withSlash(std::string path) {
     if (path.empty() || path.back() != '/')
         path += '/';
@@ -71,11 +85,8 @@ bool readRegularFile(const std::string& path, std::string& content) {
     if (fd < 0)
         return false;
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        errno = EINVAL;
+    if (!isRegular(fd, info))
         return false;
-    }
     char buffer[65536];
     for (;;) {
         const ssize_t got = read(fd, buffer, sizeof buffer);
@@ -84,10 +95,7 @@ bool readRegularFile(const std::string& path, std::string& content) {
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            const int error = errno;
-            close(fd);
-            errno = error;
-            return false;
+            return failClosing(fd, errno);
         }
         content.append(buffer, std::size_t(got));
     }
@@ -119,11 +127,8 @@ bool LogFile::open(const std::string& path) {
             return false;
         }
         struct stat info;
-        if (fstat(opened, &info) != 0 || !S_ISREG(info.st_mode)) {
-            close(opened);
-            errno = EINVAL;
+        if (!isRegular(opened, info))
             return false;
-        }
         // Emptying a file that has another name too would empty that one.
         if (info.st_nlink > 1) {
             close(opened);
@@ -133,12 +138,8 @@ bool LogFile::open(const std::string& path) {
             return false;
         }
         if (ftruncate(opened, 0) != 0 ||
-            fcntl(opened, F_SETFL, fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0) {
-            const int error = errno;
-            close(opened);
-            errno = error;
-            return false;
-        }
+            fcntl(opened, F_SETFL, fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0)
+            return failClosing(opened, errno);
         fd = opened;
         return true;
     }
@@ -146,17 +147,21 @@ bool LogFile::open(const std::string& path) {
 }
 
 bool LogFile::write(const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR)
+    return writeAll(fd, text.data(), text.size());
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t put = ::write(fd, data, size);
+        if (put < 0 && errno == EINTR)
             continue;
-        if (wrote <= 0) {
-            if (wrote == 0)
-                errno = ENOSPC;
+        if (put <= 0) {
+            if (put == 0)
+                errno = EIO;
             return false;
         }
-        done += std::size_t(wrote);
+        data += put;
+        size -= std::size_t(put);
     }
     return true;
 }

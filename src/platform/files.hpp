@@ -1,6 +1,7 @@
 // Folders and files as the game needs them: the per-user folder, the program's own file.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -43,6 +44,10 @@ public:
 private:
     int fd = -1;
 };
+
+// Writes all of data to an open file descriptor, going on after interruptions; false (errno
+// set) when the file took less, as on a full disk.
+[[nodiscard]] bool writeAll(int fd, const char* data, std::size_t size);
 
 // Deletes a file; false (errno set) when it could not.
 [[nodiscard]] bool removeFile(const std::string& path);
