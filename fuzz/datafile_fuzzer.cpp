@@ -1,8 +1,12 @@
 // A datafile as the game reads it: the input is an unpacked datafile (from its "ALL." magic),
 // written under the datafile password and loaded whole after the check, every object then
-// used as the game uses its kind; and the same bytes as "bg.dat", with objects loaded singly.
+// used as the game uses its kind and its name read as a level and a page, whatever the kind
+// it resolves to; and the same bytes as "bg.dat", with objects loaded singly.
 #include "build_settings.hpp"
 #include "fuzz_support.hpp"
+#include "game/board.hpp"
+#include "game/level_settings.hpp"
+#include "gui/gui.hpp"
 #include "media/data_file.hpp"
 #include "module_render.hpp"
 
@@ -11,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,14 +48,29 @@ void use(DATAFILE* object) {
     }
 }
 
-void useAll(DATAFILE* objects, int depth) {
+// Every object's full name ("folder/child"), folders included, as the game looks them up.
+void useAll(DATAFILE* objects, int depth, const std::string& folder,
+            std::vector<std::string>& names) {
     for (DATAFILE* object = objects; object && object->type != DAT_END; ++object) {
+        const std::string name = folder + objectProperty(object, "NAME");
+        names.push_back(name);
         if (object->type == DAT_FILE && depth < 8)
-            useAll(static_cast<DATAFILE*>(object->dat), depth + 1);
+            useAll(static_cast<DATAFILE*>(object->dat), depth + 1, name + "/", names);
         else
             use(object);
-        static_cast<void>(objectProperty(object, "NAME"));
     }
+}
+
+// The level and page loaders take whatever the name resolves to.
+void readAsLevelAndPage(DataFile& file, const std::string& name) {
+    LevelSettings header;
+    readLevelSettingsFromDataFile(header, name, file);
+    touched = touched + unsigned(header.index);
+    Circles board;
+    board.loadLevelFromDataFile(name, file);
+    touched = touched + unsigned(board.colors.size());
+    Gui page(name, &file, {});
+    touched = touched + unsigned(page.widgets.size());
 }
 
 } // namespace
@@ -64,8 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         packfile_password(buildSettings::datafilePassword);
         const bool loaded = file.load();
         packfile_password(nullptr);
-        if (loaded)
-            useAll(file.datafile(), 0);
+        if (loaded) {
+            std::vector<std::string> names;
+            useAll(file.datafile(), 0, "", names);
+            for (const std::string& name : names)
+                readAsLevelAndPage(file, name);
+        }
         file.unloadAll();
     }
 
@@ -78,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             DATAFILE* object = nullptr;
             if (file.get(lookup, &object))
                 use(object);
+            readAsLevelAndPage(file, name);
         }
         file.unloadAll();
     }

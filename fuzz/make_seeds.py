@@ -129,6 +129,23 @@ def module_and_datafile_seeds():
     ]
     put("datafile", "mixed", b"ALL." + datafile_objects(objects))
     put("datafile", "texts", b"ALL." + datafile_objects(objects[:2]))
+    # Level and page names that resolve to every kind of object: only the data is read.
+    level = b"v3\ntitle=Seed\nindex=3\n\n\x00\x25\x00\x46"
+    put("datafile", "names-of-every-kind", b"ALL." + datafile_objects([
+        datafile_object("levels", b"FILE", b"", children=[
+            datafile_object("1", b"DATA", level),
+            datafile_object("2", b"BMP ", picture),
+            datafile_object("3", b"FILE", b"", children=[datafile_object("x", b"DATA", level)]),
+            datafile_object("4", b"IT  ", module),
+            datafile_object("5", b"SAMP", sample)]),
+        datafile_object("gui", b"FILE", b"", children=[
+            datafile_object("menu", b"DATA", b"Window title=Seed\nText text=Hello 0 0 0 0\n"),
+            datafile_object("picture", b"BMP ", picture),
+            datafile_object("module", b"IT  ", module)]),
+        datafile_object("single", b"FILE", b"", children=[
+            datafile_object("note", b"BMP ", picture)]),
+        datafile_object("shared", b"IT  ", module),
+    ]))
 
 
 def update_seeds():

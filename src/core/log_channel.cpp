@@ -1,5 +1,7 @@
 #include "core/log_channel.hpp"
 
+#include "platform/files.hpp"
+
 #include <ctime>
 #include <iostream>
 
@@ -33,11 +35,13 @@ LogChannel::LogChannel(std::ostream* stream) {
     addStream(stream);
 }
 
+LogChannel::~LogChannel() = default;
+
 bool LogChannel::addFile(const std::string& path) {
     ScopedLock lock(mutex);
-    auto stream = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
-    const bool opened = stream->is_open();
-    files.push_front(File{std::move(stream), path});
+    auto file = std::make_unique<platform::LogFile>();
+    const bool opened = file->open(path);
+    files.push_front(File{std::move(file), path});
     return opened;
 }
 
@@ -88,7 +92,12 @@ void LogChannel::write(const std::string& text) {
         stream->flush();
     }
     for (File& file : files) {
-        *file.stream << stamped;
-        file.stream->flush();
+        if (!file.file->isOpen())
+            continue;
+        // A full disk must not swallow the lines nobody else sees.
+        if (!file.failed && !file.file->write(stamped))
+            file.failed = true;
+        if (file.failed)
+            std::cerr << stamped << std::flush;
     }
 }

@@ -5,7 +5,6 @@
 #include "platform/threads.hpp"
 
 #include <ctime>
-#include <fstream>
 #include <list>
 #include <memory>
 #include <ostream>
@@ -13,16 +12,23 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class LogFile;
+}
+
 class LogChannel {
 public:
     LogChannel();
     explicit LogChannel(const std::string& path);
     explicit LogChannel(std::ostream* stream);
+    ~LogChannel();
     LogChannel(const LogChannel&) = delete;
     LogChannel& operator=(const LogChannel&) = delete;
 
-    // Opens the file emptied; returns false when it cannot be opened (its entry is still
-    // kept, swallowing writes).
+    // Opens the file emptied, replacing a link in its place rather than following it;
+    // returns false when it cannot be opened or is no regular file (its entry is still kept,
+    // swallowing writes). Once a write to an opened file fails, as on a full disk, its lines
+    // go to standard error instead.
     bool addFile(const std::string& path);
     void removeFile(const std::string& path);
     void addStream(std::ostream* stream);
@@ -36,8 +42,9 @@ public:
 
 private:
     struct File {
-        std::unique_ptr<std::ofstream> stream;
+        std::unique_ptr<platform::LogFile> file;
         std::string name;
+        bool failed = false;
     };
 
     // One locked write; starts a stamped line wherever the text begins one.

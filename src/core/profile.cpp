@@ -3,6 +3,7 @@
 #include "build_settings.hpp"
 #include "core/attribute_list.hpp"
 #include "core/field_table.hpp"
+#include "core/file_reading.hpp"
 #include "core/log_channel.hpp"
 #include "core/settings.hpp"
 #include "core/text_number.hpp"
@@ -14,7 +15,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 std::unique_ptr<Profile> currentProfile;
@@ -113,8 +113,8 @@ const FieldTable<Profile> prefsFields(sharedPreferenceFields(),
 
 void readPrefs(const std::string& path, Profile& profile) {
     AttributeMap values;
-    {
-        std::ifstream file(path);
+    if (const auto text = readPlayerFile(path)) {
+        std::istringstream file(*text);
         readAttributeList(file, values);
     }
     prefsFields.read(profile, values);
@@ -230,6 +230,9 @@ bool Profile::load(const std::string& path) {
     setDefaults();
     readPrefs(path + ".prefs", *this);
 
+    // Opening a FIFO would wait for a writer for ever.
+    if (!isReadableFile(path))
+        return false;
     ProfileFilePassword filePassword;
     PACKFILE* file = pack_fopen(path.c_str(), F_READ);
     if (!file)
@@ -287,12 +290,14 @@ bool Profile::load(const std::string& path) {
 }
 
 bool Profile::save(const std::string& path) {
-    if (!platform::replaceFileContent(path + ".prefs", prefsText(*this)))
-        errorLog << "Warning, unable to write " << path << ".prefs: " << std::strerror(errno)
+    const bool prefsWritten = platform::replaceFileContent(path + ".prefs", prefsText(*this));
+    const int prefsError = errno;
+    if (!prefsWritten)
+        errorLog << "Warning, unable to write " << path << ".prefs: " << std::strerror(prefsError)
                  << "\n";
 
     const bool written = replaceProfileFile(path, *this);
-    const int error = errno;
+    const int error = written ? prefsError : errno;
     if (!written)
         errorLog << "Warning, unable to write the profile " << path << ": " << std::strerror(error)
                  << "\n";
@@ -300,7 +305,7 @@ bool Profile::save(const std::string& path) {
         dump(written ? "Write" : "Writting Failure");
     // The caller reports the failure with errno.
     errno = error;
-    return written;
+    return written && prefsWritten;
 }
 
 void Profile::applySettings() {
@@ -339,6 +344,8 @@ bool Profile::checkPassword(const std::string& offered) const {
 }
 
 bool profileFileHasSignature(const std::string& path) {
+    if (!isReadableFile(path))
+        return false;
     ProfileFilePassword password;
     PACKFILE* file = pack_fopen(path.c_str(), F_READ);
     if (!file)

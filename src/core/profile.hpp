@@ -28,10 +28,11 @@ public:
     // Fills the profile from the profile file at path and the ".prefs" file beside it.
     // False, without a message, when the profile file is missing, foreign or cut inside its
     // header; the fields read until then stay. A missing or damaged ".prefs" file only leaves
-    // the preferences at their defaults. Does not set path.
+    // the preferences at their defaults. A FIFO, device or folder in either file's place is
+    // never opened, only logged as skipped. Does not set path.
     [[nodiscard]] bool load(const std::string& path);
     // Writes the ".prefs" file, then the profile file, each replacing the old one only once
-    // the new one is complete. True when the profile file was written.
+    // the new one is complete. True when both were written.
     [[nodiscard]] bool save(const std::string& path);
     // Hands the volumes to the sound layer; adds a "Load" feedback record when enabled.
     void applySettings();

@@ -2,6 +2,7 @@
 
 #include "core/attribute_list.hpp"
 #include "core/field_table.hpp"
+#include "core/file_reading.hpp"
 #include "core/log_channel.hpp"
 #include "platform/file_replace.hpp"
 
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <utility>
 #include <ctime>
-#include <fstream>
 #include <sstream>
 
 Settings settings;
@@ -53,25 +53,49 @@ Settings::Settings() {
     guid = std::rand() % 32768;
 }
 
-void Settings::save() {
+bool Settings::save() {
     std::ostringstream text;
     settingsFields.writeLines(text, *this);
-    if (!platform::replaceFileContent(path, text.str()))
-        errorLog << "Warning, unable to write settings to " << path << ": " << std::strerror(errno)
-                 << "\n";
+    if (platform::replaceFileContent(path, text.str()))
+        return true;
+    errorLog << "Warning, unable to write settings to " << path << ": " << std::strerror(errno)
+             << "\n";
+    return false;
 }
 
 void Settings::load() {
     gameLog << "LoadING settings(" << path << "). " << debugFlag1 << ", " << debugFlag2 << ", "
             << debugFlag3 << "\n";
     AttributeMap values;
-    {
-        std::ifstream file(path);
+    if (const auto text = readPlayerFile(path)) {
+        std::istringstream file(*text);
         readAttributeList(file, values);
     }
     settingsFields.read(*this, values);
+    keepUsableScreen();
     gameLog << "Loaded settings. " << debugFlag1 << ", " << debugFlag2 << ", " << debugFlag3
             << "\n";
+}
+
+void Settings::keepUsableScreen() {
+    std::ostringstream refused;
+    // Smaller than the oldest modes, no page is readable; larger than 8192 pixels, no
+    // Direct3D back buffer is made and X11 and the software set-up fail or crash.
+    const auto keep = [&](const char* key, int& value, int fallback, bool usable) {
+        if (usable)
+            return;
+        refused << (refused.tellp() > 0 ? " " : "") << key << "=" << value;
+        value = fallback;
+    };
+    keep("screenWidth", screenWidth, 640, screenWidth >= 320 && screenWidth <= 8192);
+    keep("screenHeight", screenHeight, 480, screenHeight >= 200 && screenHeight <= 8192);
+    keep("colorDepth", colorDepth, 32,
+         colorDepth == 15 || colorDepth == 16 || colorDepth == 24 || colorDepth == 32);
+    if (refused.tellp() <= 0)
+        return;
+    errorLog << "Warning, " << refused.str() << " in " << path
+             << " cannot be used; the default replaces it.\n";
+    save();
 }
 
 void Settings::applyVolumes() {

@@ -9,9 +9,11 @@ public:
     Settings();
 
     // Writes the twenty key=value lines to path, replacing the old file only once the new
-    // one is complete; a failure is logged and keeps the old file.
-    void save();
-    // Reads path; every key that is missing or does not parse keeps its value.
+    // one is complete; a failure is logged, keeps the old file and returns false.
+    bool save();
+    // Reads path; every key that is missing or does not parse keeps its value. A screen size
+    // or colour depth no renderer can set up is replaced by its default, with a warning, and
+    // the file saved so.
     void load();
     // Hands mute and the two volumes to the sound layer.
     void applyVolumes();
@@ -37,6 +39,9 @@ public:
     bool contentLogging = false;
     int guid = 0;
     int yieldCPU = 1;
+
+private:
+    void keepUsableScreen();
 };
 
 extern Settings settings;

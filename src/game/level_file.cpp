@@ -1,12 +1,12 @@
 // Level files: a version line, the settings header of version 3, then two-byte cell records.
 #include "game/board.hpp"
 
+#include "core/file_reading.hpp"
 #include "core/log_channel.hpp"
 #include "media/data_file.hpp"
 #include "platform/file_replace.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -63,12 +63,13 @@ void CirclesBase::loadLevelFromDataFile(const std::string& name, DataFile& data)
 }
 
 bool CirclesBase::loadLevelFromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text = readPlayerFile(path);
+    if (!text) {
         rotation = 0.0f;
         reset();
         return false;
     }
+    std::istringstream in(*text);
     loadLevel(in);
     return true;
 }

@@ -1,9 +1,9 @@
 #include "game/level_settings.hpp"
 
 #include "core/field_table.hpp"
+#include "core/file_reading.hpp"
 #include "media/data_file.hpp"
 
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -61,9 +61,10 @@ void readLevelSettingsFromDataFile(LevelSettings& out, const std::string& name, 
 }
 
 void readLevelSettingsFromFile(LevelSettings& out, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const std::optional<std::string> text = readPlayerFile(path);
+    if (!text)
         return;
+    std::istringstream in(*text);
     std::string versionLine;
     std::getline(in, versionLine);
     readLevelSettings(out, in);

@@ -10,8 +10,10 @@
 
 #include <allegro.h>
 
+#include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -47,13 +49,11 @@ Gui::Gui(const std::string& name, DataFile* data, const AttributeMap& variables)
     activeGui = this;
     if (!data)
         return;
-    std::string key = name;
-    DATAFILE* object = nullptr;
-    const void* bytes = data->get(key, &object);
     // Pages are stored as DATA objects; anything else under that name is no page.
-    if (!bytes || !object || object->type != DAT_DATA)
+    const std::optional<std::string_view> bytes = data->bytes(name);
+    if (!bytes)
         return;
-    std::istringstream text(std::string(static_cast<const char*>(bytes), object->size));
+    std::istringstream text{std::string(*bytes)};
     const AttributeMap copy = variables;
     parse(text, copy);
 }

@@ -35,6 +35,11 @@ void warnDamaged(const std::string& file, DataFileCheck check,
 // Allegro would crash on a damaged file; such a file is not loaded, with a warning. Pictures
 // and samples whose content is damaged are named in damaged, and left out.
 bool safeToLoad(const std::string& file, std::set<std::string>& damaged) {
+    // A FIFO or device named like the file would hold up every object looked up in it.
+    if (file != "#" && platform::fileKind(file) == platform::FileKind::other) {
+        errorLog << "Warning, datafile \"" << file << "\" is no regular file and was skipped.\n";
+        return false;
+    }
     const DataFileCheck check = checkDataFile(file, &damaged);
     warnDamaged(file, check, damaged);
     return check == DataFileCheck::whole;
@@ -502,6 +507,13 @@ std::optional<std::string_view> DataFile::bytes(const std::string& name) {
     const void* dat = get(lookup, &object);
     if (!dat || !object)
         return std::nullopt;
+    // Only plain data is its stored size of bytes; a picture, folder or module is a structure
+    // of another size that would be read past its end.
+    if (object->type != DAT_DATA || object->size < 0) {
+        errorLog << "Warning, \"" << name << "\" in datafile \"" << fileName_
+                 << "\" is no data object and was taken as missing.\n";
+        return std::nullopt;
+    }
     return std::string_view(static_cast<const char*>(dat), std::size_t(object->size));
 }
 

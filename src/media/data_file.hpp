@@ -55,8 +55,8 @@ public:
     // Looks the name up in the whole file, then among single objects, then loads it by
     // itself. Lower-cases `name` in place when the whole file lacks it.
     void* get(std::string& name, DATAFILE** object = nullptr);
-    // The bytes of the object get finds under that name, valid until it is unloaded; nothing
-    // when it is absent.
+    // The bytes of the data object get finds under that name, valid until it is unloaded;
+    // nothing when it is absent or is no data object (logged).
     std::optional<std::string_view> bytes(const std::string& name);
     // Unloads a single object by its data pointer; anything else is ignored.
     void unload(void* dat);

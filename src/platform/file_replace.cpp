@@ -1,5 +1,7 @@
 #include "platform/file_replace.hpp"
 
+#include "platform/files.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,22 +43,6 @@ bool syncPath(const std::string& path, int flags) {
     close(fd);
     errno = error;
     return synced;
-}
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t put = ::write(fd, data, size);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            if (put == 0)
-                errno = EIO;
-            return false;
-        }
-        data += put;
-        size -= std::size_t(put);
-    }
-    return true;
 }
 
 constexpr char temporaryLetters[] =

@@ -1,5 +1,6 @@
 #include "platform/files.hpp"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,20 @@ namespace {
 bool isFolder(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Closes fd after a failure, leaving errno telling why.
+bool failClosing(int fd, int error) {
+    close(fd);
+    errno = error;
+    return false;
+}
+
+// An open file that is a regular file; anything else is closed with EINVAL.
+bool isRegular(int fd, struct stat& info) {
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        return true;
+    return failClosing(fd, EINVAL);
 }
 
 std::string withSlash(std::string path) {
@@ -54,6 +69,101 @@ bool createFolders(const std::string& path) {
         start = slash + 1;
     }
     return isFolder(path);
+}
+
+FileKind fileKind(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return FileKind::missing;
+    return S_ISREG(info.st_mode) ? FileKind::regular : FileKind::other;
+}
+
+bool readRegularFile(const std::string& path, std::string& content) {
+    content.clear();
+    // Not blocking, so a FIFO opened in a race with the check below still returns at once.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    if (!isRegular(fd, info))
+        return false;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return failClosing(fd, errno);
+        }
+        content.append(buffer, std::size_t(got));
+    }
+    close(fd);
+    return true;
+}
+
+LogFile::~LogFile() {
+    if (fd >= 0)
+        close(fd);
+}
+
+bool LogFile::open(const std::string& path) {
+    if (fd >= 0) {
+        close(fd);
+        fd = -1;
+    }
+    // Twice at most: a link found in the file's place is removed and the file made anew.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int flags =
+            O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (attempt == 0 ? 0 : O_EXCL);
+        const int opened = ::open(path.c_str(), flags, 0666);
+        if (opened < 0) {
+            // ELOOP: a symbolic link. ENXIO: a FIFO nobody reads.
+            if (errno == ELOOP && attempt == 0 && unlink(path.c_str()) == 0)
+                continue;
+            if (errno == ENXIO)
+                errno = EINVAL;
+            return false;
+        }
+        struct stat info;
+        if (!isRegular(opened, info))
+            return false;
+        // Emptying a file that has another name too would empty that one.
+        if (info.st_nlink > 1) {
+            close(opened);
+            if (attempt == 0 && unlink(path.c_str()) == 0)
+                continue;
+            errno = EMLINK;
+            return false;
+        }
+        if (ftruncate(opened, 0) != 0 ||
+            fcntl(opened, F_SETFL, fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0)
+            return failClosing(opened, errno);
+        fd = opened;
+        return true;
+    }
+    return false;
+}
+
+bool LogFile::write(const std::string& text) {
+    return writeAll(fd, text.data(), text.size());
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t put = ::write(fd, data, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put == 0)
+                errno = EIO;
+            return false;
+        }
+        data += put;
+        size -= std::size_t(put);
+    }
+    return true;
 }
 
 bool pathExists(const std::string& path) {

@@ -1,6 +1,7 @@
 // Folders and files as the game needs them: the per-user folder, the program's own file.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -14,6 +15,39 @@ std::string perUserFolder();
 
 // True when a file or folder of that name exists.
 bool pathExists(const std::string& path);
+
+// What lies at a path, symbolic links followed.
+enum class FileKind { missing, regular, other };
+FileKind fileKind(const std::string& path);
+
+// The whole content of a regular file. A FIFO, device or folder in its place is never read
+// (opening one could wait for a writer for ever): false with errno ENOENT when nothing is
+// there, EINVAL when it is no regular file, or why reading failed.
+[[nodiscard]] bool readRegularFile(const std::string& path, std::string& content);
+
+// A log file: emptied when opened, every write handed straight to the system.
+class LogFile {
+public:
+    LogFile() = default;
+    ~LogFile();
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+
+    // Opens path emptied, as a file of its own: a symbolic or hard link in its place is
+    // replaced by a new file, never followed; a FIFO, device or folder is not opened (errno
+    // EINVAL). False with errno on failure.
+    [[nodiscard]] bool open(const std::string& path);
+    bool isOpen() const { return fd >= 0; }
+    // Writes all of text; false (errno set) when the file took less, as on a full disk.
+    [[nodiscard]] bool write(const std::string& text);
+
+private:
+    int fd = -1;
+};
+
+// Writes all of data to an open file descriptor, going on after interruptions; false (errno
+// set) when the file took less, as on a full disk.
+[[nodiscard]] bool writeAll(int fd, const char* data, std::size_t size);
 
 // Deletes a file; false (errno set) when it could not.
 [[nodiscard]] bool removeFile(const std::string& path);

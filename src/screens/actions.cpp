@@ -1,5 +1,6 @@
 // The action interpreter of the menus: the guards of the widget that queued an action, the
 // redirects between widgets, and the actions named by the pages.
+#include "core/file_reading.hpp"
 #include "core/input.hpp"
 #include "core/log_channel.hpp"
 #include "core/profile.hpp"
@@ -249,7 +250,7 @@ bool mayPlay(int index) {
 bool chosenLevelPlayable(GuiManager& m) {
     LevelSettings header;
     if (m.levelFromFile) {
-        if (!std::ifstream(m.levelName)) {
+        if (!isReadableFile(m.levelName)) {
             gameLog << "Warning, the level file " << m.levelName << " does not exist.\n";
             return false;
         }

@@ -72,6 +72,16 @@ Outcome redirectOrWarn(Hand& hand, Widget* target, const char* action) {
     return hand.redirectTo(target);
 }
 
+// A save that failed is told by the page's "onSaveFailed", else by the fallback; never by
+// the redirect that follows a save that worked.
+Outcome saveFailed(Hand& hand, const char* action, Widget* fallback) {
+    Widget* const target = hand.lookUp("onSaveFailed");
+    if (target || fallback)
+        return hand.redirectTo(target ? target : fallback);
+    gameLog << "Warning, the " << action << " action could not save and has no onSaveFailed.\n";
+    return Outcome::done;
+}
+
 Outcome applyProfile(Hand& hand) {
     if (!currentProfile)
         return refuseWithoutProfile();
@@ -103,10 +113,13 @@ Outcome revertToTempProfile(Hand& hand) {
     settings = *m.tempSettings;
     settings.applyVolumes();
     currentProfile->applySettings();
-    (void)currentProfile->save(currentProfile->path);
-    settings.save();
+    const bool profileSaved = currentProfile->save(currentProfile->path);
+    const bool settingsSaved = settings.save();
     ProfileSelector::reload();
-    return hand.redirectTo(hand.lookUp("onRevertToTempProfile"));
+    Widget* const target = hand.lookUp("onRevertToTempProfile");
+    if (!profileSaved || !settingsSaved)
+        return saveFailed(hand, "revertToTempProfile", target);
+    return hand.redirectTo(target);
 }
 
 Outcome onNoProfiles(Hand& hand) {
@@ -131,7 +144,7 @@ Outcome createProfile(Hand& hand) {
     profile->path = path;
     // Written before it becomes current: a failed write leaves the current player as it was.
     if (!saveNewPair(*profile))
-        return redirectOrWarn(hand, hand.lookUp("onProfileExists"), "createProfile");
+        return saveFailed(hand, "createProfile", hand.lookUp("onProfileExists"));
     ProfileSelector::deselectProfile();
     (void)setCurrentProfile(std::move(profile));
     ProfileSelector::reload();
@@ -146,7 +159,7 @@ Outcome renameInPlace(Hand& hand, const std::string& name) {
     p.name = name;
     if (!p.save(p.path)) {
         p.name = oldName;
-        return redirectOrWarn(hand, hand.lookUp("onProfileExists"), "renameProfile");
+        return saveFailed(hand, "renameProfile", hand.lookUp("onProfileExists"));
     }
     ProfileSelector::reload();
     return redirectOrWarn(hand, target, "renameProfile");
@@ -176,7 +189,7 @@ Outcome renameProfile(Hand& hand) {
     if (!saveNewPair(p)) {
         p.name = oldName;
         p.path = oldPath;
-        return redirectOrWarn(hand, hand.lookUp("onProfileExists"), "renameProfile");
+        return saveFailed(hand, "renameProfile", hand.lookUp("onProfileExists"));
     }
     deletePair(oldPath);
     ProfileSelector::reload();
@@ -208,7 +221,8 @@ Outcome saveProfile(Hand& hand) {
     if (!currentProfile)
         return refuseWithoutProfile();
     Widget* const target = hand.lookUp("onSaveProfile");
-    (void)currentProfile->save(currentProfile->path);
+    if (!currentProfile->save(currentProfile->path))
+        return saveFailed(hand, "saveProfile", nullptr);
     return hand.redirectTo(target);
 }
 

@@ -79,7 +79,8 @@ void setMenuSoundListener(std::function<void(const std::string&)> listener) {
 
 void forEachProfileFile(const std::function<void(const std::string& path)>& visit) {
     const std::string pattern = profilesFolder + "*";
-    for_each_file_ex(pattern.c_str(), 0, 0, visitName,
+    // Folders hold no profile; other files that are no regular file are skipped as read.
+    for_each_file_ex(pattern.c_str(), 0, FA_DIREC, visitName,
                      const_cast<std::function<void(const std::string&)>*>(&visit));
 }
 

@@ -3,6 +3,7 @@
 #include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -127,6 +128,32 @@ TEST(StartupTest, WithoutAWritableFolderTheLogsStayOnTheTerminal) {
     EXPECT_NE(output.find("): Quorbel shutdown.\n"), std::string::npos) << output;
     EXPECT_NE(readFile(folder / "stderr.txt").find("Warning, unable to write the log files in "),
               std::string::npos);
+}
+
+// FIFOs where the game reads and writes its files would hold it up before its first page: the
+// log goes to the terminal instead, the stray profile is skipped, and both are told.
+TEST(StartupTest, FifosAsTheLogAndAmongTheProfilesAreSkipped) {
+    XServer x;
+    TempFolder home;
+    ASSERT_TRUE(std::filesystem::create_directories(home / "Quorbel/profiles"));
+    ASSERT_EQ(mkfifo((home / "Quorbel/log.txt").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((home / "Quorbel/profiles/Stray").c_str(), 0600), 0);
+    GameProcess game(QUORBEL_BINARY, {}, {{"APPDATA", home.path()}, {"DISPLAY", x.display()}},
+                     home / "stderr.txt", home / "stdout.txt");
+    ASSERT_TRUE(waitForFileText(home / "stdout.txt", "Page: gui/", 60s))
+        << readFile(home / "stdout.txt");
+    const unsigned long window = findWindow(x.display(), "Quorbel", 60s);
+    ASSERT_NE(window, 0u);
+    closeWindow(x.display(), window);
+    EXPECT_EQ(game.waitForExit(60s), std::optional<int>(0));
+    EXPECT_NE(readFile(home / "stdout.txt").find("): Quorbel shutdown.\n"), std::string::npos);
+    const std::string errors = readFile(home / "Quorbel/errors.txt");
+    EXPECT_NE(errors.find("Warning, unable to write the log files in "), std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("Warning, " + (home / "Quorbel/profiles/Stray") +
+                          " is no regular file and was skipped."),
+              std::string::npos)
+        << errors;
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "support/fake_clock.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/folder_listing.hpp"
+#include "support/log_capture.hpp"
 #include "support/temp_folder.hpp"
+#include "support/test_datafile.hpp"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -327,6 +329,42 @@ TEST_F(LevelFileTest, LoadsLevelsByNameFromADatafile) {
     EXPECT_TRUE(pieces().empty());
     EXPECT_EQ(board.settings.title, "From data");
     EXPECT_EQ(board.colors, (std::vector<int>{PURPLE, WHITE}));
+    data.unloadAll();
+}
+
+// Only data objects are level text: a picture, folder or module named like a level is
+// missing, never its structure read as bytes of the object's stored size.
+TEST_F(LevelFileTest, ANameOfAnotherKindOfObjectIsNoLevel) {
+    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+    TempFolder folder;
+    const std::string level = "v3\ntitle=Real\nindex=5\n\n" + record(1, PURPLE);
+    writeDatafile(folder / "levels.dat",
+                  {datafileFolder("levels", {textObject("real", level),
+                                             pictureObject("picture", 64, 64, 1, 2, 3),
+                                             datafileFolder("folder", {textObject("x", level)}),
+                                             moduleObject("module", "tune")})});
+    DataFile data(folder / "levels.dat");
+    ASSERT_TRUE(data.load());
+    for (const char* name : {"levels/picture", "levels/folder", "levels/module"}) {
+        SCOPED_TRACE(name);
+        LogCapture errors(errorLog);
+        LevelSettings header;
+        readLevelSettingsFromDataFile(header, name, data);
+        EXPECT_EQ(header.title, "Untitled");
+        board.settings.title = "Before";
+        board.rotation = 0.5f;
+        board.loadLevelFromDataFile(name, data);
+        EXPECT_EQ(board.rotation, 0.0f);
+        EXPECT_TRUE(pieces().empty());
+        EXPECT_EQ(board.settings.title, "Before");
+        EXPECT_EQ(errors.count("Warning, \"" + std::string(name) + "\" in datafile \"" +
+                               (folder / "levels.dat") +
+                               "\" is no data object and was taken as missing."),
+                  2)
+            << errors.raw();
+    }
+    board.loadLevelFromDataFile("levels/real", data);
+    EXPECT_EQ(board.settings.title, "Real");
     data.unloadAll();
 }
 

@@ -1,8 +1,15 @@
 #include "core/log_channel.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/temp_folder.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -95,6 +102,105 @@ TEST(LogChannelTest, AFileThatCannotBeOpenedLeavesTheOthersWorking) {
     channel << "still here\n";
     EXPECT_EQ(body(linesOf(console.str()).at(0)), "still here");
     EXPECT_EQ(body(linesOf(readFile(folder / "log.txt")).at(0)), "still here");
+}
+
+// A link planted as the log must not let the log empty or overwrite another file, and a FIFO
+// or folder there must not hold the game up: it is left alone and the channel reports false.
+TEST(LogChannelTest, TheLogReplacesALinkInItsPlaceAndNeverOpensAFifo) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& log, const std::string& other)> plant;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"symbolic link",
+         [](const std::string& log, const std::string& other) {
+             ASSERT_EQ(symlink(other.c_str(), log.c_str()), 0);
+         },
+         true},
+        {"dangling symbolic link",
+         [](const std::string& log, const std::string& other) {
+             ASSERT_EQ(symlink((other + ".new").c_str(), log.c_str()), 0);
+         },
+         true},
+        {"hard link",
+         [](const std::string& log, const std::string& other) {
+             ASSERT_EQ(link(other.c_str(), log.c_str()), 0);
+         },
+         true},
+        {"FIFO",
+         [](const std::string& log, const std::string&) {
+             ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+         },
+         false},
+        {"folder",
+         [](const std::string& log, const std::string&) { ASSERT_EQ(mkdir(log.c_str(), 0700), 0); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string log = folder / "log.txt";
+        const std::string other = folder / "precious.txt";
+        writeFile(other, "the player's own\n");
+        c.plant(log, other);
+        LogChannel channel;
+        EXPECT_EQ(channel.addFile(log), c.opened);
+        channel << "logged\n";
+        EXPECT_EQ(readFile(other), "the player's own\n");
+        EXPECT_FALSE(std::filesystem::exists(other + ".new"));
+        struct stat info {};
+        ASSERT_EQ(lstat(log.c_str(), &info), 0);
+        if (c.opened) {
+            EXPECT_TRUE(S_ISREG(info.st_mode));
+            EXPECT_EQ(info.st_nlink, 1u);
+            EXPECT_EQ(body(linesOf(readFile(log)).at(0)), "logged");
+        } else {
+            EXPECT_FALSE(S_ISREG(info.st_mode)) << "left as it was";
+        }
+    }
+}
+
+// A FIFO that someone reads is still no log file: nothing is written into it.
+TEST(LogChannelTest, AFifoWithAReaderIsNoLogFile) {
+    TempFolder folder;
+    const std::string log = folder / "log.txt";
+    ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+    const int reader = open(log.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    LogChannel channel;
+    EXPECT_FALSE(channel.addFile(log));
+    channel << "logged\n";
+    char byte = 0;
+    EXPECT_LE(read(reader, &byte, 1), 0);
+    close(reader);
+}
+
+// On a full disk the lines still reach someone: once a write to the file fails, that line and
+// every later one go to standard error.
+TEST(LogChannelTest, LinesTheFileCannotTakeGoToStandardError) {
+    TempFolder folder;
+    std::ostringstream terminal;
+    std::streambuf* const old = std::cerr.rdbuf(terminal.rdbuf());
+    {
+        LogChannel channel;
+        ASSERT_TRUE(channel.addFile(folder / "errors.txt"));
+        channel << "fits\n";
+        const std::size_t size = readFile(folder / "errors.txt").size();
+        {
+            FileSizeLimit full(size);
+            channel << "disk full\n";
+        }
+        channel << "later\n";
+    }
+    std::cerr.rdbuf(old);
+    const auto file = linesOf(readFile(folder / "errors.txt"));
+    ASSERT_EQ(file.size(), 1u);
+    EXPECT_EQ(body(file[0]), "fits");
+    const auto lines = linesOf(terminal.str());
+    ASSERT_EQ(lines.size(), 2u) << terminal.str();
+    EXPECT_EQ(body(lines[0]), "disk full");
+    EXPECT_EQ(body(lines[1]), "later");
 }
 
 TEST(LogChannelTest, WritesFromTwoThreadsNeverMixWithinOneValue) {

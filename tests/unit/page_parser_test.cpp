@@ -3,6 +3,7 @@
 #include "core/profile.hpp"
 #include "core/settings.hpp"
 #include "media/data_file.hpp"
+#include "support/log_capture.hpp"
 #include "support/page_fixture.hpp"
 #include "support/temp_folder.hpp"
 
@@ -213,14 +214,22 @@ TEST_F(PageParserTest, APageComesOnlyFromADataObjectAndIsActiveEvenWhenMissing) 
     TempFolder folder;
     useAsMenuData(folder / "game.dat",
                   {datafileFolder("gui", {textObject("menu", "Window title=Menu\nProbe 0 0 1 1"),
-                                          pictureObject("picture", 2, 2, 0, 0, 0)})});
+                                          pictureObject("picture", 2, 2, 0, 0, 0),
+                                          datafileFolder("folder", {textObject("x", "Window")}),
+                                          moduleObject("module", "tune")})});
     Gui menu("gui/menu", &gameData, {});
     EXPECT_EQ(menu.name, "gui/menu");
     EXPECT_EQ(menu.title, "Menu");
     EXPECT_EQ(menu.widgets.size(), 1u);
-    for (const char* name : {"gui/missing", "gui/picture"}) {
+    for (const char* name : {"gui/missing", "gui/picture", "gui/folder", "gui/module"}) {
         SCOPED_TRACE(name);
+        LogCapture errors(errorLog);
         Gui page(name, &gameData, {});
+        // Another kind of object under a page's name is told apart from a missing page.
+        EXPECT_EQ(errors.raw().find("\"" + std::string(name) + "\" in datafile") !=
+                      std::string::npos,
+                  std::string(name) != "gui/missing")
+            << errors.raw();
         EXPECT_EQ(activeGui, &page);
         EXPECT_TRUE(page.widgets.empty());
         EXPECT_EQ(page.title, "");

@@ -213,6 +213,35 @@ TEST_F(ProfileActionsTest, AFailedWriteLosesNothing) {
     EXPECT_EQ(onDisk.name, "anna");
 }
 
+// A save that fails is told by the page's own redirect, never by the one that follows a save
+// that worked; without that redirect, saving says nothing rather than that it saved.
+TEST_F(ProfileActionsTest, AFailedSaveIsToldAndNeverTakenForASuccess) {
+    startWithList();
+    add({{"name", "notSaved"}, {"activationAction", "out"}, {"msg", "not saved\n"}});
+    ASSERT_EQ(act("createProfile", "anna"), Lines{"created"});
+    ASSERT_EQ(act("initTempProfile"), Lines{"kept"});
+    const std::string before = readFile(profiles / "anna");
+    FileSizeLimit full(8);
+    const std::pair<const char*, const char*> cases[] = {{"createProfile", "bobby"},
+                                                         {"renameProfile", "bobby"},
+                                                         {"renameProfile", "ANNA"},
+                                                         {"saveProfile", ""},
+                                                         {"revertToTempProfile", ""}};
+    for (const auto& [action, value] : cases) {
+        SCOPED_TRACE(action + std::string(" ") + value);
+        Widget* source = form(value);
+        source->attributes["onSaveFailed"] = "notSaved";
+        LogCapture log(gameLog);
+        run(action, source);
+        EXPECT_EQ(log.lines(), Lines{"not saved"});
+    }
+    EXPECT_EQ(act("saveProfile"),
+              Lines{"Warning, the saveProfile action could not save and has no onSaveFailed."});
+    EXPECT_EQ(files(), (Files{"anna", "anna.prefs"}));
+    EXPECT_EQ(readFile(profiles / "anna"), before);
+    EXPECT_EQ(currentProfile->name, "anna");
+}
+
 TEST_F(ProfileActionsTest, RevertPutsBackOnlyThisProfilesSnapshot) {
     startWithList();
     ASSERT_EQ(act("createProfile", "anna"), Lines{"created"});

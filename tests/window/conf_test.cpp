@@ -183,6 +183,69 @@ TEST_P(ConfTest, DestructionTakesEverythingDown) {
     EXPECT_EQ(currentConf, &again);
 }
 
+// A damaged "settings.txt" never stops the game: a size or depth no renderer can set up (some
+// crashed the X11 set-up, hung OpenGL's or aborted) is put back to its default before the
+// mode is set, once, with one warning, and the file keeps the default.
+TEST_P(ConfTest, ScreenSettingsNoRendererCanUseAreReplacedByTheDefaults) {
+    struct Case {
+        const char* lines;
+        int width;
+        int height;
+        int depth;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"screenWidth=0\n", 640, 480, 32, true},
+        {"screenHeight=-480\n", 640, 480, 32, true},
+        {"screenWidth=-640\nscreenHeight=-480\ncolorDepth=-32\n", 640, 480, 32, true},
+        {"screenWidth=100000\nscreenHeight=100000\n", 640, 480, 32, true},
+        {"screenWidth=2147483647\nscreenHeight=1\n", 640, 480, 32, true},
+        {"screenWidth=8193\nscreenHeight=600\n", 640, 600, 32, true},
+        {"colorDepth=13\n", 640, 480, 32, true},
+        {"colorDepth=0\n", 640, 480, 32, true},
+        {"screenWidth=800\nscreenHeight=600\ncolorDepth=16\n", 800, 600, 16, false},
+        {"screenWidth=320\nscreenHeight=200\ncolorDepth=15\n", 320, 200, 15, false},
+        {"colorDepth=24\n", 640, 480, 24, false},
+    };
+    const std::string path = folder / "settings.txt";
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        if (!first) {
+            ASSERT_EQ(allegro_init(), 0) << allegro_error;
+        }
+        first = false;
+        settings = saved;
+        settings.fullscreen = false;
+        settings.path = path;
+        writeFile(path, c.lines);
+        LogCapture errors(errorLog);
+        settings.load();
+        int warnings = 0;
+        for (const std::string& line : errors.lines())
+            warnings += line.rfind("Warning, ", 0) == 0;
+        EXPECT_EQ(warnings, c.warned ? 1 : 0) << errors.raw();
+        EXPECT_EQ(settings.screenWidth, c.width);
+        EXPECT_EQ(settings.screenHeight, c.height);
+        EXPECT_EQ(settings.colorDepth, c.depth);
+        const std::string written = readFile(path);
+        if (c.warned) {
+            EXPECT_NE(written.find("screenWidth=" + std::to_string(c.width) +
+                                   "\nscreenHeight=" + std::to_string(c.height) +
+                                   "\ncolorDepth=" + std::to_string(c.depth) + "\n"),
+                      std::string::npos)
+                << written;
+        } else {
+            EXPECT_EQ(written, c.lines);
+        }
+        {
+            Conf conf(1, GetParam());
+            EXPECT_EQ(gfx_driver->w, c.width);
+            EXPECT_EQ(gfx_driver->h, c.height);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, ConfTest,
                          ::testing::Values(DRIVER_OPENGL, DRIVER_SOFTWARE, DRIVER_DIRECT3D),
                          [](const auto& info) { return std::string(rendererName(info.param)); });

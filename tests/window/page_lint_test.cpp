@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
@@ -101,8 +103,8 @@ const std::set<std::string> targetKeys = {
     "onTooLong",         "onProfileExists", "onCreateProfile",
     "onRenameProfile",   "onDeleteProfile", "onSaveProfile",
     "onMatch",           "onMismatch",      "onUnableToPlay",
-    "syncValueWith",     "checkOnType",     "uncheckOnType",
-    "checkOnEmpty",      "uncheckOnEmpty"};
+    "onSaveFailed",      "syncValueWith",   "checkOnType",
+    "uncheckOnType",     "checkOnEmpty",    "uncheckOnEmpty"};
 const std::set<std::string> soundKeys = {"sound", "releaseSound", "checkSound", "uncheckSound"};
 const std::set<std::string> profileActions = {
     "applyProfile",  "initTempProfile", "revertToTempProfile", "renameProfile",
@@ -687,6 +689,49 @@ TEST_F(PageLintTest, TheProfileAndOptionWiringHoldsTogether) {
             EXPECT_TRUE(pageActions.count("applyProfile")) << name << ": mute is never heard";
         }
     }
+}
+
+// The password page's save goes into a profiles folder that has become a file: the player is
+// told the profile was not saved, never that the password is kept, and the file keeps the old
+// password.
+TEST_F(PageLintTest, ThePasswordPageSaysSoWhenItsSaveFails) {
+    signIn();
+    const std::string path = currentProfile->path;
+    menus = std::make_unique<GuiManager>();
+    menus->pages.push_back(std::make_unique<Gui>("gui/player", &gameData, AttributeMap()));
+    Gui& page = *menus->currentPage();
+    for (int pass = 0; pass < 3; ++pass)
+        menus->processActions();
+    Widget* const set = page.findWidget("name", "passwordSet");
+    Widget* const message = page.findWidget("name", "message");
+    ASSERT_TRUE(set && message);
+
+    std::string folder = profiles.path();
+    while (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    const std::string aside = folder + ".aside";
+    ASSERT_EQ(std::rename(folder.c_str(), aside.c_str()), 0);
+    writeFile(folder, "no folder\n");
+    // Typed twice, as the two fields hand it on to the logic.
+    for (const auto& widget : page.widgets)
+        if (widget->attributes["special"] == "password")
+            widget->attributes["value"] = "changed";
+    set->attributes["value"] = "changed";
+    set->attributes["confirm"] = "changed";
+    LogCapture errors(errorLog);
+    page.pushAction("setPassword", set);
+    for (int pass = 0; pass < 3; ++pass)
+        menus->processActions();
+    EXPECT_EQ(message->attributes["text"], "Your profile could not be saved.");
+    EXPECT_NE(errors.raw().find("Warning, unable to write the profile " + path), std::string::npos)
+        << errors.raw();
+    menus.reset();
+
+    ASSERT_EQ(std::remove(folder.c_str()), 0);
+    ASSERT_EQ(std::rename(aside.c_str(), folder.c_str()), 0);
+    Profile onDisk;
+    ASSERT_TRUE(onDisk.load(path));
+    EXPECT_TRUE(onDisk.checkPassword("secret"));
 }
 
 } // namespace
