@@ -478,6 +478,45 @@ TEST_F(DataFileTest, DecodedByTheGameDamagedFilesAreRefusedWithAWarning) {
     EXPECT_NE(warnings.str().find("\"pics/0\" in datafile"), std::string::npos) << warnings.str();
 }
 
+TEST_F(DataFileTest, FoldersNestedBeyondAnyRealDepthAreRefusedNotWalked) {
+    TempFolder folder;
+    const struct {
+        int depth;
+        bool loads;
+    } cases[] = {{20, true}, {200, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        DatafileObject nested = textObject("x", "down");
+        for (int i = 1; i < c.depth; ++i)
+            nested = datafileFolder("f", {nested});
+        writeDatafile(folder / "plain.dat", {nested});
+        // The outermost folder packed: the walk that single loads take passes over it unread.
+        const std::string body = readFile(folder / "plain.dat").substr(8);
+        const std::string path = folder / "nested.dat";
+        PACKFILE* file = pack_fopen(path.c_str(), F_WRITE_NOPACK);
+        ASSERT_NE(file, nullptr);
+        const std::string head = std::string("ALL.") + std::string("\0\0\0\1", 4) + "FILE";
+        pack_fwrite(head.data(), long(head.size()), file);
+        PACKFILE* chunk = pack_fopen_chunk(file, TRUE);
+        ASSERT_NE(chunk, nullptr);
+        pack_fwrite(body.data(), long(body.size()), chunk);
+        pack_fclose_chunk(chunk);
+        pack_fclose(file);
+
+        for (const bool decoded : {false, true}) {
+            SCOPED_TRACE(decoded ? "decoded by the game" : "checked for Allegro");
+            std::ostringstream warnings;
+            errorLog.addStream(&warnings);
+            OwnedDataFile data(path);
+            EXPECT_EQ(decoded ? data.load("") : data.load(), c.loads);
+            errorLog.removeStream(&warnings);
+            EXPECT_EQ(warnings.str().find("\" is damaged and was not read.") != std::string::npos,
+                      !c.loads)
+                << warnings.str();
+        }
+    }
+}
+
 // Where Allegro would turn a 32-bit picture into the colour depth in use, the game's reading
 // gives the same picture: the depth and every pixel.
 TEST_F(DataFileTest, DecodedPicturesTakeTheColourDepthAllegroGivesThem) {
@@ -538,9 +577,7 @@ TEST_F(DataFileTest, PicturesLaidOutAheadAreAllegrosInEitherChannelOrder) {
                    datafileFolder("more", {patternedPicture("one", 1, 1, true)})},
                   buildSettings::datafilePassword);
     const int shifts[] = {_rgb_r_shift_32, _rgb_g_shift_32, _rgb_b_shift_32, _rgb_a_shift_32};
-    const struct {
-        int r, g, b, a;
-    } orders[] = {{0, 8, 16, 24}, {16, 8, 0, 24}};
+    const struct { int r, g, b, a; } orders[] = {{0, 8, 16, 24}, {16, 8, 0, 24}};
     set_color_depth(32);
     for (const auto& order : orders) {
         _rgb_r_shift_32 = order.r;
