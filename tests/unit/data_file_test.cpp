@@ -478,37 +478,43 @@ TEST_F(DataFileTest, DecodedByTheGameDamagedFilesAreRefusedWithAWarning) {
     EXPECT_NE(warnings.str().find("\"pics/0\" in datafile"), std::string::npos) << warnings.str();
 }
 
+// A datafile of empty folders nested `depth` deep, written out level by level: a hostile file
+// a few megabytes long can nest deeper than any walk by recursion survives.
+std::string nestedFolders(int depth) {
+    const auto bigEndian = [](std::uint32_t value) {
+        return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    };
+    std::string bytes = "slh.ALL." + bigEndian(1);
+    bytes.reserve(bytes.size() + std::size_t(depth) * 16);
+    for (int level = depth - 1; level >= 0; --level) {
+        // A folder holding `level` more inside it: a count, then one folder's type and sizes.
+        const std::uint32_t content = 4 + 16 * std::uint32_t(level);
+        bytes += "FILE" + bigEndian(content) + bigEndian(content) + bigEndian(level > 0 ? 1 : 0);
+    }
+    return bytes;
+}
+
 TEST_F(DataFileTest, FoldersNestedBeyondAnyRealDepthAreRefusedNotWalked) {
     TempFolder folder;
     const struct {
         int depth;
         bool loads;
-    } cases[] = {{20, true}, {200, false}};
+    } cases[] = {{20, true}, {200000, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.depth);
-        DatafileObject nested = textObject("x", "down");
-        for (int i = 1; i < c.depth; ++i)
-            nested = datafileFolder("f", {nested});
-        writeDatafile(folder / "plain.dat", {nested});
-        // The outermost folder packed: the walk that single loads take passes over it unread.
-        const std::string body = readFile(folder / "plain.dat").substr(8);
         const std::string path = folder / "nested.dat";
-        PACKFILE* file = pack_fopen(path.c_str(), F_WRITE_NOPACK);
-        ASSERT_NE(file, nullptr);
-        const std::string head = std::string("ALL.") + std::string("\0\0\0\1", 4) + "FILE";
-        pack_fwrite(head.data(), long(head.size()), file);
-        PACKFILE* chunk = pack_fopen_chunk(file, TRUE);
-        ASSERT_NE(chunk, nullptr);
-        pack_fwrite(body.data(), long(body.size()), chunk);
-        pack_fclose_chunk(chunk);
-        pack_fclose(file);
-
-        for (const bool decoded : {false, true}) {
-            SCOPED_TRACE(decoded ? "decoded by the game" : "checked for Allegro");
+        writeFile(path, nestedFolders(c.depth));
+        // Loaded whole, decoded by the game, and as the file single objects come from.
+        for (const char* how : {"whole", "single"}) {
+            SCOPED_TRACE(how);
             std::ostringstream warnings;
             errorLog.addStream(&warnings);
             OwnedDataFile data(path);
-            EXPECT_EQ(decoded ? data.load("") : data.load(), c.loads);
+            std::string missing = "x";
+            if (how == std::string("whole"))
+                EXPECT_EQ(data.load(""), c.loads);
+            else
+                EXPECT_EQ(data.get(missing), nullptr);
             errorLog.removeStream(&warnings);
             EXPECT_EQ(warnings.str().find("\" is damaged and was not read.") != std::string::npos,
                       !c.loads)

@@ -137,6 +137,21 @@ protected:
     static std::string level(const std::string& title, const std::string& records) {
         return "v3\ntitle=" + title + "\n\n" + records;
     }
+    // Two maps on disk: "One" with a red ball, "Two" with a cyan one.
+    void writeTwoMaps() {
+        fs::create_directory("maps");
+        writeFile("maps/map1", one);
+        writeFile("maps/map2", two);
+    }
+    // The maps folder goes away after the listing; a file takes its place. And back.
+    static void blockMaps() {
+        fs::rename("maps", "kept");
+        writeFile("maps", "not a folder");
+    }
+    static void unblockMaps() {
+        fs::remove("maps");
+        fs::rename("kept", "maps");
+    }
 
     FakeClock clock;
     TempFolder folder;
@@ -147,6 +162,8 @@ protected:
     StateRunner runner;
     std::unique_ptr<Editor> editor;
     LogicResult lastResult = LogicResult::keepRunning;
+    const std::string one = level("One", record(1, RED));
+    const std::string two = level("Two", record(3, CYAN));
 };
 
 TEST(MapNamesTest, NumberedNamesSortByNumberAndTheOthersAfterThemInStringOrder) {
@@ -349,18 +366,12 @@ TEST_F(EditorTest, NoMapIsWrittenUnlessThePlayerChangedIt) {
 }
 
 TEST_F(EditorTest, AFailedSaveStaysOnTheMapWithItsEdits) {
-    fs::create_directory("maps");
-    const std::string one = level("One", record(1, RED));
-    const std::string two = level("Two", record(3, CYAN));
-    writeFile("maps/map1", one);
-    writeFile("maps/map2", two);
+    writeTwoMaps();
     open();
     press(KEY_RIGHT);
     press(0, '2');
     clickCell(2);
-    // The folder goes away after the listing; a file takes its place.
-    fs::rename("maps", "kept");
-    writeFile("maps", "not a folder");
+    blockMaps();
     LogCapture errors(errorLog);
     press(KEY_LEFT);
     EXPECT_EQ(currentMap(), "maps/map2");
@@ -375,24 +386,18 @@ TEST_F(EditorTest, AFailedSaveStaysOnTheMapWithItsEdits) {
     for (const std::string& line : lines)
         EXPECT_EQ(line.rfind("Warning, ", 0), 0u) << line;
     EXPECT_EQ(readFile("maps"), "not a folder");
-    fs::remove("maps");
-    fs::rename("kept", "maps");
+    unblockMaps();
     EXPECT_EQ(folderEntries("maps"), (std::vector<std::string>{"map1", "map2"}));
     EXPECT_EQ(readFile("maps/map1"), one);
     EXPECT_EQ(readFile("maps/map2"), two);
 }
 
 TEST_F(EditorTest, AFailedSaveKeepsTheEditsWhenPagingRightOntoAMapWithAFile) {
-    fs::create_directory("maps");
-    const std::string one = level("One", record(1, RED));
-    const std::string two = level("Two", record(3, CYAN));
-    writeFile("maps/map1", one);
-    writeFile("maps/map2", two);
+    writeTwoMaps();
     open();
     press(0, '4');
     clickCell(5);
-    fs::rename("maps", "kept");
-    writeFile("maps", "not a folder");
+    blockMaps();
     LogCapture errors(errorLog);
     press(KEY_RIGHT);
     EXPECT_EQ(currentMap(), "maps/map1");
@@ -401,8 +406,7 @@ TEST_F(EditorTest, AFailedSaveKeepsTheEditsWhenPagingRightOntoAMapWithAFile) {
     EXPECT_EQ(errors.lines().size(), 1u);
 
     // Once the folder is back, the next Right writes the edits and moves on.
-    fs::remove("maps");
-    fs::rename("kept", "maps");
+    unblockMaps();
     press(KEY_RIGHT);
     EXPECT_EQ(currentMap(), "maps/map2");
     EXPECT_EQ(pieces(), (std::vector<std::pair<int, int>>{{3, CYAN}}));
