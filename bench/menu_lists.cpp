@@ -1,8 +1,10 @@
-// A level list's refresh (a set of sixty levels, a hundred profile files) against reading
-// the same level headers and profile files directly, measured in one run as paired ratios.
+// A level list's refresh (a set of sixty levels, a hundred profile files) against doing its
+// work directly: reading the same level headers and profile files, and loading the pictures
+// each row holds. Measured in one run as paired ratios.
 #include "build_settings.hpp"
 #include "core/profile.hpp"
 #include "game/level_settings.hpp"
+#include "media/animation.hpp"
 #include "media/data_file.hpp"
 #include "renderer_turns.hpp"
 #include "widgets/level_selector.hpp"
@@ -53,19 +55,45 @@ int bestOfFile(const char* file, int, void* best) {
     return 0;
 }
 
-// The yardstick: each header read and each profile file loaded once, nothing else.
-double direct(const std::vector<std::string>& names) {
+// The pictures a row of the list holds: two stars, its frame in both states, the local best
+// badge and the slice of its level's background. Each looks one frame past its last, and a
+// name the whole datafile lacks is looked for in the singles file, which is checked for
+// changes at every look: the rows' share of the refresh that no list can do without.
+void rowPictures(const LevelSettings& settings) {
+    static const char* const fixed[] = {"misc/star/lit/", "misc/star/dim/", "GUI/LEVEL/ACTIVE/",
+                                        "GUI/LEVEL/INACTIVE/", "misc/highscore/local/"};
+    for (const char* prefix : fixed)
+        Animation(prefix, gameData, true);
+    std::string slice = settings.background;
+    if (!slice.empty() && slice.back() == '/')
+        slice.pop_back();
+    Animation(slice + "_slice/", gameData, true);
+}
+
+struct Direct {
+    double seconds = 0;
+    double pictureSeconds = 0;
+};
+
+// The yardstick: each header read, each row's pictures loaded and each profile file loaded
+// once, nothing else.
+Direct direct(const std::vector<std::string>& names) {
     const auto start = std::chrono::steady_clock::now();
+    Direct took;
     int total = 0;
     for (const std::string& name : names) {
         LevelSettings settings;
         readLevelSettingsFromDataFile(settings, name, gameData);
         total += settings.index;
+        const auto pictures = std::chrono::steady_clock::now();
+        rowPictures(settings);
+        took.pictureSeconds += seconds(pictures);
     }
     const std::string pattern = profilesFolder + "*";
     for_each_file_ex(pattern.c_str(), 0, 0, bestOfFile, &total);
     std::printf("%s", total == -1 ? " " : "");
-    return seconds(start);
+    took.seconds = seconds(start);
+    return took;
 }
 
 double refresh() {
@@ -113,20 +141,26 @@ int main(int argc, char** argv) {
 
     std::vector<double> refreshTimes;
     std::vector<double> directTimes;
+    std::vector<double> pictureTimes;
+    const auto directly = [&] {
+        const Direct took = direct(names);
+        directTimes.push_back(took.seconds);
+        pictureTimes.push_back(took.pictureSeconds);
+    };
     for (int repetition = 0; repetition < repetitions; ++repetition) {
         // Turn about, so a machine that speeds up or slows down weighs on both alike.
         if (repetition % 2 == 0) {
             refreshTimes.push_back(refresh());
-            directTimes.push_back(direct(names));
+            directly();
         } else {
-            directTimes.push_back(direct(names));
+            directly();
             refreshTimes.push_back(refresh());
         }
     }
     std::filesystem::remove_all(folder);
-    std::printf("%zu levels, 100 profiles: level list refresh: %.2f ms, direct reading: %.2f ms, "
-                "ratio %.2fx (aim <= 1.2x)\n",
+    std::printf("%zu levels, 100 profiles: level list refresh: %.2f ms, direct reading and row "
+                "pictures: %.2f ms (pictures %.2f ms), ratio %.2fx (aim <= 1.2x)\n",
                 names.size(), median(refreshTimes) * 1000, median(directTimes) * 1000,
-                median(pairRatios(refreshTimes, directTimes)));
+                median(pictureTimes) * 1000, median(pairRatios(refreshTimes, directTimes)));
     return 0;
 }

@@ -98,7 +98,8 @@ function(quorbel_add_data_tests)
                 -D GENERATOR=${CMAKE_GENERATOR} -D PASSWORD=${QUORBEL_DATAFILE_PASSWORD}
                 -D DATAFILE=${QUORBEL_DATAFILE} -D WORK=${CMAKE_BINARY_DIR}/data/second-build
                 -P ${PROJECT_SOURCE_DIR}/cmake/check_reproducible.cmake)
-    set_tests_properties(data.tools data.appended data.reproducible PROPERTIES LABELS data)
+    set_tests_properties(data.tools data.appended data.reproducible PROPERTIES LABELS data
+                         TIMEOUT 300)
     set_tests_properties(data.reproducible PROPERTIES TIMEOUT 600)
 endfunction()
 

@@ -204,6 +204,12 @@ void runLoadingScreen() {
     LoadingFade fade(frameClock.elapsedMilliseconds());
     DataLoading loading;
     for (bool done = false; !done;) {
+        // A signal or the close button ends the start here, before any more loading: the
+        // loader still finishes before its queue goes.
+        if (quitRequested()) {
+            gameLog << "Quitting from X close button click\n";
+            return;
+        }
         const std::uint32_t frameStart = frameClock.elapsedMilliseconds();
         done = loading.step();
         const float t = fade.value(frameClock.elapsedMilliseconds());
@@ -214,12 +220,6 @@ void runLoadingScreen() {
         drawSprite(&discPicture, 256, 176, Color(1.0f, 1.0f, 1.0f - t / 7.0f, 1.0f));
         drawSprite(&wordPicture, 192, 298, Color(1.0f, 1.0f, 1.0f, t));
         presentFrame();
-        // A signal or the close button ends the start here; the loader still finishes
-        // before its queue goes.
-        if (!done && quitRequested()) {
-            gameLog << "Quitting from X close button click\n";
-            return;
-        }
         // A frame drawn sooner shows nothing new and takes the processor from the loader.
         const std::uint32_t spent = frameClock.elapsedMilliseconds() - frameStart;
         if (!done && spent < loadingFrameMillis)

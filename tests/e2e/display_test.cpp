@@ -19,12 +19,16 @@ TEST(DisplayTest, WithoutADisplayTheTerminalSaysWhichOneFailedAndNoSettingsAreWr
     // Nothing listens on display 999: the X server refuses.
     const Case cases[] = {{"", "No display: $DISPLAY is not set."},
                           {":999", "Unable to open the X display \":999\"."}};
+    const std::filesystem::path testFolder = std::filesystem::current_path();
     for (const Case& test : cases) {
         SCOPED_TRACE(test.display);
         TempFolder home;
+        // A start that never read the settings has no path for them but the current folder's.
+        std::filesystem::current_path(home.path());
         GameProcess game(QUORBEL_BINARY, {}, {{"APPDATA", home.path()}, {"DISPLAY", test.display}},
                          home / "stderr.txt");
         EXPECT_EQ(game.waitForExit(60s), std::optional<int>(1));
+        std::filesystem::current_path(testFolder);
         const auto terminal = logLines(home / "stderr.txt");
         const auto at = std::find(terminal.begin(), terminal.end(), "Unable to init Allegro.");
         ASSERT_NE(at, terminal.end()) << readFile(home / "stderr.txt");
@@ -32,7 +36,11 @@ TEST(DisplayTest, WithoutADisplayTheTerminalSaysWhichOneFailedAndNoSettingsAreWr
         EXPECT_EQ(at[1], test.line);
         EXPECT_EQ(std::count(terminal.begin(), terminal.end(), "Unable to init Allegro."), 1)
             << "said once";
-        EXPECT_FALSE(std::filesystem::exists(home / "Quorbel/settings.txt"));
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(home.path()))
+            left.push_back(entry.path().filename());
+        EXPECT_EQ(left, std::vector<std::string>{"stderr.txt"})
+            << "nothing written but the terminal";
     }
 }
 

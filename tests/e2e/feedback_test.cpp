@@ -3,9 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+
 #include <filesystem>
+#include <fstream>
 #include <regex>
-#include <thread>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -39,10 +46,29 @@ protected:
     const std::string capture = folder / "capture";
 };
 
+// The programs among this process's children other than X servers, each waited for: once this
+// process is their subreaper, what the game started and left behind, running or ended.
+std::vector<std::string> programsLeftBehind() {
+    std::vector<std::string> left;
+    for (const auto& thread : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream children(thread.path() / "children");
+        for (pid_t pid = 0; children >> pid;) {
+            std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            if (name == "Xvfb")
+                continue;
+            left.push_back(name);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    return left;
+}
+
 TEST_F(FeedbackAtExitTest, NothingIsStartedWhileFeedbackIsDisabled) {
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     playAndQuit();
-    // A program started at exit would have written its capture by now.
-    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(programsLeftBehind(), std::vector<std::string>{});
     EXPECT_FALSE(std::filesystem::exists(capture));
     EXPECT_FALSE(std::filesystem::exists(capture + ".fds"));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <regex>
 
@@ -43,6 +44,20 @@ public:
     std::optional<int> runToItsEnd() {
         GameProcess game(QUORBEL_BINARY, {}, environment());
         return game.waitForExit(60s);
+    }
+
+    // Starts the game and kills it once its log shows the line; whether the line came.
+    bool killOnceLogged(const std::string& line) {
+        // Each frame of the loading screen waits a second for a retrace that never hurries:
+        // the set-up is still running when the kill comes.
+        auto withRetrace = environment();
+        withRetrace["QUORBEL_RETRACE_MS"] = "1000";
+        GameProcess game(QUORBEL_BINARY, {}, withRetrace);
+        const bool logged = waitForFileText(folder() + "log.txt", line, 60s);
+        game.signal(SIGKILL);
+        EXPECT_EQ(game.waitForExit(60s), std::nullopt);
+        EXPECT_EQ(game.endingSignal(), SIGKILL);
+        return logged;
     }
 
     std::vector<std::string> log(const std::string& name) const {
@@ -121,6 +136,16 @@ TEST(SettingsFileTest, TheStartUpGuardIsKeptAfterACrashedStart) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "debugFlag3=1"), lines.end());
     const auto log = crashed.log("log.txt");
     EXPECT_NE(std::find(log.begin(), log.end(), "Loaded settings. 0, 0, 1"), log.end());
+}
+
+TEST(SettingsFileTest, AStartKilledWhileSettingUpTheScreenLeavesTheGuardSet) {
+    Machine machine("fullscreen=0\nmusicVolume=0.5\n");
+    ASSERT_TRUE(machine.killOnceLogged("Trying to load OpenGL renderer."));
+    const auto lines = fileLines(machine.settingsFile());
+    for (const char* line : {"debugFlag3=1", "fullscreen=0", "musicVolume=0.5"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end())
+            << line << " in\n"
+            << readFile(machine.settingsFile());
 }
 
 TEST(SettingsFileTest, AColourDepthNoSetUpAcceptsFailsTwiceAndOnlyTheSecondIsReported) {

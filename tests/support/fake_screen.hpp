@@ -28,7 +28,7 @@ public:
     void install() {
         setScreenSeam(this);
         for (int i = 0; i < KEY_MAX; ++i)
-            key[i] = 0;
+            ::key[i] = 0;
         mouse_x = width / 2;
         mouse_y = height / 2;
         mouse_b = 0;

@@ -68,6 +68,9 @@ protected:
             textObject("gui/overlay", "Window isInstant=1 a=0.5 title=A\nProbe name=o 0 0 9 9"),
             textObject("gui/overlay2", "Window isInstant=1 title=AAA"),
             textObject("gui/bare", "Window box=off title=A\nProbe name=b 0 0 1 1"),
+            // A page that shows what the page variables it was built with hand it.
+            textObject("gui/help", "Window title=A\nProbe name=h file=loadFromFile 0 0 1 1"),
+            textObject("gui/login", "Window title=A\nProbe special=enter 0 0 1 1"),
             textObject("levels/one", "v3\nindex=1\n\n"),
             textObject("levels/two", "v3\nindex=2\n\n"),
             textObject("levelsets/two", "levels/one\nlevels/two\n"),

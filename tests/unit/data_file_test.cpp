@@ -478,6 +478,51 @@ TEST_F(DataFileTest, DecodedByTheGameDamagedFilesAreRefusedWithAWarning) {
     EXPECT_NE(warnings.str().find("\"pics/0\" in datafile"), std::string::npos) << warnings.str();
 }
 
+// A datafile of empty folders nested `depth` deep, written out level by level: a hostile file
+// a few megabytes long can nest deeper than any walk by recursion survives.
+std::string nestedFolders(int depth) {
+    const auto bigEndian = [](std::uint32_t value) {
+        return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    };
+    std::string bytes = "slh.ALL." + bigEndian(1);
+    bytes.reserve(bytes.size() + std::size_t(depth) * 16);
+    for (int level = depth - 1; level >= 0; --level) {
+        // A folder holding `level` more inside it: a count, then one folder's type and sizes.
+        const std::uint32_t content = 4 + 16 * std::uint32_t(level);
+        bytes += "FILE" + bigEndian(content) + bigEndian(content) + bigEndian(level > 0 ? 1 : 0);
+    }
+    return bytes;
+}
+
+TEST_F(DataFileTest, FoldersNestedBeyondAnyRealDepthAreRefusedNotWalked) {
+    TempFolder folder;
+    const struct {
+        int depth;
+        bool loads;
+    } cases[] = {{20, true}, {200000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        const std::string path = folder / "nested.dat";
+        writeFile(path, nestedFolders(c.depth));
+        // Loaded whole, decoded by the game, and as the file single objects come from.
+        for (const char* how : {"whole", "single"}) {
+            SCOPED_TRACE(how);
+            std::ostringstream warnings;
+            errorLog.addStream(&warnings);
+            OwnedDataFile data(path);
+            std::string missing = "x";
+            if (how == std::string("whole"))
+                EXPECT_EQ(data.load(""), c.loads);
+            else
+                EXPECT_EQ(data.get(missing), nullptr);
+            errorLog.removeStream(&warnings);
+            EXPECT_EQ(warnings.str().find("\" is damaged and was not read.") != std::string::npos,
+                      !c.loads)
+                << warnings.str();
+        }
+    }
+}
+
 // Where Allegro would turn a 32-bit picture into the colour depth in use, the game's reading
 // gives the same picture: the depth and every pixel.
 TEST_F(DataFileTest, DecodedPicturesTakeTheColourDepthAllegroGivesThem) {
@@ -538,9 +583,7 @@ TEST_F(DataFileTest, PicturesLaidOutAheadAreAllegrosInEitherChannelOrder) {
                    datafileFolder("more", {patternedPicture("one", 1, 1, true)})},
                   buildSettings::datafilePassword);
     const int shifts[] = {_rgb_r_shift_32, _rgb_g_shift_32, _rgb_b_shift_32, _rgb_a_shift_32};
-    const struct {
-        int r, g, b, a;
-    } orders[] = {{0, 8, 16, 24}, {16, 8, 0, 24}};
+    const struct { int r, g, b, a; } orders[] = {{0, 8, 16, 24}, {16, 8, 0, 24}};
     set_color_depth(32);
     for (const auto& order : orders) {
         _rgb_r_shift_32 = order.r;

@@ -137,6 +137,21 @@ protected:
     static std::string level(const std::string& title, const std::string& records) {
         return "v3\ntitle=" + title + "\n\n" + records;
     }
+    // Two maps on disk: "One" with a red ball, "Two" with a cyan one.
+    void writeTwoMaps() {
+        fs::create_directory("maps");
+        writeFile("maps/map1", one);
+        writeFile("maps/map2", two);
+    }
+    // The maps folder goes away after the listing; a file takes its place. And back.
+    static void blockMaps() {
+        fs::rename("maps", "kept");
+        writeFile("maps", "not a folder");
+    }
+    static void unblockMaps() {
+        fs::remove("maps");
+        fs::rename("kept", "maps");
+    }
 
     FakeClock clock;
     TempFolder folder;
@@ -147,6 +162,8 @@ protected:
     StateRunner runner;
     std::unique_ptr<Editor> editor;
     LogicResult lastResult = LogicResult::keepRunning;
+    const std::string one = level("One", record(1, RED));
+    const std::string two = level("Two", record(3, CYAN));
 };
 
 TEST(MapNamesTest, NumberedNamesSortByNumberAndTheOthersAfterThemInStringOrder) {
@@ -227,6 +244,30 @@ TEST_F(EditorTest, DefaultsFollowTheMapsPositionInTheList) {
         EXPECT_EQ(s.pitMask, 7u);
         EXPECT_EQ(log.lines(), std::vector<std::string>{"Implemented default values for map \""s +
                                                         c.title + "\"."});
+    }
+}
+
+TEST_F(EditorTest, EachPlaceInATenGivesItsOwnOpponentFruitPitsAndPace) {
+    open();
+    struct Row {
+        int aiLevel, fruit, pit, min;
+    };
+    const Row rows[10] = {{1, 8, 30, 2500},  {1, 12, 30, 2350}, {1, 15, 27, 2200},
+                          {1, 17, 25, 2050}, {2, 19, 23, 1900}, {2, 23, 19, 1750},
+                          {2, 25, 17, 1600}, {3, 27, 15, 1450}, {3, 30, 12, 1300},
+                          {3, 30, 8, 1150}};
+    for (unsigned place = 0; place < 10; ++place) {
+        SCOPED_TRACE(place);
+        const Row& row = rows[place];
+        LevelSettings& s = editor->board->settings;
+        editor->current = 70 + place;
+        LogCapture log(gameLog);
+        mapDefaults(*editor);
+        EXPECT_EQ(s.aiLevel, row.aiLevel);
+        EXPECT_EQ(s.chanceOfFruit, row.fruit);
+        EXPECT_EQ(s.chanceOfPit, row.pit);
+        EXPECT_EQ(s.reproductionTimeMin, row.min);
+        EXPECT_EQ(s.reproductionTimeMax, row.min + 1000);
     }
 }
 
@@ -325,18 +366,12 @@ TEST_F(EditorTest, NoMapIsWrittenUnlessThePlayerChangedIt) {
 }
 
 TEST_F(EditorTest, AFailedSaveStaysOnTheMapWithItsEdits) {
-    fs::create_directory("maps");
-    const std::string one = level("One", record(1, RED));
-    const std::string two = level("Two", record(3, CYAN));
-    writeFile("maps/map1", one);
-    writeFile("maps/map2", two);
+    writeTwoMaps();
     open();
     press(KEY_RIGHT);
     press(0, '2');
     clickCell(2);
-    // The folder goes away after the listing; a file takes its place.
-    fs::rename("maps", "kept");
-    writeFile("maps", "not a folder");
+    blockMaps();
     LogCapture errors(errorLog);
     press(KEY_LEFT);
     EXPECT_EQ(currentMap(), "maps/map2");
@@ -351,10 +386,33 @@ TEST_F(EditorTest, AFailedSaveStaysOnTheMapWithItsEdits) {
     for (const std::string& line : lines)
         EXPECT_EQ(line.rfind("Warning, ", 0), 0u) << line;
     EXPECT_EQ(readFile("maps"), "not a folder");
-    fs::remove("maps");
-    fs::rename("kept", "maps");
+    unblockMaps();
     EXPECT_EQ(folderEntries("maps"), (std::vector<std::string>{"map1", "map2"}));
     EXPECT_EQ(readFile("maps/map1"), one);
+    EXPECT_EQ(readFile("maps/map2"), two);
+}
+
+TEST_F(EditorTest, AFailedSaveKeepsTheEditsWhenPagingRightOntoAMapWithAFile) {
+    writeTwoMaps();
+    open();
+    press(0, '4');
+    clickCell(5);
+    blockMaps();
+    LogCapture errors(errorLog);
+    press(KEY_RIGHT);
+    EXPECT_EQ(currentMap(), "maps/map1");
+    EXPECT_EQ(editor->windowTitle, "One");
+    EXPECT_EQ(pieces(), (std::vector<std::pair<int, int>>{{1, RED}, {5, GREEN}}));
+    EXPECT_EQ(errors.lines().size(), 1u);
+
+    // Once the folder is back, the next Right writes the edits and moves on.
+    unblockMaps();
+    press(KEY_RIGHT);
+    EXPECT_EQ(currentMap(), "maps/map2");
+    EXPECT_EQ(pieces(), (std::vector<std::pair<int, int>>{{3, CYAN}}));
+    Circles saved;
+    ASSERT_TRUE(saved.loadLevelFromFile("maps/map1"));
+    EXPECT_EQ(saved.cells()[5].type, GREEN);
     EXPECT_EQ(readFile("maps/map2"), two);
 }
 

@@ -2,12 +2,15 @@
 // the blinking slots and the bobbing marker.
 #include "game/hud.hpp"
 
+#include "game/gameplay.hpp"
 #include "game/score_display.hpp"
 #include "media/bitmap.hpp"
 #include "media/data_file.hpp"
 #include "media/font.hpp"
 #include "media/render/recording/recording_renderer.hpp"
+#include "support/board_helpers.hpp"
 #include "support/fake_clock.hpp"
+#include "support/fake_screen.hpp"
 #include "support/temp_folder.hpp"
 #include "support/test_datafile.hpp"
 
@@ -75,11 +78,21 @@ protected:
         ASSERT_GT(loadDefaultFont(), 0);
     }
     void TearDown() override {
+        stopMouseHole();
+        setScreenSeam(nullptr);
         freeScorePanel();
         setCurrentRenderer(nullptr);
         clearDefaultFont();
         gameData.unloadAll();
         releaseTextureCaches();
+    }
+
+    std::vector<RecordedCall> leftSlotCalls() const {
+        std::vector<RecordedCall> found;
+        for (const RecordedCall& call : recorder.callsTo("drawSprite"))
+            if (call.picture == "left")
+                found.push_back(call);
+        return found;
     }
 
     TempFolder folder;
@@ -199,8 +212,8 @@ TEST_F(HudTest, TheRightSlotBlinksAsTimeRunsShortAndThePieShowsWhatRemains) {
         bool pie;
     };
     const Case cases[] = {
-        {0.5f, 1, 1, true},         {0.395f, 1, 0.5f, true}, {0.385f, 1, 1, true},
-        {0.195f, 0.5f, 0.5f, true}, {0.0f, 1, 1, false},
+        {0.5f, 1, 1, true},      {0.395f, 1, 0.5f, true},    {0.385f, 1, 1, true},
+        {0.215f, 1, 0.5f, true}, {0.195f, 0.5f, 0.5f, true}, {0.0f, 1, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
@@ -220,6 +233,40 @@ TEST_F(HudTest, TheRightSlotBlinksAsTimeRunsShortAndThePieShowsWhatRemains) {
         if (c.pie) {
             EXPECT_NEAR(pies[0].numbers[4], 3.14159 + 2 * 3.14159 * c.t, 1e-4);
         }
+    }
+}
+
+TEST_F(HudTest, TheLeftSlotBlinksByTheDangerOfTheBoardInPlay) {
+    FakeScreen screen;
+    screen.install();
+    Circles board;
+    placeOpenLane(board);
+    Gameplay play(&board);
+    Hud hud;
+    recorder.name(*hud.leftSlot.get_bmp(0), "left");
+    // At 0.515 of the time the blinking channels are halved, at 0.525 they are not.
+    struct Case {
+        int danger;
+        float t;
+        float g, b;
+    };
+    const Case cases[] = {{0, 0.515f, 1, 1},
+                          {1, 0.515f, 1, 0.5f},
+                          {1, 0.525f, 1, 1},
+                          {2, 0.515f, 0.5f, 0.5f},
+                          {2, 0.525f, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "danger " << c.danger << " at " << c.t);
+        board.dangerLevel = c.danger;
+        recorder.clear();
+        hud.draw(c.t, Color(1, 1, 1, 0.8f));
+        const auto left = leftSlotCalls();
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].numbers, (std::vector<double>{7, 348}));
+        EXPECT_FLOAT_EQ(left[0].colours[0].r, 1);
+        EXPECT_FLOAT_EQ(left[0].colours[0].g, c.g);
+        EXPECT_FLOAT_EQ(left[0].colours[0].b, c.b);
+        EXPECT_FLOAT_EQ(left[0].colours[0].a, 0.8f);
     }
 }
 

@@ -77,8 +77,9 @@ TEST_F(InputFieldTest, KeysAtTheEndsChangeNothingAndEditingWorksInTheMiddle) {
     typeKeys(*page, {{0, KEY_RIGHT}, {'x', KEY_X}, {127, KEY_DEL}, {8, KEY_BACKSPACE}});
     EXPECT_EQ(in.attributes["value"], "ac");
     EXPECT_EQ(in.caret, 1);
-    // Control bytes, ESC and the keypad's CR among them, never land in the text.
-    typeKeys(*page, {{27, KEY_ESC}, {13, KEY_ENTER_PAD}, {9, KEY_TAB}, {1, KEY_A}});
+    // Control bytes, ESC and the keypad's CR among them, never land in the text; nor does the
+    // delete byte from a key the field does not handle.
+    typeKeys(*page, {{27, KEY_ESC}, {13, KEY_ENTER_PAD}, {9, KEY_TAB}, {1, KEY_A}, {127, 0}});
     EXPECT_EQ(in.attributes["value"], "ac");
 }
 

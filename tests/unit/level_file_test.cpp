@@ -220,7 +220,6 @@ TEST_F(LevelFileTest, SavedLevelsLoadBackWhole) {
     place(board, {{1201, RED}, {1260, PIT}});
     const auto saved = pieces();
     ASSERT_TRUE(board.saveLevel(path));
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
     // The editor lists every "map*" file: nothing but the level may be left beside it.
     EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"map1"});
 
@@ -287,7 +286,9 @@ TEST_F(LevelFileTest, AFailedSaveKeepsWhatWasThereAndSaysSo) {
     }
     errorLog.removeStream(&errors);
     EXPECT_TRUE(std::filesystem::is_directory(folder / "map2"));
-    EXPECT_FALSE(std::filesystem::exists(folder / "map2.tmp"));
+    // No temporary of a failed save stays behind, beside the files or in the folder.
+    EXPECT_EQ(folderEntries(folder.path()), (std::vector<std::string>{"map2", "map3"}));
+    EXPECT_TRUE(folderEntries(folder / "map2").empty());
     EXPECT_NE(errors.str().find("Warning, "), std::string::npos);
     EXPECT_NE(errors.str().find("map2"), std::string::npos);
     EXPECT_NE(errors.str().find("map3"), std::string::npos);

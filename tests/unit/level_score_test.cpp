@@ -5,11 +5,14 @@
 #include "core/profile.hpp"
 #include "core/settings.hpp"
 #include "game/board.hpp"
+#include "game/gameplay.hpp"
 #include "media/bitmap.hpp"
 #include "media/data_file.hpp"
 #include "media/font.hpp"
 #include "media/render/recording/recording_renderer.hpp"
+#include "support/board_helpers.hpp"
 #include "support/fake_clock.hpp"
+#include "support/fake_screen.hpp"
 #include "support/temp_folder.hpp"
 #include "support/test_datafile.hpp"
 
@@ -32,8 +35,12 @@ protected:
         freeParticleImages();
         settings.particleEffects = true;
         currentProfile = std::make_unique<Profile>();
+        screen.install();
     }
     void TearDown() override {
+        game.reset();
+        stopMouseHole();
+        setScreenSeam(nullptr);
         currentProfile.reset();
         settings.particleEffects = true;
         setCurrentRenderer(nullptr);
@@ -42,25 +49,39 @@ protected:
         releaseTextureCaches();
     }
 
-    // The win as play scores it: `elapsed` whole seconds of a level of `time` ms.
-    static void win(LevelScore& score, int time, int elapsed, std::uint16_t id) {
-        score.addCompletionBonus();
-        score.addTimeBonus(time - elapsed * 1000);
-        if (elapsed < time / 2000)
-            score.setHalfTimeStar();
-        if (elapsed < time / 3000)
-            score.setThirdTimeStar();
-        score.finish(id);
+    // A level of `time` ms in play; its score card is the one play keeps.
+    LevelScore& level(int time, std::uint16_t id) {
+        game.reset();
+        board = std::make_unique<Circles>();
+        placeOpenLane(*board);
+        board->settings.time = time;
+        board->settings.index = id;
+        game = std::make_unique<Gameplay>(board.get());
+        return game->score;
+    }
+    // Play wins the level on its next tick, `elapsed` whole seconds after GO: the centre was
+    // hit and has fallen in.
+    void win(int elapsed) {
+        game->goDone = true;
+        game->centreWasHit = true;
+        game->elapsedSeconds = elapsed;
+        board->cells()[0].type = NO_BALL;
+        StateRunner runner;
+        EXPECT_EQ(game->logic(runner), LogicResult::keepRunning);
+        ASSERT_TRUE(game->levelComplete);
     }
     static std::vector<bool> stars(const LevelScore& score) {
         return std::vector<bool>(score.stars.begin(), score.stars.end());
     }
 
     FakeClock clock;
+    FakeScreen screen;
+    std::unique_ptr<Circles> board;
+    std::unique_ptr<Gameplay> game;
 };
 
 TEST_F(LevelScoreTest, ALevelScoresEveryPartAndLandsInTheProfile) {
-    LevelScore score;
+    LevelScore& score = level(45000, 7);
     // The shots in play order: each shot's points as its popup shows them.
     std::vector<int> points;
     points.push_back(score.addCombo(5));
@@ -71,7 +92,7 @@ TEST_F(LevelScoreTest, ALevelScoresEveryPartAndLandsInTheProfile) {
     points.push_back(45);
     points.push_back(score.addHoleBonus(false));
     score.addClearBonus();
-    win(score, 45000, 10, 7);
+    win(10);
 
     EXPECT_EQ(points, (std::vector<int>{5, 54, 3, 14, 45, 200}));
     EXPECT_EQ(score.timeBonus, 175);
@@ -97,20 +118,28 @@ TEST_F(LevelScoreTest, TimeAndComboStarsFollowTheirThresholds) {
         int timeBonus;
         std::vector<bool> stars;
     };
+    // Margins (each pop's size less three, summed) of 10 and 20 are not yet enough.
     const Case cases[] = {
         {"won at 29.9 s of 60.5 s", 60500, 29, {}, 157, {false, true, false, false, true}},
+        {"won at exactly half the time", 60000, 30, {}, 150, {false, false, false, false, true}},
+        {"won at exactly a third", 60000, 20, {}, 200, {false, true, false, false, true}},
+        {"won just within a third", 60000, 19, {}, 205, {true, true, false, false, true}},
         {"won after the time ran out", 45900, 45, {}, 4, {false, false, false, false, true}},
+        {"won long after the time ran out", 45900, 50, {}, 0, {false, false, false, false, true}},
         {"small pops", 45900, 45, {5, 4, 3}, 4, {false, false, false, false, true}},
+        {"a pop of 13", 45900, 45, {13}, 4, {false, false, false, false, true}},
         {"a pop of 14", 45900, 45, {14}, 4, {false, false, false, true, true}},
+        {"pops of 8 and 8", 45900, 45, {8, 8}, 4, {false, false, false, false, true}},
+        {"a pop of 23", 45900, 45, {23}, 4, {false, false, false, true, true}},
         {"a pop of 24", 45900, 45, {24}, 4, {false, false, true, true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LevelScore score;
+        LevelScore& score = level(c.time, 3);
         for (int n : c.pops)
             score.addCombo(n);
         score.addClearBonus();
-        win(score, c.time, c.elapsed, 3);
+        win(c.elapsed);
         EXPECT_EQ(score.timeBonus, c.timeBonus);
         EXPECT_EQ(stars(score), c.stars);
     }
@@ -138,16 +167,16 @@ TEST_F(LevelScoreTest, BonusesHolesAndTheCheeseRoundPayTheirPoints) {
 
 TEST_F(LevelScoreTest, TheBestScoreAndMostStarsStay) {
     {
-        LevelScore best;
+        LevelScore& best = level(45000, 9);
         best.addCombo(24);
         best.addClearBonus();
-        win(best, 45000, 10, 9);
+        win(10);
     }
     const LevelRecord before = currentProfile->levels[9];
     EXPECT_EQ(before.stars, 0x1F);
-    LevelScore weaker;
+    LevelScore& weaker = level(45000, 9);
     weaker.addClearBonus();
-    win(weaker, 45000, 40, 9);
+    win(40);
     EXPECT_EQ(currentProfile->levels[9].highscore, before.highscore);
     EXPECT_EQ(currentProfile->levels[9].stars, 0x1F);
     EXPECT_EQ(weaker.valueTexts[3], std::to_string(before.highscore));
@@ -156,9 +185,9 @@ TEST_F(LevelScoreTest, TheBestScoreAndMostStarsStay) {
 
 TEST_F(LevelScoreTest, WithoutAProfileTheTotalsShowZero) {
     currentProfile.reset();
-    LevelScore score;
+    LevelScore& score = level(45000, 7);
     score.addClearBonus();
-    win(score, 45000, 10, 7);
+    win(10);
     EXPECT_EQ(score.valueTexts, (std::array<std::string, 5>{"175", "0", "15", "0", "0"}));
 }
 
@@ -226,10 +255,13 @@ protected:
             n += emitter.type == type && !emitter.done ? 1 : 0;
         return n;
     }
-    void scored(LevelScore& score) {
+    // A level won with one big pop: four stars of five.
+    LevelScore& scored() {
+        LevelScore& score = level(45000, 7);
         score.addCombo(14);
         score.addClearBonus();
-        win(score, 45000, 10, 7);
+        win(10);
+        return score;
     }
 
     TempFolder folder;
@@ -237,9 +269,8 @@ protected:
 };
 
 TEST_F(ScoreScreenTest, RowsAndStarsAppearAsTheTallyRuns) {
-    LevelScore score;
+    LevelScore& score = scored();
     name(score);
-    scored(score);
     struct Step {
         int clock;
         std::vector<std::string> stars;
@@ -277,9 +308,8 @@ TEST_F(ScoreScreenTest, RowsAndStarsAppearAsTheTallyRuns) {
 }
 
 TEST_F(ScoreScreenTest, AClickMidTallyShowsEveryRowValueAndStar) {
-    LevelScore score;
+    LevelScore& score = scored();
     name(score);
-    scored(score);
     for (int tick = 0; tick < 5; ++tick)
         score.tick();
     score.draw(Color(1, 1, 1, 1));
@@ -298,9 +328,8 @@ TEST_F(ScoreScreenTest, AClickMidTallyShowsEveryRowValueAndStar) {
 }
 
 TEST_F(ScoreScreenTest, EveryRowReadsOnTheDarkPanel) {
-    LevelScore score;
+    LevelScore& score = scored();
     name(score);
-    scored(score);
     score.skipTally();
     recorder.clear();
     score.draw(Color(1, 1, 1, 1));
@@ -323,9 +352,8 @@ TEST_F(ScoreScreenTest, EachRowTrailRunsInTheGapUnderItsRowClearOfTheLettering) 
     // The game's lettering stands 18 px tall from a row's y; a trail's head spreads about 6 px
     // about its line.
     constexpr int letteringHeight = 18, spread = 6;
-    LevelScore score;
+    LevelScore& score = scored();
     name(score);
-    scored(score);
     std::set<int> trails;
     for (int clock = 0; clock <= LevelScore::tallyEnd; clock += 50) {
         score.tallyClock = clock;
@@ -355,8 +383,7 @@ TEST_F(ScoreScreenTest, EachRowTrailRunsInTheGapUnderItsRowClearOfTheLettering) 
 
 TEST_F(ScoreScreenTest, WithEffectsOffTheRowsHaveNoTrailsAndTheStarsNoSparkles) {
     settings.particleEffects = false;
-    LevelScore score;
-    scored(score);
+    LevelScore& score = scored();
     score.skipTally();
     score.draw(Color(1, 1, 1, 1));
     score.tallyClock = 300;

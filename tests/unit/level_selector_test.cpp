@@ -262,4 +262,90 @@ TEST_F(LevelListTest, DestroyingThePageLeavesNoListOrSelectionBehind) {
     EXPECT_EQ(activeListBox, nullptr);
 }
 
+// One row of the level list drawn at (20, 100), 300 wide, for level 5 of a small set.
+class LevelRowDrawingTest : public WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        std::vector<DatafileObject> objects{levelObject(5)};
+        for (const char* path :
+             {"MISC/STAR/LIT/", "MISC/STAR/DIM/", "GUI/LEVEL/ACTIVE/", "GUI/LEVEL/INACTIVE/"})
+            addPicture(objects, path, 24, 24);
+        useData(objects);
+        lit = Animation("MISC/STAR/LIT/", gameData, true);
+        dim = Animation("MISC/STAR/DIM/", gameData, true);
+    }
+    void TearDown() override {
+        row.reset();
+        lit = Animation();
+        dim = Animation();
+        WidgetTest::TearDown();
+    }
+    void draw() {
+        row = std::make_unique<Level>(nullptr, &bests, "lv_5", true);
+        // The row's stars share their textures with these.
+        recorder.name(*lit.get_bmp(0), "lit");
+        recorder.name(*dim.get_bmp(0), "dim");
+        recorder.clear();
+        row->draw(0, 0, 20, 100, 300, 75, Color(1, 1, 1, 1));
+    }
+
+    std::vector<LocalBest> bests;
+    std::unique_ptr<Level> row;
+    Animation lit;
+    Animation dim;
+};
+
+TEST_F(LevelRowDrawingTest, StarsShowWhatWasWonAndAVeilCoversALockedLevel) {
+    struct Case {
+        const char* what;
+        bool signedIn;
+        std::vector<int> won;
+        int stars;
+        bool veiled;
+    };
+    const Case cases[] = {
+        {"nobody signed in", false, {}, 0, true},
+        {"locked", true, {2}, 0, true},
+        {"open", true, {4}, 0, false},
+        {"won with one star", true, {4, 5}, 1, false},
+        {"won with three stars", true, {4, 5}, 3, false},
+        {"won with every star", true, {4, 5}, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setCurrentProfile(nullptr);
+        if (c.signedIn) {
+            auto profile = std::make_unique<Profile>();
+            for (int id : c.won)
+                (void)profile->setHighscore(std::uint16_t(id), 100);
+            if (c.stars > 0)
+                profile->setStars(c.stars, 5);
+            setCurrentProfile(std::move(profile));
+        }
+        draw();
+        // The stars fill from the right edge leftward, a little faded.
+        std::vector<std::vector<double>> expected;
+        for (int i = 0; i < c.stars; ++i)
+            expected.push_back({272.0 - 25 * i, 134});
+        std::vector<std::vector<double>> stars;
+        for (const RecordedCall& call : callsOf("drawSprite")) {
+            EXPECT_NE(call.picture, "dim");
+            if (call.picture != "lit")
+                continue;
+            stars.push_back(call.numbers);
+            EXPECT_FLOAT_EQ(call.colours[0].a, 0.6f);
+        }
+        EXPECT_EQ(stars, expected);
+        std::vector<std::vector<double>> veils;
+        for (const RecordedCall& call : callsOf("drawGradientRect"))
+            if (call.colours[0].a == 0.25f)
+                veils.push_back(call.numbers);
+        std::vector<std::vector<double>> veil;
+        if (c.veiled)
+            veil.push_back({20, 100, 293, 97});
+        EXPECT_EQ(veils, veil);
+    }
+}
+
 } // namespace

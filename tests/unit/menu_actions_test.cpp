@@ -229,6 +229,31 @@ TEST_F(MenuActionsTest, PreviousCountsPagesAndGoesBack) {
     }
 }
 
+TEST_F(MenuActionsTest, PreviousSlidesThePageBackwardUnlessToldOtherwise) {
+    struct Case {
+        const char* action;
+        std::map<std::string, std::string> source;
+        int direction;
+    };
+    const std::vector<Case> cases = {
+        {"previous", {}, SLIDE_FROM_BELOW},
+        {"previous", {{"dir", "backwards"}}, SLIDE_FROM_ABOVE},
+        {"previous", {{"dir", "forwards"}}, SLIDE_FROM_BELOW},
+        {"restart", {}, SLIDE_FROM_ABOVE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action + (c.source.empty() ? std::string() : " dir=" + c.source.at("dir")));
+        GuiManager& m = startReal();
+        for (const char* name : {"gui/second", "gui/small"})
+            m.pages.push_back(page(name));
+        m.slideDirection = 0;
+        Widget* back = add({});
+        back->attributes.insert(c.source.begin(), c.source.end());
+        run(c.action, back);
+        EXPECT_EQ(m.slideDirection, c.direction);
+    }
+}
+
 TEST_F(MenuActionsTest, RestartOnTwoPagesQuitsAndLoadShowsTheNamedPage) {
     GuiManager& m = startReal();
     m.pages.push_back(page("gui/second"));
@@ -390,6 +415,38 @@ TEST_F(MenuActionsTest, QuickHelpLeavesTheLevelForThePageAfter) {
     EXPECT_FALSE(m.startGame);
 }
 
+TEST_F(MenuActionsTest, QuickHelpHandsItsPageWhetherTheLevelComesFromAFile) {
+    struct Case {
+        const char* what;
+        bool fromFile;
+        const char* earlier;
+        const char* shown;
+    };
+    // A variable the page is built with replaces an attribute value of its name; "loadFromFile"
+    // is only ever looked at for being there.
+    const Case cases[] = {
+        {"a level of the datafile after one from a file", false, "", "loadFromFile"},
+        {"a level from a file", true, nullptr, ""},
+        {"a level from a file after another", true, "x", "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (void)setCurrentProfile(std::make_unique<Profile>());
+        GuiManager& m = startReal();
+        if (c.earlier)
+            m.variables["loadFromFile"] = c.earlier;
+        Widget* help =
+            add({{"level", "levels/1"}, {"helpAction", "load"}, {"guiname", "gui/help"}});
+        if (c.fromFile)
+            help->attributes["fromFile"];
+        run("displayHelpAndPlay", help);
+        ASSERT_EQ(m.pages.back()->name, "gui/help");
+        Widget* shown = m.pages.back()->findWidget("name", "h");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->attributes["file"], c.shown);
+    }
+}
+
 TEST_F(MenuActionsTest, PlayV2TakesTheLevelFromThePageVariables) {
     GuiManager& m = startReal();
     writeFile(folder / "one.txt", "1\nindex=1\n\n");
@@ -441,6 +498,19 @@ TEST_F(MenuActionsTest, ThePassKeepsItsPageUntilThePageGoes) {
     ASSERT_EQ(n.pages.size(), 1u);
     EXPECT_EQ(n.pages.back()->name, "gui/small");
     EXPECT_TRUE(n.quitting);
+}
+
+TEST_F(MenuActionsTest, LoginLoadTellsTheEnterWidgetWhichPageFollowsTheSignIn) {
+    lockedWith("secret1");
+    GuiManager& m = startReal();
+    Widget* login = add({{"loginPage", "gui/login"}, {"guiname", "gui/second"}});
+    LogCapture log(gameLog);
+    run("loginLoad", login);
+    EXPECT_TRUE(log.lines().empty()) << log.raw();
+    ASSERT_EQ(m.pages.back()->name, "gui/login");
+    Widget* enter = m.pages.back()->findWidget("special", "enter");
+    ASSERT_NE(enter, nullptr);
+    EXPECT_EQ(enter->attributes["guiname"], "gui/second");
 }
 
 } // namespace

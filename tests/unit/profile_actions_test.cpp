@@ -132,6 +132,7 @@ TEST_F(ProfileActionsTest, NamesAreCheckedBeforeAnyFileIsWritten) {
         EXPECT_EQ(currentProfile != nullptr, !c.files.empty());
         if (!currentProfile)
             continue;
+        ASSERT_FALSE(c.files.empty()) << "a profile made for a refused name";
         EXPECT_EQ(currentProfile->name, c.name);
         EXPECT_EQ(currentProfile->path, profiles / c.files.front());
         ASSERT_NE(selectedProfileElement, nullptr);

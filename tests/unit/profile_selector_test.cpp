@@ -1,5 +1,6 @@
 #include "widgets/profile_selector.hpp"
 
+#include "media/animation.hpp"
 #include "support/log_capture.hpp"
 #include "support/widget_fixture.hpp"
 #include "widgets/button.hpp"
@@ -230,6 +231,96 @@ TEST_F(ProfileListTest, ThePageGoesWithASelectedEntryAndTheProfileStays) {
     EXPECT_EQ(currentProfile->name, "ann");
     widgets::ProfileSelector::reload();
     widgets::ProfileSelector::deselectProfile();
+}
+
+// One row of the profile list drawn at (20, 100), 300 wide, in a font of 8-pixel digits and
+// letters.
+class ProfileRowDrawingTest : public WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        std::vector<DatafileObject> objects;
+        for (const char* path : {"MISC/STAR/LIT/", "GUI/PROFILE/ACTIVE/", "GUI/PROFILE/INACTIVE/",
+                                 "GUI/PROFILE/LOCKED/"})
+            addPicture(objects, path, 24, 24);
+        std::vector<DatafileObject> glyphs;
+        for (char c : std::string("0123456789abcdefghijklmnopqrstuvwxyz"))
+            glyphs.push_back(pictureObject(std::to_string(int(c)), 8, 16, 255, 255, 255));
+        objects.push_back(fontFolder(glyphs));
+        useAsGameData(data / "rows.dat", objects);
+        packfile_password(buildSettings::datafilePassword);
+        ASSERT_TRUE(gameData.load());
+        loadDefaultFont();
+    }
+
+    // Glyphs drawn on the row's lower line, where the star total and the score go.
+    std::vector<RecordedCall> lowerLine() const {
+        std::vector<RecordedCall> glyphs;
+        for (const RecordedCall& call : callsOf("drawSprite"))
+            if (call.picture == "picture" && call.numbers[1] == 151)
+                glyphs.push_back(call);
+        return glyphs;
+    }
+};
+
+TEST_F(ProfileRowDrawingTest, TheLockStarTotalAndScoreSitInTheirPlaces) {
+    struct Case {
+        const char* what;
+        bool password;
+        std::vector<std::pair<int, int>> starsAndScores;
+        std::string stars, score;
+    };
+    const Case cases[] = {
+        {"a new player", false, {}, "0", "0"},
+        {"a locked player", true, {}, "0", "0"},
+        {"a player with points", false, {{3, 1200}, {5, 34}}, "8", "1234"},
+        {"a locked player with points", true, {{5, 99999}, {5, 99999}, {4, 2}}, "14", "200000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto profile = std::make_unique<Profile>();
+        profile->name = "ann";
+        if (c.password) {
+            ASSERT_TRUE(profile->setPassword("secret"));
+        }
+        std::uint16_t id = 1;
+        for (const auto& [stars, score] : c.starsAndScores) {
+            (void)profile->setHighscore(id, score);
+            profile->setStars(stars, id);
+            ++id;
+        }
+        ProfileElement row(nullptr, std::move(profile));
+        // The row's pictures share their textures with these.
+        Animation star("MISC/STAR/LIT/", gameData, true);
+        Animation lock("GUI/PROFILE/LOCKED/", gameData, true);
+        recorder.name(*star.get_bmp(0), "star");
+        recorder.name(*lock.get_bmp(0), "lock");
+        recorder.clear();
+        row.draw(0, 0, 20, 100, 300, 89, Color(1, 1, 1, 1));
+
+        const auto stars = picturesNamed("star");
+        ASSERT_EQ(stars.size(), 1u);
+        EXPECT_EQ(stars[0].numbers, (std::vector<double>{29, 148}));
+        const auto locks = picturesNamed("lock");
+        EXPECT_EQ(locks.size(), c.password ? 1u : 0u);
+        if (!locks.empty()) {
+            EXPECT_EQ(locks[0].numbers, (std::vector<double>{270, 108}));
+        }
+        // The star total starts after the star; the score ends 17 pixels short of the right.
+        const auto glyphs = lowerLine();
+        ASSERT_EQ(glyphs.size(), c.stars.size() + c.score.size());
+        for (std::size_t i = 0; i < c.stars.size(); ++i) {
+            EXPECT_EQ(glyphs[i].numbers[0], 60 + 8 * double(i));
+            EXPECT_FLOAT_EQ(glyphs[i].colours[0].b, 0.8f);
+            EXPECT_FLOAT_EQ(glyphs[i].colours[0].r, 1.0f);
+        }
+        for (std::size_t i = 0; i < c.score.size(); ++i) {
+            const RecordedCall& glyph = glyphs[c.stars.size() + i];
+            EXPECT_EQ(glyph.numbers[0], 303 - 8 * double(c.score.size() - i));
+            EXPECT_FLOAT_EQ(glyph.colours[0].r, 0.8f);
+            EXPECT_FLOAT_EQ(glyph.colours[0].b, 1.0f);
+        }
+    }
 }
 
 } // namespace

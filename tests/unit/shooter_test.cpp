@@ -130,6 +130,26 @@ TEST_F(ShooterTest, ASwapWaitsForTheShotAndTheReload) {
     EXPECT_TRUE(shooter.swapBalls(false)) << "11 updates after the shot's own";
 }
 
+TEST_F(ShooterTest, TheNextShotWaitsForTheReload) {
+    place(board, {{1, BLUE}});
+    fire(0.5f);
+    ASSERT_TRUE(shooter.flying);
+    // Straight up into a lone blue ball: a group of two ends the shot where it lands.
+    for (int i = 0; i < 30 && shooter.flying; ++i)
+        tick();
+    ASSERT_FALSE(shooter.flying);
+    // Past the swap that loads the next ball.
+    clock.advance(151);
+    for (int i = 1; i < 10; ++i) {
+        tick();
+        fire(0.5f);
+        ASSERT_FALSE(shooter.flying) << "update " << i << " after the shot";
+    }
+    tick();
+    fire(0.5f);
+    EXPECT_TRUE(shooter.flying) << "10 updates after the shot's own";
+}
+
 TEST_F(ShooterTest, ALandedMouseIsHitOnceAndTheBallFliesOn) {
     struct Case {
         const char* mouse;

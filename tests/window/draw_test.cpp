@@ -368,10 +368,11 @@ TEST_P(DrawTest, ClippingAndTheDrawOffset) {
     clearClipRect();
 }
 
-TEST_P(DrawTest, TheClipRectangleHoldsForEveryPrimitive) {
-    // The software renderer has no clip rectangle (see ClippingAndTheDrawOffset).
-    if (!textured())
-        return;
+// The renderers that keep a clip rectangle: the software renderer has none (see
+// ClippingAndTheDrawOffset).
+class ClipRectangleTest : public DrawTest {};
+
+TEST_P(ClipRectangleTest, HoldsForEveryPrimitive) {
     Bitmap* bmp = solid(16, 16, {255, 255, 255, 255});
     const Color white4(1, 1, 1, 1);
     setClipRect(0, 0, 100, 200);
@@ -388,6 +389,8 @@ TEST_P(DrawTest, TheClipRectangleHoldsForEveryPrimitive) {
         {"gradient", 103,
          [&] { drawGradientRect(92, 100, 16, 8, white4, white4, white4, white4); }},
         {"line", 115, [&] { drawLine(92, 115, 108, 115, 3, white4, white4); }},
+        // A tenth of a turn: no longer a box along the rows.
+        {"turned", 136, [&] { drawRotated(bmp, 92, 128, 1.0f, 1.0f, 0.1f, plain); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -449,6 +452,9 @@ TEST_P(DrawTest, ScreenshotsAre32BitPictures) {
 
 INSTANTIATE_TEST_SUITE_P(Renderers, DrawTest,
                          ::testing::Values(DRIVER_OPENGL, DRIVER_SOFTWARE, DRIVER_DIRECT3D),
+                         [](const auto& info) { return std::string(rendererName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Renderers, ClipRectangleTest,
+                         ::testing::Values(DRIVER_OPENGL, DRIVER_DIRECT3D),
                          [](const auto& info) { return std::string(rendererName(info.param)); });
 
 } // namespace

@@ -76,8 +76,9 @@ TEST_P(LoadingScreenTest, ThePlatformObjectComesUpWithTheDataFontAndSounds) {
     }
 }
 
-// A signal or the close button during loading ends the loading screen at its next frame, not
-// only once the menus run; the loader is through before the platform object is.
+// A signal or the close button during loading ends the loading screen before its next pass,
+// whatever the loader has done by then, not only once the menus run; the loader is through
+// before the platform object is.
 TEST_P(LoadingScreenTest, AQuitRequestEndsTheLoadingBeforeTheFont) {
     useAsGameData(folder / "data.dat", {fontFolder({pictureObject("65", 8, 16, 255, 255, 255),
                                                     pictureObject("66", 8, 16, 255, 255, 255),
@@ -89,7 +90,7 @@ TEST_P(LoadingScreenTest, AQuitRequestEndsTheLoadingBeforeTheFont) {
     closeButtonPressed = false;
 
     EXPECT_TRUE(log.has("Quitting from X close button click")) << log.raw();
-    EXPECT_LE(defaultFont()->glyphCount(), 1) << "at most the one glyph of the last pass";
+    EXPECT_EQ(defaultFont()->glyphCount(), 0) << "the quit came before the first pass";
     EXPECT_EQ(soundEffects.count("test::one"), 1u) << "the loader ran to its end";
     EXPECT_EQ(gameData.fileName(), bgDataFilePath());
 }
