@@ -2,7 +2,6 @@
 // the blinking slots and the bobbing marker.
 #include "game/hud.hpp"
 
-#include "game/gameplay.hpp"
 #include "game/score_display.hpp"
 #include "media/bitmap.hpp"
 #include "media/data_file.hpp"
@@ -241,7 +240,7 @@ TEST_F(HudTest, TheLeftSlotBlinksByTheDangerOfTheBoardInPlay) {
     screen.install();
     Circles board;
     placeOpenLane(board);
-    Gameplay play(&board);
+    boardInPlay = &board;
     Hud hud;
     recorder.name(*hud.leftSlot.get_bmp(0), "left");
     // At 0.515 of the time the blinking channels are halved, at 0.525 they are not.
@@ -268,6 +267,7 @@ TEST_F(HudTest, TheLeftSlotBlinksByTheDangerOfTheBoardInPlay) {
         EXPECT_FLOAT_EQ(left[0].colours[0].b, c.b);
         EXPECT_FLOAT_EQ(left[0].colours[0].a, 0.8f);
     }
+    boardInPlay = nullptr;
 }
 
 TEST_F(HudTest, TheMarkerSwingsAcrossItsCorners) {

@@ -5,7 +5,7 @@
 #include "core/profile.hpp"
 #include "core/settings.hpp"
 #include "game/board.hpp"
-#include "game/gameplay.hpp"
+#include "screens/gameplay.hpp"
 #include "media/bitmap.hpp"
 #include "media/data_file.hpp"
 #include "media/font.hpp"
