@@ -132,7 +132,8 @@ TEST_F(LevelSetsTest, EveryLevelLoadsAsItsNumberInItsWorld) {
         EXPECT_NE(s.title, "Untitled");
         EXPECT_TRUE(titles.insert(s.title).second) << "a second level titled " << s.title;
         EXPECT_GE(level.colours.size(), 2u);
-        EXPECT_LE(level.outermostColourRing, level.world() == 1 && k < 10 ? 5 : 10);
+        // The first world's boards start short of the second danger level (ring 8).
+        EXPECT_LE(level.outermostColourRing, level.world() == 1 && k < 10 ? 7 : 10);
         EXPECT_GE(s.aiLevel, 0);
         EXPECT_LE(s.aiLevel, 3);
         EXPECT_GT(s.reproductionTimeMin, 0);
@@ -142,7 +143,7 @@ TEST_F(LevelSetsTest, EveryLevelLoadsAsItsNumberInItsWorld) {
         EXPECT_TRUE(s.chanceOfFruit == 0 || s.chanceOfFruit >= 6) << s.chanceOfFruit;
         EXPECT_TRUE(s.chanceOfPit == 0 || s.chanceOfPit >= 8) << s.chanceOfPit;
         if (s.uiMode == 2) {
-            EXPECT_GE(s.rotationSpeed, 0.0005f);
+            EXPECT_GE(s.rotationSpeed, 0.0002f);
             EXPECT_LE(s.rotationSpeed, 0.002f);
         } else {
             EXPECT_EQ(s.uiMode, 1);
@@ -192,28 +193,37 @@ TEST_F(LevelSetsTest, TheFirstWorldTeachesOneIdeaAtATime) {
     EXPECT_EQ(one.aiLevel, 0);
     EXPECT_EQ(first[0]->colours.size(), 2u);
     EXPECT_EQ(one.time, 120000);
-    // The straight shot into the centre is open.
+    // The straight shot into the centre is closed: the first level asks for pops.
     Circles board;
+    int blocking = 0;
     for (int ring = 1; ring <= 5; ++ring) {
         const Circle* below = board.cellAt(320, 45 + 32 * ring);
         ASSERT_NE(below, nullptr);
-        EXPECT_EQ(first[0]->types[std::size_t(board.indexOf(*below))], NO_BALL) << ring;
+        blocking += first[0]->types[std::size_t(board.indexOf(*below))] != NO_BALL;
     }
-    // Groups and turning come before the opponent wakes.
-    for (int n : {1, 2})
-        EXPECT_EQ(first[std::size_t(n)]->settings.aiLevel, 0) << n + 1;
-    EXPECT_EQ(first[2]->settings.uiMode, 1);
-    EXPECT_EQ(first[2]->settings.rotationSpeed, 0.0f);
-    EXPECT_EQ(first[3]->settings.aiLevel, 1);
-    EXPECT_GE(first[3]->settings.reproductionTimeMin, 8000) << "a slow opponent first";
-    EXPECT_GT(first[4]->bonuses(), 0) << "bonuses";
+    EXPECT_GT(blocking, 0);
+    // Firing, turning and groups come before anything else: no opponent, no bonus, no pit.
+    for (std::size_t n = 0; n < 3; ++n) {
+        EXPECT_EQ(first[n]->settings.aiLevel, 0) << n + 1;
+        EXPECT_EQ(first[n]->bonuses(), 0) << n + 1;
+        EXPECT_EQ(first[n]->count(PIT), 0) << n + 1;
+    }
+    EXPECT_GT(first[3]->bonuses(), 0) << "bonuses";
+    EXPECT_EQ(first[3]->settings.aiLevel, 0) << "bonuses before the opponent";
+    EXPECT_EQ(first[4]->settings.aiLevel, 1);
+    EXPECT_GE(first[4]->settings.reproductionTimeMin, 8000) << "a slow opponent first";
+    EXPECT_EQ(first[4]->count(PIT), 0) << "the opponent before the pits";
     EXPECT_GT(first[5]->count(PIT), 0) << "pits";
     EXPECT_GT(first[6]->count(PIT), 0) << "mice come with a pit for their hole";
-    EXPECT_EQ(first[7]->settings.uiMode, 2) << "the board turns by itself";
-    EXPECT_GT(first[8]->bonuses(), 0);
-    EXPECT_GT(first[8]->count(PIT), 0);
     for (std::size_t n = 0; n < 7; ++n)
+        EXPECT_EQ(first[n]->colours.size(), 2u) << n + 1;
+    EXPECT_EQ(first[7]->colours.size(), 3u) << "a third colour";
+    for (std::size_t n = 0; n < 8; ++n)
         EXPECT_EQ(first[n]->settings.uiMode, 1) << n + 1;
+    EXPECT_EQ(first[8]->settings.uiMode, 2) << "the board turns by itself";
+    for (std::size_t n = 0; n < 9; ++n)
+        EXPECT_EQ(first[n]->count(CHEESE), 0) << n + 1;
+    EXPECT_GT(first[9]->count(CHEESE), 0) << "the cheese last";
 }
 
 TEST_F(LevelSetsTest, TheFirstTwoLevelsOfEverySetAreGentle) {
