@@ -12,6 +12,7 @@
 #include "media/font.hpp"
 #include "media/render/recording/recording_renderer.hpp"
 #include "media/render/renderer.hpp"
+#include "platform/files.hpp"
 #include "support/scripted_input.hpp"
 #include "support/test_datafile.hpp"
 #include "widgets/elements.hpp"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,6 +57,26 @@ void writeMenuData(const std::string& path) {
     writeDatafile(path, objects, buildSettings::datafilePassword);
 }
 
+// The profile lists and high scores read every file of the profiles folder for each page
+// that shows them: one player's records and one file that is no profile, in a folder of
+// their own.
+void writeProfiles() {
+    profilesFolder = scratchFolder() + "profiles/";
+    if (!platform::createFolders(profilesFolder))
+        std::abort();
+    Profile player;
+    player.setDefaults();
+    player.name = "Ann";
+    player.setStars(3, 1);
+    player.setHighscore(1, 1200);
+    player.setHighscore(2, 300);
+    const std::optional<std::string> path = profileFilePath(player.name);
+    if (!path || !player.save(*path))
+        std::abort();
+    const std::uint8_t foreign[] = "no profile";
+    writeBytes(profilesFolder + "Bob", foreign, sizeof foreign - 1);
+}
+
 struct Setting {
     ScriptedInput input;
     RecordingRenderer recorder;
@@ -67,7 +89,7 @@ Setting& setUpOnce() {
         auto* made = new Setting;
         setScreenSeam(&made->input);
         setCurrentRenderer(&made->recorder);
-        profilesFolder = scratchFolder();
+        writeProfiles();
         const std::string data = scratchFolder() + "menu.dat";
         writeMenuData(data);
         gameData.setFileName(data);

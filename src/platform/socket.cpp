@@ -28,6 +28,7 @@ unsigned references = 0;
 bool systemResolve(const std::string& hostName, std::string& addressOut);
 // Read by each lookup's own thread.
 std::atomic<HostResolver> hostResolver{systemResolve};
+std::atomic<HostConnector> hostConnector{nullptr};
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -161,6 +162,8 @@ void Socket::release() {
 }
 
 bool Socket::connectToHost(const std::string& hostName, std::uint16_t port, int timeoutMs) {
+    if (const HostConnector connector = hostConnector.load())
+        return handle >= 0 && connector(handle, hostName, port);
     // A name server that does not answer costs the same wait as a peer that does not.
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
     std::string address;
@@ -360,6 +363,10 @@ bool resolveHost(const std::string& hostName, std::string& addressOut) {
 
 HostResolver setHostResolver(HostResolver resolver) {
     return hostResolver.exchange(resolver ? resolver : systemResolve);
+}
+
+HostConnector setHostConnector(HostConnector connector) {
+    return hostConnector.exchange(connector);
 }
 
 bool hostNameOf(const std::string& address, std::string& nameOut) {

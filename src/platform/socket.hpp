@@ -94,6 +94,13 @@ using HostResolver = bool (*)(const std::string& hostName, std::string& addressO
 // Puts `resolver` in place of the system's lookup (null: the system's again); returns the one
 // in place before.
 HostResolver setHostResolver(HostResolver resolver);
+// What connectToHost does with a socket's descriptor: resolve the name and connect, unless a
+// test put a scripted peer in place (one that puts its own connected descriptor there, so the
+// socket reads and writes it as it would a server's).
+using HostConnector = bool (*)(int descriptor, const std::string& hostName, std::uint16_t port);
+// Puts `connector` in place of resolving and connecting (null: those again); returns the one in
+// place before.
+HostConnector setHostConnector(HostConnector connector);
 bool hostNameOf(const std::string& address, std::string& nameOut);
 bool localHostName(std::string& nameOut);
 int lastError();
