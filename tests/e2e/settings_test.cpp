@@ -148,26 +148,27 @@ TEST(SettingsFileTest, AStartKilledWhileSettingUpTheScreenLeavesTheGuardSet) {
             << readFile(machine.settingsFile());
 }
 
-TEST(SettingsFileTest, AColourDepthNoSetUpAcceptsFailsTwiceAndOnlyTheSecondIsReported) {
-    // The software renderer takes the depth as it is; OpenGL always asks for 32 bits.
+// A depth no renderer can set up no longer fails the start: it is put back to the default
+// before the screen is set up, said once, and saved.
+TEST(SettingsFileTest, AColourDepthNoRendererCanUseIsPutBackAndTheGameStarts) {
     Machine machine("debugFlag1=1\ncolorDepth=13\n");
-    EXPECT_EQ(machine.runToItsEnd(), std::optional<int>(1));
-
-    std::vector<std::string> startsAndEnds;
-    for (const std::string& line : machine.log("log.txt"))
-        if (line == "Quorbel starting." || line == "Quorbel shutdown.")
-            startsAndEnds.push_back(line);
-    EXPECT_EQ(startsAndEnds, (std::vector<std::string>{"Quorbel starting.", "Quorbel shutdown.",
-                                                       "Quorbel starting.", "Quorbel shutdown."}));
+    EXPECT_EQ(machine.playAndClose(), std::optional<int>(0));
 
     const std::vector<std::string> errors = machine.log("errors.txt");
-    const auto failures = std::count_if(errors.begin(), errors.end(), [](const std::string& line) {
-        return line.rfind("Unable to ", 0) == 0;
-    });
-    EXPECT_EQ(failures, 1) << readFile(machine.folder() + "errors.txt");
-    // The setting the player chose is not lost.
+    const auto count = [&](const std::string& start) {
+        return std::count_if(errors.begin(), errors.end(),
+                             [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+    };
+    EXPECT_EQ(count("Unable to "), 0) << readFile(machine.folder() + "errors.txt");
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const std::string& line) {
+                                return line.find("colorDepth") != std::string::npos;
+                            }),
+              1)
+        << readFile(machine.folder() + "errors.txt");
     const auto lines = fileLines(machine.settingsFile());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "colorDepth=13"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "colorDepth=32"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "colorDepth=13"), lines.end());
 }
 
 } // namespace
