@@ -122,6 +122,9 @@ int pageCount(const std::string& text) {
 Outcome goBack(Hand& hand, bool restart) {
     GuiManager& m = hand.menus;
     const int count = restart ? 2 : pageCount(attributeOf(hand.source, "prevcount"));
+    // Read before any page goes: the source may belong to a page taken off below.
+    const bool forward = restart || attributeOf(hand.source, "dir") == "backwards";
+    const bool wasOverlay = hand.pageWasOverlay();
     auto takeBelowTop = [&m]() {
         auto below = std::prev(m.pages.end(), 2);
         std::unique_ptr<Gui> page = std::move(*below);
@@ -137,8 +140,7 @@ Outcome goBack(Hand& hand, bool restart) {
     }
     if (m.pages.size() <= 1)
         m.quitting = true;
-    const bool wasOverlay = hand.pageWasOverlay();
-    if (restart || attributeOf(hand.source, "dir") == "backwards")
+    if (forward)
         m.showForward(nullptr);
     else
         m.showBackward(nullptr);
