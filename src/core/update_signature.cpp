@@ -38,7 +38,8 @@ void Signer::add(const void* data, std::size_t length) {
 std::string Signer::trailer(const std::string& secretKey, int version) {
     if (secretKey.size() != secretKeySize)
         return std::string();
-    add(versionText(version).data(), versionText(version).size());
+    const std::string text = versionText(version);
+    add(text.data(), text.size());
     unsigned char signature[signatureSize];
     crypto_sign_final_create(&state, signature, nullptr, bytes(secretKey));
     return std::string(reinterpret_cast<const char*>(signature), signatureSize) + mark;
@@ -63,7 +64,8 @@ bool Verifier::verify(const std::string& trailer, const std::string& publicKey, 
         problem = "the game has no valid update key";
         return false;
     }
-    add(versionText(version).data(), versionText(version).size());
+    const std::string text = versionText(version);
+    add(text.data(), text.size());
     if (crypto_sign_final_verify(&state, bytes(trailer), bytes(publicKey)) != 0) {
         problem = "its signature is not the update key's for version " + std::to_string(version);
         return false;
