@@ -179,6 +179,18 @@ void GuiManager::showAgain(Gui* page) {
         page->refreshLiveValues();
 }
 
+// The player learns at once that the levels just played are not on file; the page queued
+// actions (the end of a set) wait behind it.
+void GuiManager::tellProgressNotSaved() {
+    const char* const page = "gui/notsaved";
+    if (!gameData.find(page)) {
+        errorLog << "Warning, the progress was not saved and the page " << page
+                 << " that says so is missing.\n";
+        return;
+    }
+    showForward(std::make_unique<Gui>(page, &gameData, AttributeMap()));
+}
+
 void GuiManager::runEditor(StateRunner& runner) {
     fadeOutMusic(0.01f);
     std::unique_ptr<GuiState> editor = editorFactory()();
@@ -200,6 +212,7 @@ void GuiManager::runGame(StateRunner& runner) {
         platform::rest(1);
     fadeOutMusic(0.05f);
     auto board = std::make_unique<Circles>();
+    bool progressLost = false;
     for (;;) {
         if (levelFromFile) {
             if (!board->loadLevelFromFile(levelName))
@@ -222,8 +235,8 @@ void GuiManager::runGame(StateRunner& runner) {
             runState(nested, *game);
             result = game->result();
         }
-        if (currentProfile)
-            (void)currentProfile->save(currentProfile->path);
+        if (currentProfile && !currentProfile->save(currentProfile->path))
+            progressLost = true;
         screenSeam().clearKeys();
 
         if (result == resultReplay)
@@ -250,6 +263,8 @@ void GuiManager::runGame(StateRunner& runner) {
     if (currentLevelSelector)
         currentLevelSelector->updateSelectedLevelScores();
     showAgain(currentPage());
+    if (progressLost)
+        tellProgressNotSaved();
     runner.requestTimerReset();
     gameFade = 1.0f;
 }

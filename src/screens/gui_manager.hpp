@@ -82,6 +82,8 @@ private:
     void showAgain(Gui* page);
     void runEditor(StateRunner& runner);
     void runGame(StateRunner& runner);
+    // Opens the overlay that says the profile's save after a level failed.
+    void tellProgressNotSaved();
     // Draws a frame fitted to its page, and the page; false when the frame is off the screen.
     bool drawFramed(WindowFrame& frame, Gui* page, int ix, int iy, bool drawCursor,
                     bool setHourglass);

@@ -82,6 +82,27 @@ Outcome saveFailed(Hand& hand, const char* action, Widget* fallback) {
     return Outcome::done;
 }
 
+// Puts back the copy the page took of this profile and of the settings; false when the page
+// kept no copy of this very profile.
+bool takeBackToPageCopy(GuiManager& m) {
+    if (!m.tempProfile || !m.tempSettings || m.tempProfile->path != currentProfile->path)
+        return false;
+    *currentProfile = *m.tempProfile;
+    settings = *m.tempSettings;
+    settings.applyVolumes();
+    currentProfile->applySettings();
+    return true;
+}
+
+// A rename is saved at once, so the page's copy takes the new name and path along: a later
+// failed save must not give the old name back.
+void copyFollowsRename(GuiManager& m, const std::string& oldPath) {
+    if (m.tempProfile && m.tempProfile->path == oldPath) {
+        m.tempProfile->name = currentProfile->name;
+        m.tempProfile->path = currentProfile->path;
+    }
+}
+
 Outcome applyProfile(Hand& hand) {
     if (!currentProfile)
         return refuseWithoutProfile();
@@ -104,15 +125,10 @@ Outcome revertToTempProfile(Hand& hand) {
         return refuseWhileLocked();
     if (!currentProfile)
         return refuseWithoutProfile();
-    GuiManager& m = hand.menus;
-    if (!m.tempProfile || !m.tempSettings || m.tempProfile->path != currentProfile->path) {
+    if (!takeBackToPageCopy(hand.menus)) {
         gameLog << "Warning, there is no saved copy of this profile to go back to.\n";
         return hand.redirectTo(hand.lookUp("onRevertToTempProfile"));
     }
-    *currentProfile = *m.tempProfile;
-    settings = *m.tempSettings;
-    settings.applyVolumes();
-    currentProfile->applySettings();
     const bool profileSaved = currentProfile->save(currentProfile->path);
     const bool settingsSaved = settings.save();
     ProfileSelector::reload();
@@ -161,6 +177,7 @@ Outcome renameInPlace(Hand& hand, const std::string& name) {
         p.name = oldName;
         return saveFailed(hand, "renameProfile", hand.lookUp("onProfileExists"));
     }
+    copyFollowsRename(hand.menus, p.path);
     ProfileSelector::reload();
     return redirectOrWarn(hand, target, "renameProfile");
 }
@@ -192,6 +209,7 @@ Outcome renameProfile(Hand& hand) {
         return saveFailed(hand, "renameProfile", hand.lookUp("onProfileExists"));
     }
     deletePair(oldPath);
+    copyFollowsRename(hand.menus, oldPath);
     ProfileSelector::reload();
     Widget* const target = hand.lookUp("onRenameProfile");
     gameLog << attributeOf(hand.source, "onRenameProfile") << "\n";
@@ -221,8 +239,18 @@ Outcome saveProfile(Hand& hand) {
     if (!currentProfile)
         return refuseWithoutProfile();
     Widget* const target = hand.lookUp("onSaveProfile");
-    if (!currentProfile->save(currentProfile->path))
+    GuiManager& m = hand.menus;
+    if (!currentProfile->save(currentProfile->path)) {
+        // What the file could not take must not wait in memory for a later save to write it.
+        if (!takeBackToPageCopy(m))
+            gameLog << "Warning, the page kept no copy of this profile: its unsaved changes "
+                       "stay.\n";
+        hand.page->refreshLiveValues();
         return saveFailed(hand, "saveProfile", nullptr);
+    }
+    // What is on file now is what a later failed save goes back to.
+    m.tempProfile = *currentProfile;
+    m.tempSettings = settings;
     return hand.redirectTo(target);
 }
 

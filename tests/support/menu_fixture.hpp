@@ -67,6 +67,7 @@ protected:
             textObject("gui/small", "Window w=200 h=100\nProbe name=m 0 0 1 1"),
             textObject("gui/overlay", "Window isInstant=1 a=0.5 title=A\nProbe name=o 0 0 9 9"),
             textObject("gui/overlay2", "Window isInstant=1 title=AAA"),
+            textObject("gui/notsaved", "Window isInstant=1 title=F\nProbe name=n 0 0 1 1"),
             textObject("gui/bare", "Window box=off title=A\nProbe name=b 0 0 1 1"),
             // A page that shows what the page variables it was built with hand it.
             textObject("gui/help", "Window title=A\nProbe name=h file=loadFromFile 0 0 1 1"),

@@ -138,6 +138,7 @@ TEST_F(MenuStateTest, ResultsReplayOnTheSameBoardOrLeaveUnderAFullVeil) {
     EXPECT_TRUE(runner.resetTimer);
     EXPECT_FALSE(m.startGame);
     EXPECT_EQ(m.gameFade, 1.0f);
+    EXPECT_FALSE(m.instantScreen) << "saved, so nothing to tell";
     ticks(24);
     EXPECT_GT(m.gameFade, 0.0f);
     tick();
@@ -313,6 +314,38 @@ TEST_F(MenuStateTest, APageSeenAgainShowsTheCurrentPlayerAndSettings) {
     EXPECT_EQ(text(0), "Overlaid") << "filled again when the overlay closes";
     settings.fpsDisplay = false;
     (void)setCurrentProfile(nullptr);
+}
+
+// A profile that cannot be written after the levels: the player is told once, back in the
+// menus, over the page the game started from, whose queued end-of-set actions wait behind it.
+TEST_F(MenuStateTest, ProgressThatCouldNotBeSavedIsToldOnceBackInTheMenus) {
+    currentProfile = std::make_unique<Profile>();
+    currentProfile->name = "Ann";
+    currentProfile->path = folder / "no folder/Ann";
+    GuiManager& m = start();
+    Gui* const levels = m.currentPage();
+    m.levelName = "levels/first";
+    m.startGame = true;
+    m.gameFade = 1.0f;
+    results = {1, 0};
+    LogCapture errors(errorLog);
+    tick();
+    EXPECT_EQ(boards.size(), 2u);
+    const std::string failed = "Warning, unable to write the profile " + currentProfile->path +
+                               ": No such file or directory";
+    EXPECT_EQ(errors.count(failed), 2) << errors.raw();
+    ASSERT_TRUE(m.instantScreen);
+    EXPECT_EQ(m.instantScreen->title, "F");
+    EXPECT_EQ(m.currentPage(), m.instantScreen.get());
+    // As the end of a set queues it on the page the level was started from.
+    levels->pushAction("winGame", nullptr);
+    acted.clear();
+    ticks(3);
+    EXPECT_TRUE(acted.empty()) << "the page's own queue waits while the overlay is up";
+    m.showForward(nullptr);
+    ticks(3);
+    EXPECT_EQ(acted, std::vector<std::string>{"winGame"});
+    currentProfile.reset();
 }
 
 } // namespace

@@ -243,6 +243,42 @@ TEST_F(ProfileActionsTest, AFailedSaveIsToldAndNeverTakenForASuccess) {
     EXPECT_EQ(currentProfile->name, "anna");
 }
 
+// What a failed save could not write does not stay in memory for a later save to write: the
+// page's copy comes back, with the rename that was saved meanwhile. A save that works moves
+// the copy along.
+TEST_F(ProfileActionsTest, AFailedSaveTakesThePagesChangesBack) {
+    startWithList();
+    add({{"name", "notSaved"}, {"activationAction", "out"}, {"msg", "not saved\n"}});
+    auto saveFailing = [&] {
+        FileSizeLimit full(8);
+        Widget* source = form("");
+        source->attributes["onSaveFailed"] = "notSaved";
+        LogCapture log(gameLog);
+        run("saveProfile", source);
+        return log.lines();
+    };
+    ASSERT_EQ(act("createProfile", "anna"), Lines{"created"});
+    ASSERT_EQ(act("initTempProfile"), Lines{"kept"});
+    ASSERT_EQ(act("renameProfile", "annie"), (Lines{"renamed", "renamed"}));
+    ASSERT_EQ(act("setPassword", "secret", "secret"), Lines{"match"});
+    run("toggleMute", add({{"checked", "1"}}));
+    EXPECT_EQ(saveFailing(), Lines{"not saved"});
+    EXPECT_EQ(currentProfile->name, "annie");
+    EXPECT_EQ(currentProfile->path, profiles / "annie");
+    EXPECT_FALSE(currentProfile->hasPassword());
+    EXPECT_FALSE(currentProfile->mute);
+    ASSERT_TRUE(currentProfile->save(currentProfile->path)) << "the save at shutdown";
+    Profile onDisk;
+    ASSERT_TRUE(onDisk.load(profiles / "annie"));
+    EXPECT_FALSE(onDisk.hasPassword());
+
+    ASSERT_EQ(act("setPassword", "secret", "secret"), Lines{"match"});
+    ASSERT_EQ(act("saveProfile"), Lines{"saved"});
+    ASSERT_EQ(act("setPassword", "other", "other"), Lines{"match"});
+    EXPECT_EQ(saveFailing(), Lines{"not saved"});
+    EXPECT_TRUE(currentProfile->checkPassword("secret"));
+}
+
 TEST_F(ProfileActionsTest, RevertPutsBackOnlyThisProfilesSnapshot) {
     startWithList();
     ASSERT_EQ(act("createProfile", "anna"), Lines{"created"});

@@ -79,6 +79,8 @@ const std::set<std::string> actionTable = {"runLogic",
                                            "setLevelSet"};
 // Only play queues these, never a page.
 const std::set<std::string> gameOnlyActions = {"winGame", "restart"};
+// The menus open this one themselves, after a level whose progress could not be saved.
+const std::set<std::string> gameOnlyPages = {"gui/notsaved"};
 
 const std::vector<std::string> elementWords = {
     "Logic",           "OnLoad",         "Button",    "MiniButton", "Text",
@@ -555,7 +557,8 @@ TEST_F(PageLintTest, ThePagesUseEveryElementAndActionAndAreAllReached) {
 
     const std::map<std::string, int> reached = depths(pages, true);
     for (const auto& [name, page] : pages) {
-        EXPECT_TRUE(reached.count(name)) << name << " cannot be reached from gui/entry";
+        EXPECT_TRUE(reached.count(name) || gameOnlyPages.count(name))
+            << name << " cannot be reached from gui/entry";
     }
     // After a set the game goes back two pages: the list must not be one of the first two.
     ASSERT_TRUE(reached.count("gui/levels"));
@@ -692,8 +695,8 @@ TEST_F(PageLintTest, TheProfileAndOptionWiringHoldsTogether) {
 }
 
 // The password page's save goes into a profiles folder that has become a file: the player is
-// told the profile was not saved, never that the password is kept, and the file keeps the old
-// password.
+// told the profile was not saved, never that the password is kept; the page and the profile
+// in memory go back to the old password, which the next save keeps on file.
 TEST_F(PageLintTest, ThePasswordPageSaysSoWhenItsSaveFails) {
     signIn();
     const std::string path = currentProfile->path;
@@ -725,13 +728,73 @@ TEST_F(PageLintTest, ThePasswordPageSaysSoWhenItsSaveFails) {
     EXPECT_EQ(message->attributes["text"], "Your profile could not be saved.");
     EXPECT_NE(errors.raw().find("Warning, unable to write the profile " + path), std::string::npos)
         << errors.raw();
+    EXPECT_TRUE(currentProfile->checkPassword("secret"));
+    Widget* const ask = page.findWidget("special", "usePassword");
+    ASSERT_TRUE(ask);
+    EXPECT_EQ(ask->attributes["checked"], "1");
     menus.reset();
 
     ASSERT_EQ(std::remove(folder.c_str()), 0);
     ASSERT_EQ(std::rename(aside.c_str(), folder.c_str()), 0);
+    ASSERT_TRUE(currentProfile->save(path)) << "the save at shutdown";
     Profile onDisk;
     ASSERT_TRUE(onDisk.load(path));
     EXPECT_TRUE(onDisk.checkPassword("secret"));
+}
+
+// The options page over a profiles folder that has become a file: OK says the choices could
+// not be saved and shows them taken back; Cancel still leads out of the page.
+TEST_F(PageLintTest, TheOptionsPageLetsThePlayerOutWhenItsSaveFails) {
+    signIn();
+    menus = std::make_unique<GuiManager>();
+    menus->pages.push_back(std::make_unique<Gui>("gui/main", &gameData, AttributeMap()));
+    menus->pages.push_back(std::make_unique<Gui>("gui/options", &gameData, AttributeMap()));
+    Gui& page = *menus->currentPage();
+    for (int pass = 0; pass < 3; ++pass)
+        menus->processActions();
+    Widget* const message = page.findWidget("name", "message");
+    Widget* mute = nullptr;
+    Widget* ok = nullptr;
+    Widget* cancel = nullptr;
+    Widget* before = nullptr;
+    for (const auto& widget : page.widgets) {
+        // The box comes just before its label.
+        if (widget->attributes["text"] == "No sound")
+            mute = before;
+        before = widget.get();
+        if (widget->attributes["text"] == "OK")
+            ok = widget.get();
+        if (widget->attributes["text"] == "Cancel")
+            cancel = widget.get();
+    }
+    ASSERT_TRUE(message) << "message";
+    ASSERT_TRUE(mute) << "mute";
+    ASSERT_TRUE(ok) << "ok";
+    ASSERT_TRUE(cancel) << "cancel";
+
+    std::string folder = profiles.path();
+    while (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    const std::string aside = folder + ".aside";
+    ASSERT_EQ(std::rename(folder.c_str(), aside.c_str()), 0);
+    writeFile(folder, "no folder\n");
+    mute->attributes["checked"] = "1";
+    page.pushAction("toggleMute", mute);
+    page.pushAction("applyProfile", ok);
+    for (int pass = 0; pass < 3; ++pass)
+        menus->processActions();
+    EXPECT_EQ(message->attributes["text"], "Could not be saved.");
+    EXPECT_FALSE(currentProfile->mute);
+    EXPECT_EQ(mute->attributes["checked"], "0");
+    EXPECT_EQ(menus->popOnArrival, false) << "the page stays to say so";
+
+    page.pushAction("revertToTempProfile", cancel);
+    for (int pass = 0; pass < 3; ++pass)
+        menus->processActions();
+    EXPECT_TRUE(menus->popOnArrival) << "Cancel leaves the page";
+    menus.reset();
+    ASSERT_EQ(std::remove(folder.c_str()), 0);
+    ASSERT_EQ(std::rename(aside.c_str(), folder.c_str()), 0);
 }
 
 } // namespace
