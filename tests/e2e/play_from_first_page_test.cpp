@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -197,11 +198,14 @@ TEST_F(PlayFromFirstPageTest, ANewPlayerWinsTheFirstLevelAndKeepsItsStars) {
     ASSERT_TRUE(clickUntilLogged(layout("gui/quickhelp").middleOf("text", "Play"),
                                  "Play on the quick help", "Loading level from datafile."));
 
-    // Shooting at the middle of the board wins the first level.
+    // Shots at the middle of the board win the first level: a red ball pops the red outer ring,
+    // then a blue one the blue ring. Each shot aims a little beside the last, so a ball of the
+    // wrong colour sticks in a new place and never walls the way in along a single line.
+    const int besideTheMiddle[] = {0, -36, 36, -18, 18, -54, 54};
     const auto giveUp = std::chrono::steady_clock::now() + 100s;
     bool won = false;
-    while (!won && std::chrono::steady_clock::now() < giveUp) {
-        hands->click({320, 240});
+    for (int shot = 0; !won && std::chrono::steady_clock::now() < giveUp; ++shot) {
+        hands->click({320 + besideTheMiddle[shot % std::size(besideTheMiddle)], 240});
         won = log.waitFor("Level 1 complete.", 0s);
     }
     ASSERT_TRUE(won) << "the first level was not won; the log:\n" << log.text();
