@@ -315,12 +315,12 @@ CatalogueReport checkCatalogue(const std::string& text, const DATAFILE* datafile
 
     std::vector<std::pair<std::string, const DATAFILE*>> leaves;
     collectLeaves(datafile, "", leaves);
-    for (const auto& [path, object] : leaves) {
+    for (const auto& leaf : leaves) {
         const bool covered = std::any_of(entries.begin(), entries.end(), [&](const auto& entry) {
-            return covers(entry, path, object);
+            return covers(entry, leaf.first, leaf.second);
         });
         if (!covered)
-            report.strays.push_back(path);
+            report.strays.push_back(leaf.first);
     }
     return report;
 }

@@ -61,7 +61,7 @@ protected:
     TempFolder folder;
     RecordingRenderer recorder;
     std::unique_ptr<Circles> board = std::make_unique<Circles>();
-    const Color white;
+    const Color white{};
 };
 
 TEST_F(BoardDrawingTest, AnUnturnedPieceSitsBelowItsGridPointFacingAwayFromTheCentre) {

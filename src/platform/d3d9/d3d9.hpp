@@ -63,7 +63,8 @@ constexpr HRESULT E_OUTOFMEMORY = HRESULT(0x8007000Eu);
 constexpr UINT D3D_SDK_VERSION = 32;
 constexpr UINT D3DADAPTER_DEFAULT = 0;
 
-enum D3DDEVTYPE { D3DDEVTYPE_HAL = 1 };
+// Fixed underlying type: a caller may pass any number, which the layer refuses.
+enum D3DDEVTYPE : unsigned { D3DDEVTYPE_HAL = 1 };
 
 constexpr DWORD D3DCREATE_SOFTWARE_VERTEXPROCESSING = 0x20;
 
