@@ -1,10 +1,10 @@
 #include "core/attribute_list.hpp"
 
-namespace {
-
 bool isBlank(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
+
+namespace {
 
 bool isDigit(int c) {
     return c >= '0' && c <= '9';

@@ -7,6 +7,9 @@
 
 using AttributeMap = std::map<std::string, std::string>;
 
+// The blanks between tokens: space, tab, and the line and page ends.
+bool isBlank(int c);
+
 // Adds every key=value token of the stream to out (a later key replaces an earlier value)
 // until the next token would begin with a digit, which stays unread, or the stream ends.
 // Blanks separate tokens; double quotes let a token hold blanks; a backslash makes the

@@ -1,3 +1,4 @@
+#include "core/circle_constants.hpp"
 #include "game/board.hpp"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr double twoPi = 6.283185307179586;
 // The lattice of grid points reaches one ring past the outermost, so every neighbour query
 // of a board cell lands inside it.
 constexpr int latticeReach = 21;

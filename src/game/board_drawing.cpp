@@ -2,6 +2,7 @@
 // board with its grow-in and pit mask, the mouse hole's owner, and the still board views.
 #include "game/board.hpp"
 
+#include "core/circle_constants.hpp"
 #include "core/game_random.hpp"
 #include "media/bitmap.hpp"
 #include "media/data_file.hpp"
@@ -22,7 +23,6 @@ Circle* mouseHoleOwner = nullptr;
 
 namespace {
 
-constexpr float twoPi = 6.2831853f;
 const char* const ballSpriteFolders[ballSpriteSetCount] = {
     "BALLS/CENTER/",  "BALLS/BLACK/",   "BALLS/BLUE/",       "BALLS/CYAN/",
     "BALLS/GREEN/",   "BALLS/PURPLE/",  "BALLS/RED/",        "BALLS/WHITE/",
@@ -202,7 +202,7 @@ void composeCircle(Circle& cell, int cx, int cy, float rotation, int theme, cons
     }
     // Each sprite's top faces away from the board's centre. Kept within one turn: renderers
     // that count turns in fixed point lose precision on whole turns they need not draw.
-    float spin = (1 - turned) + (1.25f - cell.angle / twoPi);
+    float spin = (1 - turned) + (1.25f - cell.angle / twoPiF);
     spin -= std::floor(spin);
 
     if (cell.changing && reservedSprite) {
@@ -384,7 +384,7 @@ void CirclesBase::draw(const Color& tint) {
     drawPlacements(picture.pits);
     if (picture.pitMask) {
         const BoardPicture::Disc& disc = *picture.pitMask;
-        drawPie(disc.picture, disc.x, disc.y, disc.radius, 0.0f, twoPi, disc.colour);
+        drawPie(disc.picture, disc.x, disc.y, disc.radius, 0.0f, twoPiF, disc.colour);
     }
     drawPlacements(picture.pieces);
     if (ParticleSystem* system = effects())

@@ -1,6 +1,7 @@
 // What a shot does to the board, the loss at ring 13 and the colour of the player's next ball.
 #include "game/board.hpp"
 
+#include "core/circle_constants.hpp"
 #include "core/game_random.hpp"
 #include "game/game_sound.hpp"
 
@@ -8,8 +9,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double twoPi = 6.283185307179586;
 
 // Squared distances from a ball to the nearest piece: within the first it touches, within the
 // second a pit or the centre catches it.

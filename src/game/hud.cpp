@@ -1,5 +1,6 @@
 #include "game/hud.hpp"
 
+#include "core/circle_constants.hpp"
 #include "core/clock.hpp"
 #include "game/board.hpp"
 #include "media/data_file.hpp"
@@ -11,8 +12,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr float pi = 3.14159265358979f;
 
 int dangerLevel() {
     return boardInPlay ? boardInPlay->dangerLevel : 0;
@@ -62,7 +61,7 @@ void Hud::draw(float t, const Color& tint) {
     const Bitmap* frame = timer.currentFrame();
     if (!frame || t == 0.0f)
         return;
-    drawPie(frame, 565, 405, 32, pi, pi + 2.0f * pi * t, tint);
+    drawPie(frame, 565, 405, 32, piF, piF + 2.0f * piF * t, tint);
     if (currentDriverKind() == DRIVER_DIRECT3D)
         TextPrinter(565, 405, Color(1, 1, 1, 1), 0) << double(t);
 }
@@ -99,7 +98,7 @@ void BobbingSprite::restart() {
 
 std::pair<int, int> BobbingSprite::position() const {
     const int since = int(frameClock.elapsedMilliseconds() - phaseStart);
-    const double phase = double(since) * double(pi) * double(swingSpeed) / 500.0;
+    const double phase = double(since) * double(piF) * double(swingSpeed) / 500.0;
     const float s = float(std::sin(phase));
     const int left = std::min(x1, x2);
     const int top = std::min(y1, y2);

@@ -1,5 +1,6 @@
 #include "game/mouse_manager.hpp"
 
+#include "core/circle_constants.hpp"
 #include "core/game_random.hpp"
 #include "core/log_channel.hpp"
 #include "game/board.hpp"
@@ -11,8 +12,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double pi = 3.14159265358979323846;
 
 // Pixels run for each frame of the running pictures: the steps follow the legs.
 constexpr std::array<int, GameMouse::maxRunFrames> runDistances = {2, 6, 2, 1, 2, 6, 2, 1};

@@ -1,5 +1,6 @@
 #include "game/particles.hpp"
 
+#include "core/circle_constants.hpp"
 #include "core/game_random.hpp"
 #include "core/profile.hpp"
 #include "core/settings.hpp"
@@ -19,9 +20,6 @@
 int liveParticleCount = 0;
 
 namespace {
-
-constexpr float pi = 3.14159265358979f;
-constexpr float twoPi = 2.0f * pi;
 
 using ImageKey = std::pair<std::string, const DataFile*>;
 
@@ -529,7 +527,7 @@ void Particle::draw(const Color& tint) const {
     const int left = int(x) - int(width) / 2;
     const int top = int(y) - int(height) / 2;
     drawRotated(frame, left, top, width / float(frame->w), height / float(frame->h),
-                direction / twoPi, particleColour(tint, *this));
+                direction / twoPiF, particleColour(tint, *this));
 }
 
 void Particle::drawRotating(const CirclesBase& board, const Color& tint) const {
@@ -546,14 +544,14 @@ void Particle::drawRotating(const CirclesBase& board, const Color& tint) const {
     const float px = x - 16.0f;
     const float py = y - 16.0f;
     const float turn = board.rotation;
-    const float angle = std::atan2(cy - py, px - cx) + twoPi * turn + pi / 2.0f;
+    const float angle = std::atan2(cy - py, px - cx) + twoPiF * turn + piF / 2.0f;
     const float distance = std::hypot(cy - py, px - cx);
     const float turnedX = cx + std::sin(angle) * distance;
     const float turnedY = cy + std::cos(angle) * distance;
     const int left = int(turnedX) - int(width) / 2;
     const int top = int(turnedY) + 16 - int(height) / 2;
     drawRotated(frame, left, top, width / float(current->w), height / float(current->h),
-                (direction - twoPi * turn) / twoPi, particleColour(tint, *this));
+                (direction - twoPiF * turn) / twoPiF, particleColour(tint, *this));
 }
 
 ParticleSystem::~ParticleSystem() {

@@ -1,5 +1,6 @@
 #include "game/score_display.hpp"
 
+#include "core/circle_constants.hpp"
 #include "media/data_file.hpp"
 #include "media/draw.hpp"
 #include "media/font.hpp"
@@ -8,8 +9,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double halfPi = 1.57079632679489661923;
 
 // A wheel value above 9 or below 0 shows the digit it wrapped to.
 int wrapDigit(double d) {

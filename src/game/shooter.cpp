@@ -1,5 +1,6 @@
 #include "game/shooter.hpp"
 
+#include "core/circle_constants.hpp"
 #include "core/log_channel.hpp"
 #include "game/game_sound.hpp"
 #include "game/level_score.hpp"
@@ -9,8 +10,6 @@
 #include <string>
 
 namespace {
-
-constexpr double pi = 3.14159265358979323846;
 
 constexpr int mouseHitPoints = 45;
 // A mouse is hit within 15 pixels plus this of the ball.

@@ -7,14 +7,9 @@
 #include "core/text_number.hpp"
 #include "gui/element_registry.hpp"
 
-#include <cctype>
 #include <sstream>
 
 namespace {
-
-bool isBlank(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
 
 template <typename T> std::string asText(const T& value) {
     std::ostringstream out;

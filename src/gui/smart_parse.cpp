@@ -1,5 +1,6 @@
 #include "gui/smart_parse.hpp"
 
+#include "core/attribute_list.hpp"
 #include "core/log_channel.hpp"
 #include "gui/gui.hpp"
 
@@ -13,10 +14,6 @@ namespace {
 
 bool isNameChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 std::size_t skipBlanks(const std::string& s, std::size_t i) {

@@ -1,5 +1,6 @@
 #include "media/transition.hpp"
 
+#include "core/circle_constants.hpp"
 #include "core/clock.hpp"
 #include "media/draw.hpp"
 #include "media/font.hpp"
@@ -9,9 +10,7 @@
 
 namespace transition {
 
-namespace {
-constexpr double pi = 3.14159265358979323846;
-} // namespace
+namespace {} // namespace
 
 void Transition::start() {
     stopwatch::start(10000);

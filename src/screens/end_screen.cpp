@@ -1,5 +1,6 @@
 #include "screens/end_screen.hpp"
 
+#include "core/circle_constants.hpp"
 #include "core/profile.hpp"
 #include "core/quit_request.hpp"
 #include "core/input.hpp"
@@ -20,9 +21,8 @@ namespace {
 const double colourStep = 0.012319971190548208;
 // A quarter turn of the line's path over 640 frames.
 const double pathStep = 0.006135923151542565;
-const double pi = 3.14159265358979323846;
 
-const Color white{1.0f, 1.0f, 1.0f, 1.0f};
+const Color untinted{1.0f, 1.0f, 1.0f, 1.0f};
 
 std::string totalsOf(const Profile* player) {
     if (!player)
@@ -82,7 +82,7 @@ void EndScreen::drawFrame() {
     if (defaultFont()) {
         const Point at = linePosition(m);
         std::string text = lines[std::size_t(line)];
-        TextPrinter(at.x, at.y, white, 0).print(text);
+        TextPrinter(at.x, at.y, untinted, 0).print(text);
     }
 }
 
@@ -94,7 +94,7 @@ void EndScreen::run() {
     (void)playMusic("level_complete", 1.0f);
     while (!input.keyPressed() && !quitRequested()) {
         drawFrame();
-        title.draw(white);
+        title.draw(untinted);
         presentFrame();
         platform::rest(20);
     }
