@@ -391,6 +391,25 @@ protected:
         markSignedIn();
     }
 
+    // Puts a plain file where the profiles folder was, so every profile save fails; the
+    // folder comes back with unblockProfiles.
+    void blockProfiles() {
+        profilesAside = profilesFolderName() + ".aside";
+        ASSERT_EQ(std::rename(profilesFolderName().c_str(), profilesAside.c_str()), 0);
+        writeFile(profilesFolderName(), "no folder\n");
+    }
+    void unblockProfiles() {
+        ASSERT_EQ(std::remove(profilesFolderName().c_str()), 0);
+        ASSERT_EQ(std::rename(profilesAside.c_str(), profilesFolderName().c_str()), 0);
+    }
+    std::string profilesFolderName() const {
+        std::string folder = profiles.path();
+        while (!folder.empty() && folder.back() == '/')
+            folder.pop_back();
+        return folder;
+    }
+    std::string profilesAside;
+
     // A signed-in player whose name and totals are as wide as they get.
     void signInWidest() {
         auto player = std::make_unique<Profile>();
@@ -709,12 +728,7 @@ TEST_F(PageLintTest, ThePasswordPageSaysSoWhenItsSaveFails) {
     Widget* const message = page.findWidget("name", "message");
     ASSERT_TRUE(set && message);
 
-    std::string folder = profiles.path();
-    while (!folder.empty() && folder.back() == '/')
-        folder.pop_back();
-    const std::string aside = folder + ".aside";
-    ASSERT_EQ(std::rename(folder.c_str(), aside.c_str()), 0);
-    writeFile(folder, "no folder\n");
+    ASSERT_NO_FATAL_FAILURE(blockProfiles());
     // Typed twice, as the two fields hand it on to the logic.
     for (const auto& widget : page.widgets)
         if (widget->attributes["special"] == "password")
@@ -734,8 +748,7 @@ TEST_F(PageLintTest, ThePasswordPageSaysSoWhenItsSaveFails) {
     EXPECT_EQ(ask->attributes["checked"], "1");
     menus.reset();
 
-    ASSERT_EQ(std::remove(folder.c_str()), 0);
-    ASSERT_EQ(std::rename(aside.c_str(), folder.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(unblockProfiles());
     ASSERT_TRUE(currentProfile->save(path)) << "the save at shutdown";
     Profile onDisk;
     ASSERT_TRUE(onDisk.load(path));
@@ -772,12 +785,7 @@ TEST_F(PageLintTest, TheOptionsPageLetsThePlayerOutWhenItsSaveFails) {
     ASSERT_TRUE(ok) << "ok";
     ASSERT_TRUE(cancel) << "cancel";
 
-    std::string folder = profiles.path();
-    while (!folder.empty() && folder.back() == '/')
-        folder.pop_back();
-    const std::string aside = folder + ".aside";
-    ASSERT_EQ(std::rename(folder.c_str(), aside.c_str()), 0);
-    writeFile(folder, "no folder\n");
+    ASSERT_NO_FATAL_FAILURE(blockProfiles());
     mute->attributes["checked"] = "1";
     page.pushAction("toggleMute", mute);
     page.pushAction("applyProfile", ok);
@@ -793,8 +801,7 @@ TEST_F(PageLintTest, TheOptionsPageLetsThePlayerOutWhenItsSaveFails) {
         menus->processActions();
     EXPECT_TRUE(menus->popOnArrival) << "Cancel leaves the page";
     menus.reset();
-    ASSERT_EQ(std::remove(folder.c_str()), 0);
-    ASSERT_EQ(std::rename(aside.c_str(), folder.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(unblockProfiles());
 }
 
 } // namespace
