@@ -23,6 +23,8 @@
 
 namespace {
 
+constexpr std::size_t absentSinglesLimit = 4096;
+
 void warnDamaged(const std::string& file, DataFileCheck check,
                  const std::set<std::string>& damaged) {
     if (check == DataFileCheck::damaged)
@@ -462,7 +464,12 @@ void* DataFile::get(std::string& name, DATAFILE** object) {
         *object = nullptr;
     if (void* dat = find(name, object))
         return dat;
+    return getSingle(name, object);
+}
 
+void* DataFile::getSingle(std::string& name, DATAFILE** object) {
+    if (object)
+        *object = nullptr;
     for (char& character : name)
         character = char(std::tolower(static_cast<unsigned char>(character)));
     for (const auto& [dat, entry] : singles) {
@@ -487,9 +494,18 @@ void* DataFile::get(std::string& name, DATAFILE** object) {
         warnRefused(name);
         return nullptr;
     }
-    DATAFILE* loaded = load_datafile_object(fileName_.c_str(), name.c_str());
-    if (!loaded)
+    if (absentSingles.count(name))
         return nullptr;
+    DATAFILE* loaded = load_datafile_object(fileName_.c_str(), name.c_str());
+    if (!loaded) {
+        // Names come from pages and level files too: the list is kept from growing without
+        // end. A file changed too lately to be told from its next change is read again.
+        if (absentSingles.size() >= absentSinglesLimit)
+            absentSingles.clear();
+        if (checkedStamp.settled())
+            absentSingles.insert(name);
+        return nullptr;
+    }
     if (loaded->dat == refusedObject()) {
         unload_datafile_object(loaded);
         warnRefused(name);
@@ -519,10 +535,11 @@ std::optional<std::string_view> DataFile::bytes(const std::string& name) {
 
 bool DataFile::singlesFileIsSafe() {
     // Walked again only when the file changes, not for every object read from it.
-    const std::string key = fileName_ + '\n' + std::to_string(file_size_ex(fileName_.c_str())) +
-                            '\n' + std::to_string(file_time(fileName_.c_str()));
-    if (key != checkedFile) {
-        checkedFile = key;
+    const platform::FileStamp stamp = platform::fileStamp(fileName_);
+    if (fileName_ != checkedFile || stamp != checkedStamp) {
+        checkedFile = fileName_;
+        checkedStamp = stamp;
+        absentSingles.clear();
         checkedFileIsSafe = safeToLoad(fileName_, damagedSingles);
     }
     return checkedFileIsSafe;
