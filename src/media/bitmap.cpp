@@ -30,20 +30,20 @@ bool cachingKeeps(bool named) {
 }
 
 // The named entries and those whose picture is gone, oldest first; the first one with the
-// name is the oldest.
-TextureEntry* findNamed(const std::string& lowerName) {
+// name, in either case, is the oldest.
+TextureEntry* findNamed(const std::string& name) {
     for (const auto& entry : cache().entries)
-        if (!entry->key && toLowerCopy(entry->name) == lowerName)
+        if (!entry->key && equalsIgnoringCase(entry->name, name))
             return entry.get();
     return nullptr;
 }
 
 // A texture cached by its picture can still be asked for by a name it was given.
-TextureEntry* findAnyNamed(const std::string& lowerName) {
-    if (TextureEntry* found = findNamed(lowerName))
+TextureEntry* findAnyNamed(const std::string& name) {
+    if (TextureEntry* found = findNamed(name))
         return found;
     for (const auto& entry : cache().entries)
-        if (entry->key && toLowerCopy(entry->name) == lowerName)
+        if (entry->key && equalsIgnoringCase(entry->name, name))
             return entry.get();
     return nullptr;
 }
@@ -186,9 +186,8 @@ void Bitmap::makeTexture(BITMAP* picture, const std::string& name) {
         if (byPicture != cache().byPicture.end())
             found = byPicture->second;
     }
-    const std::string lowerName = toLowerCopy(name);
     if (!found && !name.empty())
-        found = picture ? findNamed(lowerName) : findAnyNamed(lowerName);
+        found = picture ? findNamed(name) : findAnyNamed(name);
     named = !name.empty();
 
     if (found) {
@@ -254,7 +253,7 @@ void Bitmap::giveUpReference() {
 bool isTextureNameCached(const std::string& name) {
     if (name.empty())
         return false;
-    return findAnyNamed(toLowerCopy(name)) != nullptr;
+    return findAnyNamed(name) != nullptr;
 }
 
 std::size_t cachedTextureCount() {
