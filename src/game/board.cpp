@@ -86,7 +86,6 @@ struct BoardLayout {
 
 BoardLayout makeBoardLayout() {
     constexpr int count = CirclesBase::cellCount;
-    const auto& directions = CirclesBase::directions;
     BoardLayout layout;
     layout.points.assign(count, GridPoint{Circle::unplaced, Circle::unplaced});
     layout.lattice.assign(std::size_t(latticeSide * latticeSide), -1);
@@ -98,8 +97,9 @@ BoardLayout makeBoardLayout() {
         layout.points[std::size_t(index)] = p;
         layout.lattice[std::size_t(latticeIndex(p.x, p.y))] = std::int16_t(index);
     };
-    const auto step = [&directions](GridPoint p, int d) {
-        return GridPoint{p.x + directions[std::size_t(d)].x, p.y + directions[std::size_t(d)].y};
+    const auto step = [](GridPoint p, int d) {
+        const GridPoint offset = CirclesBase::directions[std::size_t(d)];
+        return GridPoint{p.x + offset.x, p.y + offset.y};
     };
 
     place(0, centrePoint);
