@@ -361,6 +361,12 @@ void forgetPictures(DATAFILE* objects) {
     }
 }
 
+// Allegro reads a name up to its first NUL: the rest would be dropped, and every frame of an
+// animation under such a prefix would find the same picture.
+bool holdsNul(const std::string& name) {
+    return name.find('\0') != std::string::npos;
+}
+
 void warnRefused(const std::string& name) {
     errorLog << "Warning, \"" << name << "\" is damaged and was treated as missing.\n";
 }
@@ -445,7 +451,7 @@ bool DataFile::load(const std::string& password) {
 }
 
 void* DataFile::find(const std::string& name, DATAFILE** object) const {
-    if (!whole)
+    if (!whole || holdsNul(name))
         return nullptr;
     DATAFILE* found = find_datafile_object(whole, name.c_str());
     if (!found)
@@ -470,6 +476,11 @@ void* DataFile::get(std::string& name, DATAFILE** object) {
 void* DataFile::getSingle(std::string& name, DATAFILE** object) {
     if (object)
         *object = nullptr;
+    if (holdsNul(name)) {
+        errorLog << "Warning, \"" << name.c_str() << "\" is cut short by a NUL byte and names "
+                 << "no object.\n";
+        return nullptr;
+    }
     for (char& character : name)
         character = char(std::tolower(static_cast<unsigned char>(character)));
     for (const auto& [dat, entry] : singles) {

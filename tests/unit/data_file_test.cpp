@@ -628,6 +628,23 @@ TEST_F(DataFileTest, DecodedByTheGameOnlyTheRightPasswordReadsTheFile) {
     }
 }
 
+TEST_F(DataFileTest, ANameCutShortByANulByteNamesNothing) {
+    OwnedDataFile data(QUORBEL_TEST_DATAFILE);
+    loadWhole(data);
+    data.setFileName(bgDataFilePath());
+    LogCapture errors(errorLog);
+    for (const char* stored : {"hello", "single/note"}) {
+        std::string name = std::string(stored) + std::string("\0"
+                                                             "0",
+                                                             2);
+        EXPECT_EQ(data.find(name), nullptr) << stored;
+        EXPECT_EQ(data.get(name), nullptr) << stored;
+        EXPECT_TRUE(errors.has(std::string("Warning, \"") + stored +
+                               "\" is cut short by a NUL byte and names no object."))
+            << stored;
+    }
+}
+
 // An hour ahead, every file written so far counts as long unchanged.
 std::int64_t anHourOnDataClock() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
