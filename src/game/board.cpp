@@ -57,6 +57,86 @@ Circle* nearestCell(Circle* cells, int count, int x, int y, long long limit, Acc
     return best;
 }
 
+// The slot of a grid point on the lattice around the centre; -1 off the lattice or between
+// grid points.
+int latticeIndex(int x, int y) {
+    const long long dx = (long long)x - centrePoint.x;
+    if (dx % columnStep != 0)
+        return -1;
+    const long long column = dx / columnStep;
+    const long long dy = (long long)y - centrePoint.y - 16 * column;
+    if (dy % rowStep != 0)
+        return -1;
+    const long long row = dy / rowStep;
+    if (column < -latticeReach || column > latticeReach || row < -latticeReach ||
+        row > latticeReach)
+        return -1;
+    return int((column + latticeReach) * latticeSide + row + latticeReach);
+}
+
+// Where each cell lies and which cells touch: the same for every board.
+struct BoardLayout {
+    std::vector<GridPoint> points;
+    // Radians about the centre's grid point, y up, and pixels from it.
+    std::vector<float> angles;
+    std::vector<float> radii;
+    std::vector<std::array<std::int16_t, CirclesBase::directionCount>> neighbours;
+    std::vector<std::int16_t> lattice;
+};
+
+BoardLayout makeBoardLayout() {
+    constexpr int count = CirclesBase::cellCount;
+    BoardLayout layout;
+    layout.points.assign(count, GridPoint{Circle::unplaced, Circle::unplaced});
+    layout.lattice.assign(std::size_t(latticeSide * latticeSide), -1);
+    const auto cellAt = [&layout](GridPoint p) {
+        const int slot = latticeIndex(p.x, p.y);
+        return slot < 0 ? -1 : int(layout.lattice[std::size_t(slot)]);
+    };
+    const auto place = [&layout](int index, GridPoint p) {
+        layout.points[std::size_t(index)] = p;
+        layout.lattice[std::size_t(latticeIndex(p.x, p.y))] = std::int16_t(index);
+    };
+    const auto step = [](GridPoint p, int d) {
+        const GridPoint offset = CirclesBase::directions[std::size_t(d)];
+        return GridPoint{p.x + offset.x, p.y + offset.y};
+    };
+
+    place(0, centrePoint);
+    for (int d = 0; d < CirclesBase::directionCount; ++d)
+        place(d + 1, step(centrePoint, d));
+    // Grow breadth first, so that the cells come out ring by ring.
+    int next = CirclesBase::firstCellOfRing(2);
+    for (int j = 1; next < count; ++j) {
+        for (int d = 0; d < CirclesBase::directionCount && next < count; ++d) {
+            const GridPoint p = step(layout.points[std::size_t(j)], d);
+            if (cellAt(p) < 0)
+                place(next++, p);
+        }
+    }
+
+    layout.neighbours.assign(count, {});
+    layout.angles.assign(count, 0.0f);
+    layout.radii.assign(count, 0.0f);
+    for (int i = 0; i < count; ++i) {
+        const GridPoint p = layout.points[std::size_t(i)];
+        for (int d = 0; d < CirclesBase::directionCount; ++d)
+            layout.neighbours[std::size_t(i)][std::size_t(d)] = std::int16_t(cellAt(step(p, d)));
+        if (i == 0)
+            continue;
+        const double dx = double(p.x) - centrePoint.x;
+        const double dy = double(centrePoint.y) - p.y;
+        layout.angles[std::size_t(i)] = float(std::atan2(dy, dx));
+        layout.radii[std::size_t(i)] = float(std::hypot(dx, dy));
+    }
+    return layout;
+}
+
+const BoardLayout& boardLayout() {
+    static const BoardLayout layout = makeBoardLayout();
+    return layout;
+}
+
 } // namespace
 
 bool isPlaceableType(int type) {
@@ -184,68 +264,21 @@ void CirclesBase::releaseMouseHole() {
         stopMouseHole();
 }
 
-int CirclesBase::latticeIndex(int x, int y) const {
-    const Circle& centre = cellArray[0];
-    const long long dx = (long long)x - centre.gridX;
-    if (dx % columnStep != 0)
-        return -1;
-    const long long column = dx / columnStep;
-    const long long dy = (long long)y - centre.gridY - 16 * column;
-    if (dy % rowStep != 0)
-        return -1;
-    const long long row = dy / rowStep;
-    if (column < -latticeReach || column > latticeReach || row < -latticeReach ||
-        row > latticeReach)
-        return -1;
-    return int((column + latticeReach) * latticeSide + row + latticeReach);
-}
-
 void CirclesBase::buildGrid() {
     // The array is made once: the board's cell sets keep pointers into it.
     if (cellArray.empty())
         cellArray = std::vector<Circle>(cellCount);
-    for (Circle& cell : cellArray) {
-        cell.type = NO_BALL;
-        cell.gridX = Circle::unplaced;
-        cell.gridY = Circle::unplaced;
-        cell.reset();
-    }
-    lattice.assign(std::size_t(latticeSide * latticeSide), -1);
-    const auto place = [this](int index, GridPoint p) {
-        Circle& cell = cellArray[std::size_t(index)];
-        cell.gridX = p.x;
-        cell.gridY = p.y;
-        lattice[std::size_t(latticeIndex(p.x, p.y))] = std::int16_t(index);
-        computePolar(cell);
-    };
-
-    Circle& centre = cellArray[0];
-    centre.type = CENTER;
-    centre.reset();
-    centre.gridX = centrePoint.x;
-    centre.gridY = centrePoint.y;
-    lattice[std::size_t(latticeIndex(centrePoint.x, centrePoint.y))] = 0;
-    for (int d = 0; d < directionCount; ++d)
-        place(d + 1, {centrePoint.x + directions[d].x, centrePoint.y + directions[d].y});
-
-    // Grow breadth first, so that the cells come out ring by ring.
-    int next = firstCellOfRing(2);
-    for (int j = 1; next < cellCount; ++j) {
-        for (int d = 0; d < directionCount && next < cellCount; ++d) {
-            const GridPoint p{cellArray[std::size_t(j)].gridX + directions[d].x,
-                              cellArray[std::size_t(j)].gridY + directions[d].y};
-            if (!cellAt(p.x, p.y))
-                place(next++, p);
-        }
-    }
-
-    neighbours.assign(cellCount, {});
+    const BoardLayout& layout = boardLayout();
+    neighbours = layout.neighbours.data();
+    lattice = layout.lattice.data();
     for (int i = 0; i < cellCount; ++i) {
-        for (int d = 0; d < directionCount; ++d) {
-            const Circle* found = neighbourOf(cellArray[std::size_t(i)].gridPoint(), d);
-            neighbours[std::size_t(i)][std::size_t(d)] =
-                std::int16_t(found ? found - cellArray.data() : -1);
-        }
+        Circle& cell = cellArray[std::size_t(i)];
+        cell.type = i == 0 ? CENTER : NO_BALL;
+        cell.gridX = layout.points[std::size_t(i)].x;
+        cell.gridY = layout.points[std::size_t(i)].y;
+        cell.angle = layout.angles[std::size_t(i)];
+        cell.radius = layout.radii[std::size_t(i)];
+        cell.reset();
     }
 }
 
@@ -271,7 +304,7 @@ Circle* CirclesBase::neighbourOf(GridPoint p, int direction) {
 
 Circle* CirclesBase::cellAt(int x, int y) {
     const int slot = latticeIndex(x, y);
-    if (slot < 0 || lattice[std::size_t(slot)] < 0)
+    if (slot < 0 || !lattice || lattice[std::size_t(slot)] < 0)
         return nullptr;
     return &cellArray[std::size_t(lattice[std::size_t(slot)])];
 }

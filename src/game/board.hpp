@@ -311,7 +311,6 @@ protected:
     void startReproductionTimer(long long ms);
 
 private:
-    int latticeIndex(int x, int y) const;
     // Lets go of the mouse hole when one of this board's cells holds it.
     void releaseMouseHole();
     void makePitMaskSprite();
@@ -320,9 +319,10 @@ private:
     // The sprite sets the pit mask was made from; sets loaded anew need a new mask.
     unsigned pitMaskGeneration = 0;
     std::vector<Circle> cellArray;
-    std::vector<std::array<std::int16_t, directionCount>> neighbours;
-    // Cell index by grid point, on the lattice of grid points around the centre.
-    std::vector<std::int16_t> lattice;
+    // Shared by every board, as the cells lie the same on each: the neighbours' indices by
+    // cell, and the cell index by grid point on the lattice of grid points around the centre.
+    const std::array<std::int16_t, directionCount>* neighbours = nullptr;
+    const std::int16_t* lattice = nullptr;
 };
 
 class Circles : public CirclesBase {

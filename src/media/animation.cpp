@@ -35,22 +35,24 @@ Animation::Animation(const std::string& prefix) : Animation(prefix, gameData, tr
 Animation::Animation(const std::string& prefix, DataFile& file, bool quiet) {
     for (std::uint32_t i = 0;; ++i) {
         const std::string name = prefix + std::to_string(i);
-        const std::string lower = toLowerCopy(name);
         DATAFILE* object = nullptr;
         bool single = false;
         void* dat = file.find(name, &object);
         AnimationFrame frame;
+        // Frames from outside the whole file are known by their lower-cased name.
+        std::string lower;
         if (dat) {
             if (!isPicture(object))
                 break;
             frame.bitmap = Bitmap(static_cast<BITMAP*>(dat), std::string());
-        } else if (isTextureNameCached(lower)) {
+        } else if (isTextureNameCached(name)) {
+            lower = toLowerCopy(name);
             frame.bitmap = Bitmap(nullptr, lower);
             const auto time = cachedFrameTimes().find(lower);
             frame.duration = time == cachedFrameTimes().end() ? 0 : time->second;
         } else {
-            std::string singleName = name;
-            dat = file.get(singleName, &object);
+            lower = name;
+            dat = file.getSingle(lower, &object);
             if (!dat)
                 break;
             if (!isPicture(object)) {

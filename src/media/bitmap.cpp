@@ -15,6 +15,8 @@ struct TextureCache {
     TextureList entries;
     // The entries found by their source picture.
     std::map<BITMAP*, TextureEntry*> byPicture;
+    // Entries with a name: while there are none, no name needs looking for.
+    std::size_t named = 0;
 };
 
 // Never destroyed: Bitmaps in globals may let go of their entries during exit.
@@ -30,22 +32,43 @@ bool cachingKeeps(bool named) {
 }
 
 // The named entries and those whose picture is gone, oldest first; the first one with the
-// name is the oldest.
-TextureEntry* findNamed(const std::string& lowerName) {
+// name, in either case, is the oldest.
+TextureEntry* findNamed(const std::string& name) {
+    if (cache().named == 0)
+        return nullptr;
     for (const auto& entry : cache().entries)
-        if (!entry->key && toLowerCopy(entry->name) == lowerName)
+        if (!entry->key && equalsIgnoringCase(entry->name, name))
             return entry.get();
     return nullptr;
 }
 
 // A texture cached by its picture can still be asked for by a name it was given.
-TextureEntry* findAnyNamed(const std::string& lowerName) {
-    if (TextureEntry* found = findNamed(lowerName))
+TextureEntry* findAnyNamed(const std::string& name) {
+    if (TextureEntry* found = findNamed(name))
         return found;
+    if (cache().named == 0)
+        return nullptr;
     for (const auto& entry : cache().entries)
-        if (entry->key && toLowerCopy(entry->name) == lowerName)
+        if (entry->key && equalsIgnoringCase(entry->name, name))
             return entry.get();
     return nullptr;
+}
+
+// Names a cached entry, keeping the count of named ones.
+void nameEntry(TextureEntry& entry, const std::string& name) {
+    if (entry.name.empty() != name.empty()) {
+        if (name.empty())
+            --cache().named;
+        else
+            ++cache().named;
+    }
+    entry.name = name;
+}
+
+// Takes a cached entry out of the count of named ones, as it leaves the cache.
+void uncount(const TextureEntry& entry) {
+    if (!entry.name.empty())
+        --cache().named;
 }
 
 void releaseTexture(TextureEntry& entry) {
@@ -68,12 +91,14 @@ void drop(TextureEntry* entry) {
         return;
     }
     unkey(*entry);
+    uncount(*entry);
     cache().entries.erase(entry->place);
 }
 
 // Holders may keep the entry while the cache lets go of it.
 void leaveCache(TextureEntry& entry) {
     unkey(entry);
+    uncount(entry);
     entry.place->release();
     cache().entries.erase(entry.place);
     entry.cached = false;
@@ -99,7 +124,7 @@ TextureEntry& makeEntry(Renderer& renderer, BITMAP* picture, BITMAP* key, const 
     std::swap(entry.glName, made->glName);
     std::swap(entry.d3dTexture, made->d3dTexture);
     std::swap(entry.pixels, made->pixels);
-    entry.name = name;
+    nameEntry(entry, name);
     entry.w = made->w;
     entry.h = made->h;
     entry.umax = made->umax;
@@ -186,14 +211,13 @@ void Bitmap::makeTexture(BITMAP* picture, const std::string& name) {
         if (byPicture != cache().byPicture.end())
             found = byPicture->second;
     }
-    const std::string lowerName = toLowerCopy(name);
     if (!found && !name.empty())
-        found = picture ? findNamed(lowerName) : findAnyNamed(lowerName);
+        found = picture ? findNamed(name) : findAnyNamed(name);
     named = !name.empty();
 
     if (found) {
         if (!name.empty())
-            found->name = name;
+            nameEntry(*found, name);
         hold(found);
         w = found->w;
         h = found->h;
@@ -254,7 +278,7 @@ void Bitmap::giveUpReference() {
 bool isTextureNameCached(const std::string& name) {
     if (name.empty())
         return false;
-    return findAnyNamed(toLowerCopy(name)) != nullptr;
+    return findAnyNamed(name) != nullptr;
 }
 
 std::size_t cachedTextureCount() {

@@ -32,3 +32,13 @@ std::string toLowerCopy(const std::string& s) {
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return lower;
 }
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct Color {
     float r = 1.0f;
@@ -26,3 +27,5 @@ int colorByte(float component);
 int nextPowerOfTwo(int n);
 
 std::string toLowerCopy(const std::string& s);
+// Whether the two are equal with ASCII letters of either case taken as one.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);

@@ -23,6 +23,8 @@
 
 namespace {
 
+constexpr std::size_t absentSinglesLimit = 4096;
+
 void warnDamaged(const std::string& file, DataFileCheck check,
                  const std::set<std::string>& damaged) {
     if (check == DataFileCheck::damaged)
@@ -359,6 +361,12 @@ void forgetPictures(DATAFILE* objects) {
     }
 }
 
+// Allegro reads a name up to its first NUL: the rest would be dropped, and every frame of an
+// animation under such a prefix would find the same picture.
+bool holdsNul(const std::string& name) {
+    return name.find('\0') != std::string::npos;
+}
+
 void warnRefused(const std::string& name) {
     errorLog << "Warning, \"" << name << "\" is damaged and was treated as missing.\n";
 }
@@ -443,7 +451,7 @@ bool DataFile::load(const std::string& password) {
 }
 
 void* DataFile::find(const std::string& name, DATAFILE** object) const {
-    if (!whole)
+    if (!whole || holdsNul(name))
         return nullptr;
     DATAFILE* found = find_datafile_object(whole, name.c_str());
     if (!found)
@@ -462,7 +470,17 @@ void* DataFile::get(std::string& name, DATAFILE** object) {
         *object = nullptr;
     if (void* dat = find(name, object))
         return dat;
+    return getSingle(name, object);
+}
 
+void* DataFile::getSingle(std::string& name, DATAFILE** object) {
+    if (object)
+        *object = nullptr;
+    if (holdsNul(name)) {
+        errorLog << "Warning, \"" << name.c_str() << "\" is cut short by a NUL byte and names "
+                 << "no object.\n";
+        return nullptr;
+    }
     for (char& character : name)
         character = char(std::tolower(static_cast<unsigned char>(character)));
     for (const auto& [dat, entry] : singles) {
@@ -487,9 +505,18 @@ void* DataFile::get(std::string& name, DATAFILE** object) {
         warnRefused(name);
         return nullptr;
     }
-    DATAFILE* loaded = load_datafile_object(fileName_.c_str(), name.c_str());
-    if (!loaded)
+    if (absentSingles.count(name))
         return nullptr;
+    DATAFILE* loaded = load_datafile_object(fileName_.c_str(), name.c_str());
+    if (!loaded) {
+        // Names come from pages and level files too: the list is kept from growing without
+        // end. A file changed too lately to be told from its next change is read again.
+        if (absentSingles.size() >= absentSinglesLimit)
+            absentSingles.clear();
+        if (checkedStamp.settled())
+            absentSingles.insert(name);
+        return nullptr;
+    }
     if (loaded->dat == refusedObject()) {
         unload_datafile_object(loaded);
         warnRefused(name);
@@ -519,10 +546,11 @@ std::optional<std::string_view> DataFile::bytes(const std::string& name) {
 
 bool DataFile::singlesFileIsSafe() {
     // Walked again only when the file changes, not for every object read from it.
-    const std::string key = fileName_ + '\n' + std::to_string(file_size_ex(fileName_.c_str())) +
-                            '\n' + std::to_string(file_time(fileName_.c_str()));
-    if (key != checkedFile) {
-        checkedFile = key;
+    const platform::FileStamp stamp = platform::fileStamp(fileName_);
+    if (fileName_ != checkedFile || stamp != checkedStamp) {
+        checkedFile = fileName_;
+        checkedStamp = stamp;
+        absentSingles.clear();
         checkedFileIsSafe = safeToLoad(fileName_, damagedSingles);
     }
     return checkedFileIsSafe;

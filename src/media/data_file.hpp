@@ -3,6 +3,7 @@
 #pragma once
 
 #include "media/data_file_check.hpp"
+#include "platform/files.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -55,6 +57,8 @@ public:
     // Looks the name up in the whole file, then among single objects, then loads it by
     // itself. Lower-cases `name` in place when the whole file lacks it.
     void* get(std::string& name, DATAFILE** object = nullptr);
+    // get without the whole file, for a caller that looked there already.
+    void* getSingle(std::string& name, DATAFILE** object = nullptr);
     // The bytes of the data object get finds under that name, valid until it is unloaded;
     // nothing when it is absent or is no data object (logged).
     std::optional<std::string_view> bytes(const std::string& name);
@@ -77,9 +81,13 @@ private:
     std::string preparedFile;
     std::string fileName_;
     std::map<void*, std::pair<DATAFILE*, std::string>> singles;
-    // The file single objects were last checked in (name, size, time) and the outcome.
+    // The file single objects were last checked in, as it was then, and the outcome.
     std::string checkedFile;
+    platform::FileStamp checkedStamp;
     bool checkedFileIsSafe = false;
+    // Lower-cased names that file lacked, while it stays as checked: a name looked for again
+    // and again, such as the frame past an animation's last, is not read through each time.
+    std::unordered_set<std::string> absentSingles;
     // Its pictures and samples whose content is damaged, never handed to Allegro.
     std::set<std::string> damagedSingles;
 };

@@ -10,6 +10,7 @@ namespace platform {
 namespace {
 
 std::atomic<TickSource*> installedSource{nullptr};
+std::atomic<std::int64_t (*)()> installedWallClock{nullptr};
 
 std::uint64_t monotonicMicroseconds() {
     timespec now;
@@ -29,6 +30,18 @@ std::uint64_t tickMicroseconds() {
     if (TickSource* source = installedSource.load())
         return source->microseconds();
     return monotonicMicroseconds();
+}
+
+std::int64_t wallClockNanoseconds() {
+    if (std::int64_t(*reading)() = installedWallClock.load())
+        return reading();
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void setWallClock(std::int64_t (*reading)()) {
+    installedWallClock.store(reading);
 }
 
 std::uint64_t threadCpuMicroseconds() {

@@ -29,4 +29,9 @@ void rest(unsigned milliseconds);
 // Installs a source for every reading and rest; null puts the system clock back.
 void setTickSource(TickSource* source);
 
+// The calendar time in nanoseconds since 1970, as file times count it.
+std::int64_t wallClockNanoseconds();
+// Installs a reading of the calendar time for a test; null puts the system's back.
+void setWallClock(std::int64_t (*reading)());
+
 } // namespace platform

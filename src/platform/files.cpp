@@ -1,10 +1,13 @@
 #include "platform/files.hpp"
 
+#include "platform/clock.hpp"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -76,6 +79,31 @@ FileKind fileKind(const std::string& path) {
     if (stat(path.c_str(), &info) != 0)
         return FileKind::missing;
     return S_ISREG(info.st_mode) ? FileKind::regular : FileKind::other;
+}
+
+bool FileStamp::settled() const {
+    // Coarser than any file system's clock step (two seconds at worst), with room for the
+    // clock that stamps changes ticking apart from this one.
+    constexpr std::int64_t margin = 3'000'000'000;
+    if (!exists)
+        return true;
+    return wallClockNanoseconds() - std::max(modifiedNanoseconds, changedNanoseconds) > margin;
+}
+
+FileStamp fileStamp(const std::string& path) {
+    FileStamp stamp;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = std::uint64_t(info.st_dev);
+    stamp.inode = std::uint64_t(info.st_ino);
+    stamp.size = std::uint64_t(info.st_size);
+    stamp.modifiedNanoseconds =
+        std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    stamp.changedNanoseconds =
+        std::int64_t(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
+    return stamp;
 }
 
 bool readRegularFile(const std::string& path, std::string& content) {

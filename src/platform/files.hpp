@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -19,6 +20,31 @@ bool pathExists(const std::string& path);
 // What lies at a path, symbolic links followed.
 enum class FileKind { missing, regular, other };
 FileKind fileKind(const std::string& path);
+
+// One look at what lies at a path, symbolic links followed: which file it is, its size and
+// when it or, for a folder, its list of names last changed. Nothing can be written, created,
+// removed or renamed there without changing the stamp, once the clock has moved past the
+// last change: a change within the file system's clock step of the last one may keep it.
+struct FileStamp {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    // Also moved by every change of the modification time, which anyone may set back.
+    std::int64_t changedNanoseconds = 0;
+
+    bool operator==(const FileStamp& other) const {
+        return exists == other.exists && device == other.device && inode == other.inode &&
+               size == other.size && modifiedNanoseconds == other.modifiedNanoseconds &&
+               changedNanoseconds == other.changedNanoseconds;
+    }
+    bool operator!=(const FileStamp& other) const { return !(*this == other); }
+    // Whether the last change lies far enough behind the clock that the next one must show
+    // in the stamp; a missing path has nothing that could change unseen.
+    bool settled() const;
+};
+FileStamp fileStamp(const std::string& path);
 
 // The whole content of a regular file. A FIFO, device or folder in its place is never read
 // (opening one could wait for a writer for ever): false with errno ENOENT when nothing is

@@ -6,6 +6,10 @@
 #include "media/draw.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
 
 namespace widgets {
 
@@ -18,18 +22,24 @@ void Thumbnail::refresh() {
     hitRect.h = 0;
     // "fromFile" makes no difference: the datafile is asked either way.
     const std::string name = attributes["level"];
-    board.loadLevelFromDataFile(name, gameData);
+    const std::optional<std::string_view> level = gameData.bytes(name);
+    if (level) {
+        if (!board)
+            board = std::make_unique<CirclesBase>();
+        std::istringstream in{std::string(*level)};
+        board->loadLevel(in);
+    }
     refreshed = true;
-    if (!board.hasColorBall()) {
+    if (!level || !board->hasColorBall()) {
         if (!name.empty())
             gameLog << "Thumbnail for '" << name
                     << "' appears to be invalid (possibly the file does not exist?)\n";
         return;
     }
-    const float across = float(drawRect.w) / float(board.occupiedWidth());
-    const float down = float(drawRect.h) / float(board.occupiedHeight());
+    const float across = float(drawRect.w) / float(board->occupiedWidth());
+    const float down = float(drawRect.h) / float(board->occupiedHeight());
     zoom = std::min(across, down) / 1.125f;
-    levelImage = std::make_unique<Animation>(board.settings.background, gameData, true);
+    levelImage = std::make_unique<Animation>(board->settings.background, gameData, true);
 }
 
 void Thumbnail::draw(int originX, int originY, const Color& colour) {
@@ -55,8 +65,8 @@ void Thumbnail::draw(int originX, int originY, const Color& colour) {
     view.y = y + h / 2 - r - 5;
     const auto rotation = attributes.find("rotation");
     if (rotation != attributes.end())
-        (void)numberFromText(rotation->second, board.rotation);
-    view.draw(board, colour);
+        (void)numberFromText(rotation->second, board->rotation);
+    view.draw(*board, colour);
 }
 
 } // namespace widgets

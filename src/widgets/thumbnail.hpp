@@ -20,7 +20,9 @@ public:
 
     bool refreshed = false;
     std::unique_ptr<Animation> levelImage;
-    CirclesBase board;
+    // Made with the first level found and kept for the next: a thumbnail of no level needs
+    // no board, and a board is large to make.
+    std::unique_ptr<CirclesBase> board;
     BoardView view{0, 0, 1.0f};
     float zoom = 1.0f;
 

@@ -5,10 +5,13 @@
 #include "core/profile.hpp"
 #include "gui/widget.hpp"
 #include "media/sound.hpp"
+#include "platform/files.hpp"
 
 #include <allegro.h>
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace widgets {
 
@@ -19,10 +22,22 @@ std::function<void(const std::string&)>& soundListener() {
     return listener;
 }
 
-int visitName(const char* name, int, void* param) {
-    (*static_cast<const std::function<void(const std::string&)>*>(param))(name);
+using Names = std::vector<std::string>;
+
+int collectName(const char* name, int, void* param) {
+    static_cast<Names*>(param)->push_back(name);
     return 0;
 }
+
+// The names last listed in the profiles folder, with the folder as it was just before.
+struct ProfileListing {
+    std::string folder;
+    platform::FileStamp stamp;
+    std::shared_ptr<const Names> names;
+    // Only a folder whose last change the clock has left behind: a change in the same clock
+    // step as that one could leave the stamp as it is.
+    bool reusable = false;
+};
 
 } // namespace
 
@@ -78,10 +93,24 @@ void setMenuSoundListener(std::function<void(const std::string&)> listener) {
 }
 
 void forEachProfileFile(const std::function<void(const std::string& path)>& visit) {
-    const std::string pattern = profilesFolder + "*";
-    // Folders hold no profile; other files that are no regular file are skipped as read.
-    for_each_file_ex(pattern.c_str(), 0, FA_DIREC, visitName,
-                     const_cast<std::function<void(const std::string&)>*>(&visit));
+    static ProfileListing listing;
+    // Every profile made, removed or renamed changes the folder; what a file holds is read
+    // by the visitor each time.
+    const platform::FileStamp stamp = platform::fileStamp(profilesFolder);
+    if (!listing.reusable || listing.folder != profilesFolder || listing.stamp != stamp) {
+        auto names = std::make_shared<Names>();
+        const std::string pattern = profilesFolder + "*";
+        // Folders hold no profile; other files that are no regular file are skipped as read.
+        for_each_file_ex(pattern.c_str(), 0, FA_DIREC, collectName, names.get());
+        listing.folder = profilesFolder;
+        listing.stamp = stamp;
+        listing.names = std::move(names);
+        listing.reusable = stamp.exists && stamp.settled();
+    }
+    // Held here: a visitor may list the folder again.
+    const std::shared_ptr<const Names> names = listing.names;
+    for (const std::string& path : *names)
+        visit(path);
 }
 
 } // namespace widgets

@@ -1,6 +1,7 @@
 #include "build_settings.hpp"
 #include "core/log_channel.hpp"
 #include "media/data_file.hpp"
+#include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "support/log_capture.hpp"
 #include "support/owned_data_file.hpp"
@@ -12,6 +13,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -623,6 +626,49 @@ TEST_F(DataFileTest, DecodedByTheGameOnlyTheRightPasswordReadsTheFile) {
         OwnedDataFile data(QUORBEL_TEST_DATAFILE);
         EXPECT_EQ(data.load(c.password), c.loads) << c.password;
     }
+}
+
+TEST_F(DataFileTest, ANameCutShortByANulByteNamesNothing) {
+    OwnedDataFile data(QUORBEL_TEST_DATAFILE);
+    loadWhole(data);
+    data.setFileName(bgDataFilePath());
+    LogCapture errors(errorLog);
+    for (const char* stored : {"hello", "single/note"}) {
+        std::string name = std::string(stored) + std::string("\0"
+                                                             "0",
+                                                             2);
+        EXPECT_EQ(data.find(name), nullptr) << stored;
+        EXPECT_EQ(data.get(name), nullptr) << stored;
+        EXPECT_TRUE(errors.has(std::string("Warning, \"") + stored +
+                               "\" is cut short by a NUL byte and names no object."))
+            << stored;
+    }
+}
+
+// An hour ahead, every file written so far counts as long unchanged.
+std::int64_t anHourOnDataClock() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               (std::chrono::system_clock::now() + std::chrono::hours(1)).time_since_epoch())
+        .count();
+}
+
+TEST_F(DataFileTest, ANameTheSinglesFileLackedIsFoundOnceTheFileGainsIt) {
+    TempFolder folder;
+    const std::string file = folder / "bg.dat";
+    writeDatafile(file, {textObject("first", "1")});
+    platform::setWallClock(anHourOnDataClock);
+    const std::unique_ptr<void, void (*)(void*)> clockBack(
+        &folder, [](void*) { platform::setWallClock(nullptr); });
+    OwnedDataFile data(file);
+    for (int look = 0; look < 2; ++look) {
+        std::string name = "Later";
+        EXPECT_EQ(data.get(name), nullptr) << "look " << look;
+    }
+    writeDatafile(file, {textObject("first", "1"), textObject("later", "2")});
+    std::string name = "Later";
+    DATAFILE* record = nullptr;
+    data.get(name, &record);
+    EXPECT_EQ(textOf(record), "2");
 }
 
 TEST_F(DataFileTest, SinglesComeFromBesideTheProgramNotFromTheCurrentFolder) {

@@ -3,9 +3,16 @@
 #include "media/animation.hpp"
 #include "support/log_capture.hpp"
 #include "support/widget_fixture.hpp"
+#include "platform/clock.hpp"
 #include "widgets/button.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <memory>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -198,6 +205,40 @@ TEST_F(ProfileListTest, ReloadFollowsTheFilesAndSelectsTheCurrentName) {
     EXPECT_EQ(currentProfile->name, "ann");
     EXPECT_EQ(selectedProfileElement, nullptr);
     EXPECT_EQ(l.elements.size(), 2u);
+}
+
+// The folder's times put an hour back, with the clock an hour ahead: the folder counts as long
+// unchanged, so its listing may be reused until the next change.
+std::int64_t anHourOnProfileClock() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               (std::chrono::system_clock::now() + std::chrono::hours(1)).time_since_epoch())
+        .count();
+}
+
+TEST_F(ProfileListTest, AFolderLongUnchangedStillShowsProfilesMadeOrRemovedSince) {
+    const auto settle = [this] {
+        const timespec anHourAgo{std::time(nullptr) - 3600, 0};
+        const timespec times[2] = {anHourAgo, anHourAgo};
+        ASSERT_EQ(utimensat(AT_FDCWD, profiles.path().c_str(), times, 0), 0);
+    };
+    const auto listed = [this] {
+        std::vector<std::string> got = names(list());
+        std::sort(got.begin(), got.end());
+        return got;
+    };
+    platform::setWallClock(anHourOnProfileClock);
+    const std::unique_ptr<void, void (*)(void*)> clockBack(
+        &profiles, [](void*) { platform::setWallClock(nullptr); });
+    save("ann", "ann");
+    settle();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"ann"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"ann"}));
+    save("bob", "bob");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"ann", "bob"}));
+    settle();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"ann", "bob"}));
+    std::remove((profiles / "ann").c_str());
+    EXPECT_EQ(listed(), (std::vector<std::string>{"bob"}));
 }
 
 TEST_F(ProfileListTest, ActivationWithoutItsLogicLogsTheName) {

@@ -105,6 +105,26 @@ TEST_P(BitmapTest, NamesAreSharedWhateverTheirCase) {
     EXPECT_THROW(Bitmap(nullptr, "never made"), const char*);
 }
 
+TEST_P(BitmapTest, ANameGivenLaterIsFoundUntilItsTextureGoes) {
+    if (!textured())
+        return;
+    BITMAP* source = picture(8, 8);
+    const Bitmap plain(source, "");
+    EXPECT_FALSE(isTextureNameCached("late/name"));
+    settings.shouldCacheBigStuff = false;
+    {
+        const Bitmap named(source, "Late/Name");
+        const Bitmap other(picture(8, 8), "other");
+        EXPECT_TRUE(isTextureNameCached("late/name"));
+        EXPECT_TRUE(isTextureNameCached("OTHER"));
+    }
+    // "other" went with its last holder; the picture's texture keeps its name while drawn.
+    EXPECT_FALSE(isTextureNameCached("other"));
+    EXPECT_TRUE(isTextureNameCached("LATE/NAME"));
+    releaseTextureCaches();
+    EXPECT_FALSE(isTextureNameCached("late/name"));
+}
+
 TEST_P(BitmapTest, CachingKeepsTexturesUnlessTurnedOff) {
     BITMAP* source = picture(8, 8);
     { Bitmap bmp(source, ""); }
