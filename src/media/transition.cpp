@@ -10,8 +10,6 @@
 
 namespace transition {
 
-namespace {} // namespace
-
 void Transition::start() {
     stopwatch::start(10000);
 }

@@ -377,6 +377,11 @@ void GuiManager::showForward(std::unique_ptr<Gui> page) {
         popOnArrival = true;
         showAgain(std::prev(pages.end(), 2)->get());
     }
+    blankSlidingCursors();
+}
+
+// The two pages a slide moves show no cursor until it ends.
+void GuiManager::blankSlidingCursors() {
     if (!pages.empty())
         pages.back()->setCursor(noCursor);
     if (pages.size() >= 2)
@@ -401,8 +406,5 @@ void GuiManager::showBackward(std::unique_ptr<Gui> page) {
         popOnArrival = true;
         showAgain(std::prev(pages.end(), 2)->get());
     }
-    if (!pages.empty())
-        pages.back()->setCursor(noCursor);
-    if (pages.size() >= 2)
-        (*std::prev(pages.end(), 2))->setCursor(noCursor);
+    blankSlidingCursors();
 }

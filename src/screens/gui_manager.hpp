@@ -84,6 +84,7 @@ private:
     void runGame(StateRunner& runner);
     // Opens the overlay that says the profile's save after a level failed.
     void tellProgressNotSaved();
+    void blankSlidingCursors();
     // Draws a frame fitted to its page, and the page; false when the frame is off the screen.
     bool drawFramed(WindowFrame& frame, Gui* page, int ix, int iy, bool drawCursor,
                     bool setHourglass);

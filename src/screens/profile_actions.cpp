@@ -82,6 +82,12 @@ Outcome saveFailed(Hand& hand, const char* action, Widget* fallback) {
     return Outcome::done;
 }
 
+// The copy a page keeps of the current profile and the settings, to go back to.
+void keepPageCopy(GuiManager& m) {
+    m.tempProfile = *currentProfile;
+    m.tempSettings = settings;
+}
+
 // Puts back the copy the page took of this profile and of the settings; false when the page
 // kept no copy of this very profile.
 bool takeBackToPageCopy(GuiManager& m) {
@@ -113,8 +119,7 @@ Outcome applyProfile(Hand& hand) {
 Outcome initTempProfile(Hand& hand) {
     if (!currentProfile)
         return refuseWithoutProfile();
-    hand.menus.tempProfile = *currentProfile;
-    hand.menus.tempSettings = settings;
+    keepPageCopy(hand.menus);
     return hand.redirectTo(hand.lookUp("onInitTempProfile"));
 }
 
@@ -249,8 +254,7 @@ Outcome saveProfile(Hand& hand) {
         return saveFailed(hand, "saveProfile", nullptr);
     }
     // What is on file now is what a later failed save goes back to.
-    m.tempProfile = *currentProfile;
-    m.tempSettings = settings;
+    keepPageCopy(m);
     return hand.redirectTo(target);
 }
 
