@@ -1,8 +1,10 @@
 #include "core/file_reading.hpp"
 
 #include "core/log_channel.hpp"
+#include "core/utf8.hpp"
 #include "platform/files.hpp"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -27,4 +29,16 @@ bool isReadableFile(const std::string& path) {
     if (kind == platform::FileKind::other)
         warnSkipped(path);
     return kind == platform::FileKind::regular;
+}
+
+std::vector<std::string> playerFilesIn(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> paths = platform::filesIn(folder, prefix);
+    const auto unreadable = [&folder](const std::string& path) {
+        if (isUtf8(path))
+            return false;
+        errorLog << "Warning, a file in " << folder << " whose name is no UTF-8 was skipped.\n";
+        return true;
+    };
+    paths.erase(std::remove_if(paths.begin(), paths.end(), unreadable), paths.end());
+    return paths;
 }

@@ -1,5 +1,6 @@
 #include "game/editor.hpp"
 
+#include "core/file_reading.hpp"
 #include "core/input.hpp"
 #include "core/log_channel.hpp"
 #include "core/text_number.hpp"
@@ -122,11 +123,6 @@ bool editSetting(LevelSettings& s, const SettingField& field) {
 
 } // namespace
 
-int collectMapFile(const char* filename, int, void* param) {
-    static_cast<std::vector<std::string>*>(param)->push_back(filename);
-    return 0;
-}
-
 bool compareMapNames(const std::string& a, const std::string& b) {
     int numberA = 0;
     int numberB = 0;
@@ -191,8 +187,7 @@ void mapDefaults(Editor& editor) {
 Editor::Editor() : tint(editingTint), board(std::make_unique<Circles>()) {
     cursor.type = BLACK;
     marker.type = SELECTED;
-    const std::string pattern = mapPrefix + "*";
-    for_each_file_ex(pattern.c_str(), 0, FA_DIREC, collectMapFile, &maps);
+    maps = playerFilesIn(mapFolder + "/", "map");
     std::sort(maps.begin(), maps.end(), compareMapNames);
     if (maps.empty()) {
         maps.push_back(newMapName());

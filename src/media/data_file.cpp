@@ -1,6 +1,7 @@
 #include "media/data_file.hpp"
 
 #include "core/log_channel.hpp"
+#include "core/utf8.hpp"
 #include "media/bitmap.hpp"
 #include "media/data_file_check.hpp"
 #include "platform/file_replace.hpp"
@@ -451,7 +452,7 @@ bool DataFile::load(const std::string& password) {
 }
 
 void* DataFile::find(const std::string& name, DATAFILE** object) const {
-    if (!whole || holdsNul(name))
+    if (!whole || holdsNul(name) || !isUtf8(name))
         return nullptr;
     DATAFILE* found = find_datafile_object(whole, name.c_str());
     if (!found)
@@ -479,6 +480,10 @@ void* DataFile::getSingle(std::string& name, DATAFILE** object) {
     if (holdsNul(name)) {
         errorLog << "Warning, \"" << name.c_str() << "\" is cut short by a NUL byte and names "
                  << "no object.\n";
+        return nullptr;
+    }
+    if (!isUtf8(name)) {
+        errorLog << "Warning, \"" << name << "\" is no UTF-8 and names no object.\n";
         return nullptr;
     }
     for (char& character : name)

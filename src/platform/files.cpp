@@ -2,6 +2,7 @@
 
 #include "platform/clock.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -197,6 +199,23 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 bool pathExists(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string> filesIn(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> paths;
+    DIR* entries = opendir(folder.empty() ? "." : folder.c_str());
+    if (!entries)
+        return paths;
+    while (const dirent* entry = readdir(entries)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::string path = folder + name;
+        if (!isFolder(path))
+            paths.push_back(std::move(path));
+    }
+    closedir(entries);
+    return paths;
 }
 
 bool removeFile(const std::string& path) {

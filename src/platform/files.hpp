@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -16,6 +17,11 @@ std::string perUserFolder();
 
 // True when a file or folder of that name exists.
 bool pathExists(const std::string& path);
+
+// The paths (folder + name) of what the folder holds under names beginning with prefix,
+// folders left out (symbolic links followed), in the order the system lists them; empty when
+// the folder cannot be read. Names come as stored, whatever bytes they hold.
+std::vector<std::string> filesIn(const std::string& folder, const std::string& prefix);
 
 // What lies at a path, symbolic links followed.
 enum class FileKind { missing, regular, other };

@@ -1,6 +1,7 @@
 #include "widgets/widget_helpers.hpp"
 
 #include "core/clock.hpp"
+#include "core/file_reading.hpp"
 #include "core/input.hpp"
 #include "core/profile.hpp"
 #include "gui/widget.hpp"
@@ -23,11 +24,6 @@ std::function<void(const std::string&)>& soundListener() {
 }
 
 using Names = std::vector<std::string>;
-
-int collectName(const char* name, int, void* param) {
-    static_cast<Names*>(param)->push_back(name);
-    return 0;
-}
 
 // The names last listed in the profiles folder, with the folder as it was just before.
 struct ProfileListing {
@@ -98,10 +94,8 @@ void forEachProfileFile(const std::function<void(const std::string& path)>& visi
     // by the visitor each time.
     const platform::FileStamp stamp = platform::fileStamp(profilesFolder);
     if (!listing.reusable || listing.folder != profilesFolder || listing.stamp != stamp) {
-        auto names = std::make_shared<Names>();
-        const std::string pattern = profilesFolder + "*";
         // Folders hold no profile; other files that are no regular file are skipped as read.
-        for_each_file_ex(pattern.c_str(), 0, FA_DIREC, collectName, names.get());
+        auto names = std::make_shared<Names>(playerFilesIn(profilesFolder, std::string()));
         listing.folder = profilesFolder;
         listing.stamp = stamp;
         listing.names = std::move(names);

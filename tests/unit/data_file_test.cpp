@@ -628,7 +628,9 @@ TEST_F(DataFileTest, DecodedByTheGameOnlyTheRightPasswordReadsTheFile) {
     }
 }
 
-TEST_F(DataFileTest, ANameCutShortByANulByteNamesNothing) {
+// Allegro stops reading a name at a NUL byte, and loops for ever on some bytes that are no
+// UTF-8: neither kind of name reaches it.
+TEST_F(DataFileTest, ANameCutShortByANulByteOrNoUtf8NamesNothing) {
     OwnedDataFile data(QUORBEL_TEST_DATAFILE);
     loadWhole(data);
     data.setFileName(bgDataFilePath());
@@ -641,6 +643,12 @@ TEST_F(DataFileTest, ANameCutShortByANulByteNamesNothing) {
         EXPECT_EQ(data.get(name), nullptr) << stored;
         EXPECT_TRUE(errors.has(std::string("Warning, \"") + stored +
                                "\" is cut short by a NUL byte and names no object."))
+            << stored;
+
+        name = std::string(stored) + "\xfd\xbf\xbf\xbf\xbf\xbf";
+        EXPECT_EQ(data.find(name), nullptr) << stored;
+        EXPECT_EQ(data.get(name), nullptr) << stored;
+        EXPECT_TRUE(errors.has("Warning, \"" + name + "\" is no UTF-8 and names no object."))
             << stored;
     }
 }

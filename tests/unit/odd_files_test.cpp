@@ -1,6 +1,7 @@
 // A FIFO, or a folder, where the game expects one of the player's files: every reader returns at
 // once, skips it with a warning and goes on with what it had. Opening a FIFO waits for a writer
 // for ever, so a reader that opens one never returns here.
+#include "core/file_reading.hpp"
 #include "core/log_channel.hpp"
 #include "core/profile.hpp"
 #include "core/settings.hpp"
@@ -13,10 +14,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +88,41 @@ TEST_F(OddFilesTest, LevelFiles) {
         readLevelSettingsFromFile(header, path);
         EXPECT_EQ(header.title, "Kept");
     });
+}
+
+// Allegro's folder walk loops for ever on a name that is no UTF-8; the game's own walk skips
+// such a name and folders, and keeps the rest whatever they are.
+TEST_F(OddFilesTest, ANameThatIsNoUtf8IsSkippedWhenAFolderIsListed) {
+    const std::string badName = "map\xfd\xbf\xbf\xbf\xbf\xbf";
+    for (const std::string name : {"map1", "map2.tmp", ".map3", "caf\xc3\xa9", "Ann"})
+        writeFile(folder / name, "x");
+    writeFile(folder / badName, "x");
+    ASSERT_EQ(mkdir((folder / "map4").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo((folder / "map5").c_str(), 0600), 0);
+
+    const struct {
+        std::string prefix;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"map", {"map1", "map2.tmp", "map5"}},
+        {"", {"map1", "map2.tmp", ".map3", "caf\xc3\xa9", "Ann", "map5"}},
+        {"nothing", {}},
+    };
+    for (const auto& c : cases) {
+        LogCapture errors(errorLog);
+        std::vector<std::string> listed = playerFilesIn(folder.path(), c.prefix);
+        std::vector<std::string> expected;
+        for (const std::string& name : c.names)
+            expected.push_back(folder / name);
+        std::sort(listed.begin(), listed.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected) << c.prefix;
+        EXPECT_EQ(errors.has("Warning, a file in " + folder.path() +
+                             " whose name is no UTF-8 was skipped."),
+                  c.prefix != "nothing")
+            << c.prefix;
+    }
+    EXPECT_TRUE(playerFilesIn(folder / "missing/", "").empty());
 }
 
 } // namespace
