@@ -4,6 +4,7 @@
 #include "core/utf8.hpp"
 #include "media/bitmap.hpp"
 #include "media/data_file_check.hpp"
+#include "platform/clock.hpp"
 #include "platform/file_replace.hpp"
 #include "platform/files.hpp"
 #include "platform/memory.hpp"
@@ -25,6 +26,7 @@
 namespace {
 
 constexpr std::size_t absentSinglesLimit = 4096;
+constexpr std::uint64_t absentRecheckMs = 1000;
 
 void warnDamaged(const std::string& file, DataFileCheck check,
                  const std::set<std::string>& damaged) {
@@ -504,6 +506,13 @@ void* DataFile::getSingle(std::string& name, DATAFILE** object) {
                  << "\": Allegro is not installed.\n";
         return nullptr;
     }
+    // A page asks for the frame past each of its animations' last all at once: for a moment
+    // after a look at the file, a name it lacked, or any name when it could not be read, is
+    // taken as absent without another look.
+    const bool lookedLately = fileName_ == checkedFile &&
+                              platform::tickMilliseconds() - checkedAtMs < absentRecheckMs;
+    if (lookedLately && (!checkedFileIsSafe || absentSingles.count(name)))
+        return nullptr;
     if (!singlesFileIsSafe())
         return nullptr;
     if (damagedSingles.count(name)) {
@@ -552,6 +561,7 @@ std::optional<std::string_view> DataFile::bytes(const std::string& name) {
 bool DataFile::singlesFileIsSafe() {
     // Walked again only when the file changes, not for every object read from it.
     const platform::FileStamp stamp = platform::fileStamp(fileName_);
+    checkedAtMs = platform::tickMilliseconds();
     if (fileName_ != checkedFile || stamp != checkedStamp) {
         checkedFile = fileName_;
         checkedStamp = stamp;

@@ -85,6 +85,8 @@ private:
     std::string checkedFile;
     platform::FileStamp checkedStamp;
     bool checkedFileIsSafe = false;
+    // When the stamp was last taken, on the tick clock.
+    std::uint64_t checkedAtMs = 0;
     // Lower-cased names that file lacked, while it stays as checked: a name looked for again
     // and again, such as the frame past an animation's last, is not read through each time.
     std::unordered_set<std::string> absentSingles;

@@ -4,6 +4,7 @@
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "support/log_capture.hpp"
+#include "support/manual_clock.hpp"
 #include "support/owned_data_file.hpp"
 #include "support/test_datafile.hpp"
 #include "support/temp_folder.hpp"
@@ -663,17 +664,27 @@ std::int64_t anHourOnDataClock() {
 TEST_F(DataFileTest, ANameTheSinglesFileLackedIsFoundOnceTheFileGainsIt) {
     TempFolder folder;
     const std::string file = folder / "bg.dat";
-    writeDatafile(file, {textObject("first", "1")});
     platform::setWallClock(anHourOnDataClock);
     const std::unique_ptr<void, void (*)(void*)> clockBack(
         &folder, [](void*) { platform::setWallClock(nullptr); });
+    ManualClock ticks;
     OwnedDataFile data(file);
+    std::string first = "first";
+    EXPECT_EQ(data.get(first), nullptr) << "no file yet";
+    writeDatafile(file, {textObject("first", "1")});
+    ticks.advance(1000);
+    first = "first";
+    EXPECT_NE(data.get(first), nullptr) << "the file made";
     for (int look = 0; look < 2; ++look) {
         std::string name = "Later";
         EXPECT_EQ(data.get(name), nullptr) << "look " << look;
     }
     writeDatafile(file, {textObject("first", "1"), textObject("later", "2")});
+    // Within a second of the last look, a name the file lacked is still taken as absent.
     std::string name = "Later";
+    EXPECT_EQ(data.get(name), nullptr);
+    ticks.advance(1000);
+    name = "Later";
     DATAFILE* record = nullptr;
     data.get(name, &record);
     EXPECT_EQ(textOf(record), "2");
