@@ -132,12 +132,15 @@ TEST(StartupTest, WithoutAWritableFolderTheLogsStayOnTheTerminal) {
 
 // FIFOs where the game reads and writes its files would hold it up before its first page: the
 // log goes to the terminal instead, the stray profile is skipped, and both are told.
-TEST(StartupTest, FifosAsTheLogAndAmongTheProfilesAreSkipped) {
+// A FIFO as the log and among the profiles, and a profile file whose name is no UTF-8 (Allegro's
+// folder walk looped for ever on it).
+TEST(StartupTest, OddFilesAsTheLogAndAmongTheProfilesAreSkipped) {
     XServer x;
     TempFolder home;
     ASSERT_TRUE(std::filesystem::create_directories(home / "Quorbel/profiles"));
     ASSERT_EQ(mkfifo((home / "Quorbel/log.txt").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((home / "Quorbel/profiles/Stray").c_str(), 0600), 0);
+    writeFile(home / "Quorbel/profiles/Odd\xfd\xbf\xbf\xbf\xbf\xbf", "no profile");
     GameProcess game(QUORBEL_BINARY, {}, {{"APPDATA", home.path()}, {"DISPLAY", x.display()}},
                      home / "stderr.txt", home / "stdout.txt");
     ASSERT_TRUE(waitForFileText(home / "stdout.txt", "Page: gui/", 60s))
@@ -152,6 +155,10 @@ TEST(StartupTest, FifosAsTheLogAndAmongTheProfilesAreSkipped) {
         << errors;
     EXPECT_NE(errors.find("Warning, " + (home / "Quorbel/profiles/Stray") +
                           " is no regular file and was skipped."),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("Warning, a file in " + (home / "Quorbel/profiles/") +
+                          " whose name is no UTF-8 was skipped."),
               std::string::npos)
         << errors;
 }
