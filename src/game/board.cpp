@@ -1,5 +1,6 @@
-#include "core/circle_constants.hpp"
 #include "game/board.hpp"
+
+#include "core/circle_constants.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -74,6 +75,14 @@ int latticeIndex(int x, int y) {
     return int((column + latticeReach) * latticeSide + row + latticeReach);
 }
 
+// The angle (radians, y up) and distance in pixels of a grid point from the centre's.
+void polarAbout(GridPoint centre, GridPoint p, float& angle, float& radius) {
+    const double dx = double(p.x) - centre.x;
+    const double dy = double(centre.y) - p.y;
+    angle = float(std::atan2(dy, dx));
+    radius = float(std::hypot(dx, dy));
+}
+
 // Where each cell lies and which cells touch: the same for every board.
 struct BoardLayout {
     std::vector<GridPoint> points;
@@ -122,12 +131,8 @@ BoardLayout makeBoardLayout() {
         const GridPoint p = layout.points[std::size_t(i)];
         for (int d = 0; d < CirclesBase::directionCount; ++d)
             layout.neighbours[std::size_t(i)][std::size_t(d)] = std::int16_t(cellAt(step(p, d)));
-        if (i == 0)
-            continue;
-        const double dx = double(p.x) - centrePoint.x;
-        const double dy = double(centrePoint.y) - p.y;
-        layout.angles[std::size_t(i)] = float(std::atan2(dy, dx));
-        layout.radii[std::size_t(i)] = float(std::hypot(dx, dy));
+        if (i != 0)
+            polarAbout(centrePoint, p, layout.angles[std::size_t(i)], layout.radii[std::size_t(i)]);
     }
     return layout;
 }
@@ -377,10 +382,7 @@ int CirclesBase::occupiedHeight() const {
 }
 
 void CirclesBase::computePolar(Circle& cell) const {
-    const double dx = double(cell.gridX) - cellArray[0].gridX;
-    const double dy = double(cellArray[0].gridY) - cell.gridY;
-    cell.angle = float(std::atan2(dy, dx));
-    cell.radius = float(std::hypot(dx, dy));
+    polarAbout(cellArray[0].gridPoint(), cell.gridPoint(), cell.angle, cell.radius);
 }
 
 GridPoint CirclesBase::boardToScreenScaled(GridPoint p, float factor) const {

@@ -24,7 +24,9 @@
 namespace {
 
 const std::string mapFolder = "maps";
-const std::string mapPrefix = "maps/map";
+// Maps are files named "map" and a number, in their own folder.
+const std::string mapStem = "map";
+const std::string mapPrefix = mapFolder + "/" + mapStem;
 // Where the pointer scrolls the view, in pixels from each edge of the screen mode.
 constexpr int scrollMargin = 100;
 constexpr int scrollStep = 2;
@@ -187,7 +189,7 @@ void mapDefaults(Editor& editor) {
 Editor::Editor() : tint(editingTint), board(std::make_unique<Circles>()) {
     cursor.type = BLACK;
     marker.type = SELECTED;
-    maps = playerFilesIn(mapFolder + "/", "map");
+    maps = playerFilesIn(mapFolder + "/", mapStem);
     std::sort(maps.begin(), maps.end(), compareMapNames);
     if (maps.empty()) {
         maps.push_back(newMapName());

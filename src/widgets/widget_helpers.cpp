@@ -8,8 +8,6 @@
 #include "media/sound.hpp"
 #include "platform/files.hpp"
 
-#include <allegro.h>
-
 #include <memory>
 #include <utility>
 #include <vector>
