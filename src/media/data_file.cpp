@@ -509,8 +509,8 @@ void* DataFile::getSingle(std::string& name, DATAFILE** object) {
     // A page asks for the frame past each of its animations' last all at once: for a moment
     // after a look at the file, a name it lacked, or any name when it could not be read, is
     // taken as absent without another look.
-    const bool lookedLately = fileName_ == checkedFile &&
-                              platform::tickMilliseconds() - checkedAtMs < absentRecheckMs;
+    const bool lookedLately =
+        fileName_ == checkedFile && platform::tickMilliseconds() - checkedAtMs < absentRecheckMs;
     if (lookedLately && (!checkedFileIsSafe || absentSingles.count(name)))
         return nullptr;
     if (!singlesFileIsSafe())

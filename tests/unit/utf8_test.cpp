@@ -15,17 +15,17 @@ TEST(Utf8Test, OnlyWellFormedTextPasses) {
         {"gui/button/active/0", true},
         {"caf\xc3\xa9", true},
         {"\xe2\x82\xac and \xf0\x9f\x8e\xb2", true},
-        {"\xf4\x8f\xbf\xbf", true},               // U+10FFFF
-        {"\xbf", false},                          // a continuation byte first
-        {"\xc3", false},                          // cut short
-        {"\xe2\x82", false},                      // cut short
-        {"\xc0\xaf", false},                      // overlong '/'
-        {"\xe0\x80\xaf", false},                  // overlong '/'
-        {"\xed\xa0\x80", false},                  // a surrogate
-        {"\xf4\x90\x80\x80", false},              // beyond U+10FFFF
-        {"\xfd\xbf\xbf\xbf\xbf\xbf", false},      // six bytes: Allegro loops for ever on it
+        {"\xf4\x8f\xbf\xbf", true},          // U+10FFFF
+        {"\xbf", false},                     // a continuation byte first
+        {"\xc3", false},                     // cut short
+        {"\xe2\x82", false},                 // cut short
+        {"\xc0\xaf", false},                 // overlong '/'
+        {"\xe0\x80\xaf", false},             // overlong '/'
+        {"\xed\xa0\x80", false},             // a surrogate
+        {"\xf4\x90\x80\x80", false},         // beyond U+10FFFF
+        {"\xfd\xbf\xbf\xbf\xbf\xbf", false}, // six bytes: Allegro loops for ever on it
         {"\xff\xb1\xb1\xb1\xb1\xb1\xb1\xb1", false},
-        {"a\xc3(", false},                        // the second byte is no continuation
+        {"a\xc3(", false}, // the second byte is no continuation
     };
     for (const auto& c : cases)
         EXPECT_EQ(isUtf8(c.text), c.wellFormed) << testing::PrintToString(c.text);
