@@ -125,18 +125,12 @@ Outcome goBack(Hand& hand, bool restart) {
     // Read before any page goes: the source may belong to a page taken off below.
     const bool forward = restart || attributeOf(hand.source, "dir") == "backwards";
     const bool wasOverlay = hand.pageWasOverlay();
-    auto takeBelowTop = [&m]() {
-        auto below = std::prev(m.pages.end(), 2);
-        std::unique_ptr<Gui> page = std::move(*below);
-        m.pages.erase(below);
-        m.deletePage(std::move(page));
-    };
     if (count < 0) {
         while (m.pages.size() > std::size_t(-count) + 1)
-            takeBelowTop();
+            m.dropPageBelowTop();
     } else {
         for (int i = 1; i < count && m.pages.size() >= 2; ++i)
-            takeBelowTop();
+            m.dropPageBelowTop();
     }
     if (m.pages.size() <= 1)
         m.quitting = true;
@@ -151,11 +145,17 @@ Outcome load(Hand& hand) {
     GuiManager& m = hand.menus;
     hand.page->clearActions();
     auto page = std::make_unique<Gui>(attributeOf(hand.source, "guiname"), &gameData, m.variables);
+    const Gui* const loaded = page.get();
+    // Read before the switch: closing an overlay takes the source with it.
+    const bool replaces = attributeOf(hand.source, "replace") == "1";
     const bool wasOverlay = hand.pageWasOverlay();
     if (attributeOf(hand.source, "dir") == "backwards")
         m.showBackward(std::move(page));
     else
         m.showForward(std::move(page));
+    // A page shown in place of this one (a sign-in done): Back skips it.
+    if (replaces && !m.pages.empty() && m.pages.back().get() == loaded)
+        m.dropBelowOnArrival = true;
     m.variables.clear();
     return wasOverlay ? Outcome::endPass : Outcome::done;
 }

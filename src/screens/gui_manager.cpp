@@ -110,6 +110,15 @@ void GuiManager::deletePage(std::unique_ptr<Gui> page) {
         instantScreen->dropActionsFrom(*page);
 }
 
+void GuiManager::dropPageBelowTop() {
+    if (pages.size() < 2)
+        return;
+    const auto below = std::prev(pages.end(), 2);
+    std::unique_ptr<Gui> page = std::move(*below);
+    pages.erase(below);
+    deletePage(std::move(page));
+}
+
 LogicResult GuiManager::logic(StateRunner& runner) {
     Gui* const current = currentPage();
 
@@ -150,6 +159,10 @@ LogicResult GuiManager::logic(StateRunner& runner) {
                 pages.pop_back();
                 deletePage(std::move(top));
             }
+        }
+        if (dropBelowOnArrival) {
+            dropBelowOnArrival = false;
+            dropPageBelowTop();
         }
         if (!pages.empty())
             pages.back()->setCursor("");

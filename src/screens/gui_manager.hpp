@@ -44,6 +44,8 @@ public:
     // Every page leaves through here: activeGui never names a deleted page, and no other
     // page keeps actions whose source dies with it.
     void deletePage(std::unique_ptr<Gui> page);
+    // Takes the page just below the top off the stack and deletes it; nothing with one page.
+    void dropPageBelowTop();
 
     // When set, each action that passes its guards goes here in place of being carried out:
     // lets tests watch the pass without its effects.
@@ -67,6 +69,9 @@ public:
     WindowFrame mainFrame{100, 100, 440, 280};
     WindowFrame incomingFrame{0, 0, 0, 0};
     bool popOnArrival = false;
+    // Set by a page loaded in place of the one it was loaded from: that one leaves the stack
+    // when the slide ends, so Back never shows it again.
+    bool dropBelowOnArrival = false;
     // The copy "initTempProfile" keeps of the current profile and the settings, so a page can
     // take its changes back; none until the first copy of the run.
     std::optional<Profile> tempProfile;
