@@ -5,7 +5,9 @@
 #include "screens/gui_manager.hpp"
 #include "gui/state_factories.hpp"
 #include "support/fake_clock.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/game_pages_fixture.hpp"
+#include "support/temp_folder.hpp"
 #include "widgets/level_selector.hpp"
 #include "widgets/profile_selector.hpp"
 #include "widgets/thumbnail.hpp"
@@ -54,6 +56,9 @@ protected:
         player.name = "Tester";
         player.path = profileFilePath(player.name).value_or("");
         player.showQuickHelp = false;
+        if (!password.empty()) {
+            ASSERT_TRUE(player.setPassword(password));
+        }
         ASSERT_TRUE(player.save(player.path));
 
         gameplayFactory() = [this](Circles*) -> std::unique_ptr<GuiState> {
@@ -144,6 +149,8 @@ protected:
     std::unique_ptr<GuiManager> menus;
     std::deque<int> scores;
     int games = 0;
+    // The player's sign-in password; none by default.
+    std::string password;
 };
 
 TEST_F(MenusAfterPlayTest, PagesTheWinsAndTheRenameWentPastShowTheNewFacts) {
@@ -209,6 +216,74 @@ TEST_F(MenusAfterPlayTest, AnotherSetLeavesNothingOfTheLastOneBehindPlay) {
     const int before = games;
     press(play);
     EXPECT_EQ(games, before) << "Play started a level with none chosen";
+}
+
+// Saves that fail, as the game's own pages tell them: the overlay after a level leads back to
+// the list, and a rename the disk could not take is not called a taken name.
+TEST_F(MenusAfterPlayTest, TheRealPagesTellAFailedSaveAndLeadBackOut) {
+    toMainPage();
+    press("guiname", "gui/levels");
+    ASSERT_TRUE(entry(1).select());
+    {
+        FileSizeLimit full(8);
+        playSelected(700);
+    }
+    ASSERT_TRUE(menus->instantScreen) << "the level's progress was not saved, and not told";
+    ASSERT_EQ(page().name, "gui/notsaved");
+    press("text", "OK");
+    EXPECT_FALSE(menus->instantScreen) << "OK left the overlay open";
+    EXPECT_EQ(page().name, "gui/levels");
+    EXPECT_EQ(menus->pages.size(), 3u);
+    EXPECT_FALSE(menus->quitting);
+
+    press("text", "Back");
+    press("guiname", "gui/player");
+    ASSERT_EQ(page().name, "gui/player");
+    const std::string before = readFile(currentProfile->path);
+    page().findWidget("name", "newName")->attributes["value"] = "Renamed";
+    {
+        FileSizeLimit full(8);
+        press("name", "renameButton");
+    }
+    Widget* message = page().findWidget("name", "message");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->attributes["text"], "Your profile could not be saved.");
+    EXPECT_EQ(currentProfile->name, "Tester");
+    EXPECT_EQ(readFile(currentProfile->path), before);
+}
+
+class SignedInMenusTest : public MenusAfterPlayTest {
+protected:
+    SignedInMenusTest() { password = "secret"; }
+};
+
+// The sign-in page gives way to the main menu: Back goes to the page that asked who is
+// playing, and nothing typed stays behind on any page.
+TEST_F(SignedInMenusTest, BackAfterSigningInReturnsToTheFirstPageWithNothingTyped) {
+    auto* list = widgets::firstWidgetOf<widgets::ProfileSelector>(&page());
+    ASSERT_TRUE(list && !list->elements.empty());
+    static_cast<ProfileElement*>(list->elements.front())->select();
+    press("text", "Play");
+    ASSERT_EQ(page().name, "gui/login");
+    page().findWidget("name", "password")->attributes["value"] = password;
+    press("name", "okButton");
+    ASSERT_EQ(page().name, "gui/main");
+    EXPECT_EQ(menus->pages.size(), 2u) << "the sign-in page stayed under the main menu";
+
+    press("text", "Back");
+    for (const auto& stacked : menus->pages)
+        if (Widget* typed = stacked->findWidget("special", "password")) {
+            ADD_FAILURE() << stacked->name << " still holds a password field with \""
+                          << typed->attributes["value"] << "\"";
+        }
+    ASSERT_EQ(page().name, "gui/entry");
+    EXPECT_EQ(menus->pages.size(), 1u);
+    EXPECT_FALSE(menus->quitting);
+
+    // Play again asks again, on an empty field.
+    press("text", "Play");
+    ASSERT_EQ(page().name, "gui/login");
+    EXPECT_EQ(page().findWidget("name", "password")->attributes["value"], "");
 }
 
 } // namespace
