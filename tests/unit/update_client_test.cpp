@@ -5,6 +5,7 @@
 #include "core/clock.hpp"
 #include "core/log_channel.hpp"
 #include "support/fake_clock.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/folder_listing.hpp"
 #include "support/temp_folder.hpp"
 
@@ -531,7 +532,12 @@ TEST_F(UpdateClientTest, ADripHitsTheDeadlineAndAFloodTheSizeCap) {
                    send(connection, full.data(), full.size(), MSG_NOSIGNAL) == ssize_t(full.size()))
                 ++sent;
         });
-        EXPECT_EQ(check(server), 0);
+        {
+            // No file may grow past the cap: a write beyond it fails and says so, in place
+            // of the refusal below. The logs stay far below it.
+            FileSizeLimit cap(options.largestBuild);
+            EXPECT_EQ(check(server), 0);
+        }
         server.finish();
         EXPECT_FALSE(updateExists());
         EXPECT_EQ(folderEntries(folder.path()), logsOnly) << "a temporary was left behind";

@@ -21,7 +21,10 @@ TEST(Utf8Test, OnlyWellFormedTextPasses) {
         {"\xe2\x82", false},                 // cut short
         {"\xc0\xaf", false},                 // overlong '/'
         {"\xe0\x80\xaf", false},             // overlong '/'
-        {"\xed\xa0\x80", false},             // a surrogate
+        {"\xed\x9f\xbf", true},              // U+D7FF, just below the surrogates
+        {"\xed\xa0\x80", false},             // U+D800, the first surrogate
+        {"\xed\xbf\xbf", false},             // U+DFFF, the last surrogate
+        {"\xee\x80\x80", true},              // U+E000, just above them
         {"\xf4\x90\x80\x80", false},         // beyond U+10FFFF
         {"\xfd\xbf\xbf\xbf\xbf\xbf", false}, // six bytes: Allegro loops for ever on it
         {"\xff\xb1\xb1\xb1\xb1\xb1\xb1\xb1", false},

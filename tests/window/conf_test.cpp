@@ -201,6 +201,7 @@ TEST_P(ConfTest, ScreenSettingsNoRendererCanUseAreReplacedByTheDefaults) {
         {"screenWidth=100000\nscreenHeight=100000\n", 640, 480, 32, true},
         {"screenWidth=2147483647\nscreenHeight=1\n", 640, 480, 32, true},
         {"screenWidth=8193\nscreenHeight=600\n", 640, 600, 32, true},
+        {"screenWidth=800\nscreenHeight=8193\n", 800, 480, 32, true},
         {"colorDepth=13\n", 640, 480, 32, true},
         {"colorDepth=0\n", 640, 480, 32, true},
         {"screenWidth=800\nscreenHeight=600\ncolorDepth=16\n", 800, 600, 16, false},
