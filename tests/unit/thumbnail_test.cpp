@@ -45,19 +45,33 @@ TEST_F(ThumbnailTest, AMissingLevelShowsThePlaceholderAndLogsEachRefresh) {
     EXPECT_TRUE(placeholder);
 }
 
+// The board, as far out as its balls reach and never less than a ring, fits the 200 x 150 box
+// with an eighth to spare: it spans twice its reach from the centre cell plus half a cell.
 TEST_F(ThumbnailTest, ALevelIsZoomedIntoTheBoxAndHidesItsBackgroundOnRequest) {
-    auto page = build("Thumbnail level=lv_1 disableBg=0 10 20 200 150\n");
+    auto page = build("Thumbnail level=lv_2 disableBg=0 10 20 200 150\n");
     auto& thumbnail = widgetAt<widgets::Thumbnail>(*page, 0);
-    ASSERT_NE(thumbnail.levelImage, nullptr);
-    const float expected = std::min(200.0f / float(thumbnail.board->occupiedWidth()),
-                                    150.0f / float(thumbnail.board->occupiedHeight())) /
-                           1.125f;
-    EXPECT_FLOAT_EQ(thumbnail.zoom, expected);
+    const struct {
+        const char* level;
+        float zoom;
+    } cases[] = {
+        // Cell 8 lies 48 px below the centre: 2 * 48 + 16 = 112 px high; 150 / 112 / 1.125.
+        {"lv_2", 25.0f / 21.0f},
+        // Cell 1 lies 32 px below it, a ring: 80 px each way; 150 / 80 / 1.125.
+        {"lv_1", 5.0f / 3.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        thumbnail.attributes["level"] = c.level;
+        thumbnail.refresh();
+        ASSERT_NE(thumbnail.levelImage, nullptr);
+        EXPECT_FLOAT_EQ(thumbnail.zoom, c.zoom);
+    }
+    // Drawn at (5, 5), the box's middle is (115, 100): the board is drawn at 0.9 times the
+    // zoom, its corner half a zoomed cell (26 px) up and left of the middle, and 5 px higher.
     thumbnail.draw(5, 5, Color(1, 1, 1, 1));
-    EXPECT_FLOAT_EQ(thumbnail.view.scale, 0.9f * expected);
-    const int r = int(16 * expected);
-    EXPECT_EQ(thumbnail.view.x, 15 + 100 - r);
-    EXPECT_EQ(thumbnail.view.y, 25 + 75 - r - 5);
+    EXPECT_FLOAT_EQ(thumbnail.view.scale, 1.5f);
+    EXPECT_EQ(thumbnail.view.x, 89);
+    EXPECT_EQ(thumbnail.view.y, 69);
     for (const RecordedCall& call : callsOf("drawSprite"))
         EXPECT_NE(call.numbers[0], 13) << "no frame with disableBg";
 }

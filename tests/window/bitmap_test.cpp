@@ -105,9 +105,10 @@ TEST_P(BitmapTest, NamesAreSharedWhateverTheirCase) {
     EXPECT_THROW(Bitmap(nullptr, "never made"), const char*);
 }
 
-TEST_P(BitmapTest, ANameGivenLaterIsFoundUntilItsTextureGoes) {
-    if (!textured())
-        return;
+// Only textures carry names: the software renderer draws the picture itself.
+class TexturedBitmapTest : public BitmapTest {};
+
+TEST_P(TexturedBitmapTest, ANameGivenLaterIsFoundUntilItsTextureGoes) {
     BITMAP* source = picture(8, 8);
     const Bitmap plain(source, "");
     EXPECT_FALSE(isTextureNameCached("late/name"));
@@ -309,6 +310,10 @@ TEST_P(Direct3DBitmapTest, TheLastHolderReleasesTheTextureWithCachingOff) {
 
 INSTANTIATE_TEST_SUITE_P(Renderers, BitmapTest,
                          ::testing::Values(DRIVER_OPENGL, DRIVER_SOFTWARE, DRIVER_DIRECT3D),
+                         [](const auto& info) { return std::string(rendererName(info.param)); });
+
+INSTANTIATE_TEST_SUITE_P(Renderers, TexturedBitmapTest,
+                         ::testing::Values(DRIVER_OPENGL, DRIVER_DIRECT3D),
                          [](const auto& info) { return std::string(rendererName(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(Renderer, Direct3DBitmapTest, ::testing::Values(DRIVER_DIRECT3D),

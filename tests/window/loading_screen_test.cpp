@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -101,12 +102,15 @@ INSTANTIATE_TEST_SUITE_P(Renderers, LoadingScreenTest,
                                                                             : "Software");
                          });
 
-// Notes every rest the music thread asks for, and whether Conf had begun to go by then.
+// Notes every rest the music thread asks for, whether Conf had begun to go by then, and when
+// the threads that rested have ended.
 class RestRecorder : public ManualClock {
 public:
     explicit RestRecorder(std::thread::id mainThread) : mainThread(mainThread) {}
     void rest(unsigned milliseconds) override {
         if (std::this_thread::get_id() != mainThread) {
+            // Destroyed as the thread exits, after its last rest.
+            thread_local ThreadEnd end(this);
             std::lock_guard<std::mutex> lock(mutex);
             (releasing ? restsAfterRelease : restsBefore).push_back(milliseconds);
         }
@@ -122,6 +126,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         releasing = true;
     }
+    // False when a thread that rested has not ended within the bound.
+    bool waitForThreadsToEnd(std::chrono::seconds bound) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return ended.wait_for(lock, bound, [this] { return threadsResting == 0; });
+    }
 
     std::mutex mutex;
     std::vector<unsigned> restsBefore, restsAfterRelease;
@@ -129,8 +138,23 @@ public:
     std::atomic<int> restsEndedAfterDestruction{0};
 
 private:
+    struct ThreadEnd {
+        explicit ThreadEnd(RestRecorder* recorder) : recorder(recorder) {
+            std::lock_guard<std::mutex> lock(recorder->mutex);
+            ++recorder->threadsResting;
+        }
+        ~ThreadEnd() {
+            std::lock_guard<std::mutex> lock(recorder->mutex);
+            --recorder->threadsResting;
+            recorder->ended.notify_all();
+        }
+        RestRecorder* recorder;
+    };
+
     std::thread::id mainThread;
     bool releasing = false;
+    int threadsResting = 0;
+    std::condition_variable ended;
 };
 
 TEST(MusicThreadExitTest, DestroyingConfEndsTheMusicThreadWithinOneRest) {
@@ -149,8 +173,9 @@ TEST(MusicThreadExitTest, DestroyingConfEndsTheMusicThreadWithinOneRest) {
     }
     clock.destroyed = true;
     settings = saved;
-    // The destructor waited for the thread: a rest still running would end within 20 ms.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Every rest of the thread ends before the thread does: one that ends from here on was
+    // still running when the destructor returned.
+    ASSERT_TRUE(clock.waitForThreadsToEnd(std::chrono::seconds(30))) << "the music thread runs on";
     EXPECT_EQ(clock.restsEndedAfterDestruction, 0);
     std::lock_guard<std::mutex> lock(clock.mutex);
     // At most the rest it was about to begin when the mutex came free.
