@@ -272,11 +272,18 @@ TEST_F(ProfileActionsTest, AFailedSaveTakesThePagesChangesBack) {
     ASSERT_TRUE(onDisk.load(profiles / "annie"));
     EXPECT_FALSE(onDisk.hasPassword());
 
+    // Two saves on the page, the second failing: back to what the first one wrote, not to
+    // the page's first copy. (A profile without a password takes any word.)
     ASSERT_EQ(act("setPassword", "secret", "secret"), Lines{"match"});
+    run("toggleMute", add({{"checked", "1"}}));
     ASSERT_EQ(act("saveProfile"), Lines{"saved"});
     ASSERT_EQ(act("setPassword", "other", "other"), Lines{"match"});
+    run("toggleMute", add({{"checked", "0"}}));
     EXPECT_EQ(saveFailing(), Lines{"not saved"});
+    EXPECT_TRUE(currentProfile->hasPassword());
     EXPECT_TRUE(currentProfile->checkPassword("secret"));
+    EXPECT_FALSE(currentProfile->checkPassword("other"));
+    EXPECT_TRUE(currentProfile->mute);
 }
 
 TEST_F(ProfileActionsTest, RevertPutsBackOnlyThisProfilesSnapshot) {
