@@ -240,7 +240,9 @@ TEST_F(MenusAfterPlayTest, TheRealPagesTellAFailedSaveAndLeadBackOut) {
     press("guiname", "gui/player");
     ASSERT_EQ(page().name, "gui/player");
     const std::string before = readFile(currentProfile->path);
-    page().findWidget("name", "newName")->attributes["value"] = "Renamed";
+    Widget* field = page().findWidget("name", "newName");
+    ASSERT_TRUE(field);
+    field->attributes["value"] = "Renamed";
     {
         FileSizeLimit full(8);
         press("name", "renameButton");
@@ -265,7 +267,9 @@ TEST_F(SignedInMenusTest, BackAfterSigningInReturnsToTheFirstPageWithNothingType
     static_cast<ProfileElement*>(list->elements.front())->select();
     press("text", "Play");
     ASSERT_EQ(page().name, "gui/login");
-    page().findWidget("name", "password")->attributes["value"] = password;
+    Widget* field = page().findWidget("name", "password");
+    ASSERT_TRUE(field);
+    field->attributes["value"] = password;
     press("name", "okButton");
     ASSERT_EQ(page().name, "gui/main");
     EXPECT_EQ(menus->pages.size(), 2u) << "the sign-in page stayed under the main menu";
@@ -283,7 +287,9 @@ TEST_F(SignedInMenusTest, BackAfterSigningInReturnsToTheFirstPageWithNothingType
     // Play again asks again, on an empty field.
     press("text", "Play");
     ASSERT_EQ(page().name, "gui/login");
-    EXPECT_EQ(page().findWidget("name", "password")->attributes["value"], "");
+    field = page().findWidget("name", "password");
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->attributes["value"], "");
 }
 
 } // namespace
