@@ -329,7 +329,8 @@ TEST(AudioAssetsTest, EveryEffectIsAQuietEnoughMonoSample) {
         const SAMPLE* sample = static_cast<const SAMPLE*>(object.object->dat);
         EXPECT_EQ(sample->bits, 16);
         EXPECT_EQ(sample->stereo, 0);
-        EXPECT_EQ(sample->freq, 22050);
+        // The mixing rate: an effect made at half of it has nothing in the top octave.
+        EXPECT_EQ(sample->freq, renderRate);
         ASSERT_GT(sample->len, 0u);
         if (sample->bits != 16 || sample->stereo)
             continue;
@@ -344,7 +345,7 @@ TEST(AudioAssetsTest, EveryEffectIsAQuietEnoughMonoSample) {
             peak = std::max(peak, std::abs(int(v)));
         EXPECT_LE(peak, minusOneDb);
         EXPECT_GT(rmsDb(values, 0, values.size()), -35.0);
-        const double seconds = double(values.size()) / 22050;
+        const double seconds = double(values.size()) / std::max(sample->freq, 1);
         EXPECT_LT(seconds, sound.rfind("ui::", 0) == 0 ? 0.3 : 3.0);
     }
 }
