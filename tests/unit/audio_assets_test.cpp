@@ -208,12 +208,13 @@ TEST(AudioAssetsTest, TheBuiltDatafileHoldsEveryModuleAndEffectOnce) {
     EXPECT_EQ(sounds, std::multiset<std::string>(soundNames.begin(), soundNames.end()));
 }
 
-// The cues that end instead of looping: after their last note, silence for good.
-const std::set<std::string> endingModules = {"music/level_lost.it"};
+// The cues that end instead of looping, and the seconds within which they fall silent for
+// good: the lost cue is over while the player reads the dialog.
+const std::map<std::string, double> endingModules = {{"music/level_lost.it", 6.0}};
 
 // Two rounds of each loop: the first shows the tune is neither silent nor clipped, and no
 // quarter second of either falls silent, so the jump back to the loop leaves no gap; a cue
-// that ends falls silent once within its first round and stays so.
+// that ends falls silent once, soon enough, and stays so.
 TEST(AudioAssetsTest, EveryModulePlaysThroughDumbAndLoopsWithoutAGapOrEnds) {
     const auto modules = builtModules();
     ASSERT_EQ(modules.size(), musicNames.size());
@@ -243,8 +244,10 @@ TEST(AudioAssetsTest, EveryModulePlaysThroughDumbAndLoopsWithoutAGapOrEnds) {
                 << "sounds again at " << double(from) / 2 / renderRate
                 << " s after falling silent at " << double(silentFrom) / 2 / renderRate << " s";
         }
-        if (endingModules.count(name))
-            EXPECT_LT(silentFrom, firstLoop) << "never ends";
+        const auto ending = endingModules.find(name);
+        if (ending != endingModules.end())
+            EXPECT_LE(double(silentFrom) / 2 / renderRate, ending->second)
+                << (silentFrom == none ? "never ends" : "ends late");
         else
             EXPECT_EQ(silentFrom, none)
                 << "silent at " << double(silentFrom) / 2 / renderRate << " s";
