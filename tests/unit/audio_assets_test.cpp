@@ -208,12 +208,13 @@ TEST(AudioAssetsTest, TheBuiltDatafileHoldsEveryModuleAndEffectOnce) {
     EXPECT_EQ(sounds, std::multiset<std::string>(soundNames.begin(), soundNames.end()));
 }
 
-// The cues that end instead of looping: after their last note, silence for good.
-const std::set<std::string> endingModules = {"music/level_lost.it"};
+// The cues that end instead of looping, and the seconds within which they fall silent for
+// good: the lost cue is over while the player reads the dialog.
+const std::map<std::string, double> endingModules = {{"music/level_lost.it", 6.0}};
 
 // Two rounds of each loop: the first shows the tune is neither silent nor clipped, and no
 // quarter second of either falls silent, so the jump back to the loop leaves no gap; a cue
-// that ends falls silent once within its first round and stays so.
+// that ends falls silent once, soon enough, and stays so.
 TEST(AudioAssetsTest, EveryModulePlaysThroughDumbAndLoopsWithoutAGapOrEnds) {
     const auto modules = builtModules();
     ASSERT_EQ(modules.size(), musicNames.size());
@@ -243,8 +244,10 @@ TEST(AudioAssetsTest, EveryModulePlaysThroughDumbAndLoopsWithoutAGapOrEnds) {
                 << "sounds again at " << double(from) / 2 / renderRate
                 << " s after falling silent at " << double(silentFrom) / 2 / renderRate << " s";
         }
-        if (endingModules.count(name))
-            EXPECT_LT(silentFrom, firstLoop) << "never ends";
+        const auto ending = endingModules.find(name);
+        if (ending != endingModules.end())
+            EXPECT_LE(double(silentFrom) / 2 / renderRate, ending->second)
+                << (silentFrom == none ? "never ends" : "ends late");
         else
             EXPECT_EQ(silentFrom, none)
                 << "silent at " << double(silentFrom) / 2 / renderRate << " s";
@@ -329,7 +332,8 @@ TEST(AudioAssetsTest, EveryEffectIsAQuietEnoughMonoSample) {
         const SAMPLE* sample = static_cast<const SAMPLE*>(object.object->dat);
         EXPECT_EQ(sample->bits, 16);
         EXPECT_EQ(sample->stereo, 0);
-        EXPECT_EQ(sample->freq, 22050);
+        // The mixing rate: an effect made at half of it has nothing in the top octave.
+        EXPECT_EQ(sample->freq, renderRate);
         ASSERT_GT(sample->len, 0u);
         if (sample->bits != 16 || sample->stereo)
             continue;
@@ -344,7 +348,7 @@ TEST(AudioAssetsTest, EveryEffectIsAQuietEnoughMonoSample) {
             peak = std::max(peak, std::abs(int(v)));
         EXPECT_LE(peak, minusOneDb);
         EXPECT_GT(rmsDb(values, 0, values.size()), -35.0);
-        const double seconds = double(values.size()) / 22050;
+        const double seconds = double(values.size()) / std::max(sample->freq, 1);
         EXPECT_LT(seconds, sound.rfind("ui::", 0) == 0 ? 0.3 : 3.0);
     }
 }

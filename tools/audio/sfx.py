@@ -12,10 +12,10 @@ A recipe is a few lines; '#' starts a comment:
     level  -6                                the final peak in dBFS (default and highest
                                              -1.2), to balance quiet and busy effects
 
-Every layer is made at 22050 Hz in floating point; the layers are mixed, the post effects
-applied with headroom (sox clips inside its chain), and the result folded to mono and
-normalised to its level in 16-bit. sox runs in its repeatable mode (-R), so noise and
-dither are the same on every run.
+Every layer is made at 44100 Hz, the game's mixing rate, in floating point; the layers are
+mixed, the post effects applied with headroom (sox clips inside its chain), and the result
+folded to mono and normalised to its level in 16-bit. sox runs in its repeatable mode (-R),
+so noise and dither are the same on every run.
 """
 
 import os
@@ -24,7 +24,7 @@ import shlex
 import subprocess
 import tempfile
 
-RATE = "22050"
+RATE = "44100"
 HIGHEST_PEAK_DB = -1.2
 FLOAT = ["-r", RATE, "-c", "1", "-e", "floating-point", "-b", "32"]
 
