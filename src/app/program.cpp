@@ -19,6 +19,7 @@
 #include "platform/clock.hpp"
 #include "platform/file_replace.hpp"
 #include "platform/files.hpp"
+#include "platform/folder_lock.hpp"
 #include "platform/process.hpp"
 #include "platform/quit_signals.hpp"
 #include "platform/socket.hpp"
@@ -50,7 +51,46 @@ struct Run {
     DriverKind kind = DRIVER_OPENGL;
     // Set when the first platform set-up failed under OpenGL: the second uses software.
     bool openGLFailed = false;
+    // Why the per-user folder could not be locked, told once the logs are open; empty when
+    // it was.
+    std::string lockFailure{};
 };
+
+// The new build of an update waits this long for the game that started it to close and let
+// the folder go; that game is saving and ending meanwhile.
+constexpr int handOverLockWaitMs = 15000;
+
+bool isHandOver(const Run& run) {
+    for (int i = 1; i + 1 < run.argc; ++i) {
+        const std::string option = run.argv[i];
+        if (option == "--erase" || option == "--replace")
+            return true;
+    }
+    return false;
+}
+
+// A second game on the folder would empty the first one's logs and later save its older
+// profile over a newer one: it is refused before it opens any file there. False when another
+// game holds the folder.
+bool lockUserFolder(Run& run, platform::FolderLock& lock) {
+    const std::string folder = platform::perUserFolder();
+    // A folder that cannot be made holds nothing to lose; the logs go to the terminal.
+    if (!platform::createFolders(folder))
+        return true;
+    const std::string path = folder + "quorbel.lock";
+    switch (lock.take(path, isHandOver(run) ? handOverLockWaitMs : 0)) {
+    case platform::FolderLock::Outcome::taken:
+        return true;
+    case platform::FolderLock::Outcome::held:
+        std::cerr << "Quorbel is already running for this user folder: " << folder << "\n";
+        return false;
+    case platform::FolderLock::Outcome::failed:
+        // A file system without locks must not keep the player out.
+        run.lockFailure = path + ": " + std::strerror(errno);
+        return true;
+    }
+    return true;
+}
 
 // The old program may still be running when the hand-over options are handled.
 void waitForOldProgram() {
@@ -176,6 +216,11 @@ std::optional<int> startUpAndPlay(Run& run) {
     const std::string folder = platform::perUserFolder();
     const bool folderMade = platform::createFolders(folder);
     attachLogs(run, folder, folderMade);
+    if (!run.lockFailure.empty()) {
+        errorLog << "Warning, unable to lock " << run.lockFailure
+                 << "; another copy of the game could use this folder at the same time.\n";
+        run.lockFailure.clear();
+    }
     settings.path = folder + "settings.txt";
     profilesFolder = folder + "profiles/";
 
@@ -261,6 +306,10 @@ int replaceProgram(const std::string& target) {
 
 int programMain(int argc, char** argv) {
     Run run{argc, argv};
+    // Held to the very end of the run, exit path included.
+    platform::FolderLock folderLock;
+    if (!lockUserFolder(run, folderLock))
+        return 1;
     // Outside Allegro's life too (no display, the exit path): a signal asks to quit.
     platform::catchQuitSignals(closeButtonPressed);
     for (;;) {
