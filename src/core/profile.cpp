@@ -8,6 +8,7 @@
 #include "core/settings.hpp"
 #include "core/text_number.hpp"
 #include "platform/file_replace.hpp"
+#include "platform/files.hpp"
 #include "platform/input.hpp"
 
 #include <allegro.h>
@@ -113,7 +114,7 @@ const FieldTable<Profile> prefsFields(sharedPreferenceFields(),
 
 void readPrefs(const std::string& path, Profile& profile) {
     AttributeMap values;
-    if (const auto text = readPlayerFile(path)) {
+    if (const auto text = readPlayerFile(path, prefsFileLimit)) {
         std::istringstream file(*text);
         readAttributeList(file, values);
     }
@@ -230,11 +231,16 @@ bool Profile::load(const std::string& path) {
     setDefaults();
     readPrefs(path + ".prefs", *this);
 
-    // Opening a FIFO would wait for a writer for ever.
-    if (!isReadableFile(path))
+    // Read whole first, within the size limit and never from a FIFO; the packfile layer then
+    // takes the bytes from memory.
+    const std::optional<std::string> bytes = readPlayerFile(path, profileFileLimit);
+    if (!bytes)
+        return false;
+    const platform::MemoryFile inMemory(*bytes);
+    if (inMemory.path().empty())
         return false;
     ProfileFilePassword filePassword;
-    PACKFILE* file = pack_fopen(path.c_str(), F_READ);
+    PACKFILE* file = pack_fopen(inMemory.path().c_str(), F_READ);
     if (!file)
         return false;
     PackfileCloser closer(file);

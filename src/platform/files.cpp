@@ -108,7 +108,7 @@ FileStamp fileStamp(const std::string& path) {
     return stamp;
 }
 
-bool readRegularFile(const std::string& path, std::string& content) {
+bool readRegularFile(const std::string& path, std::string& content, std::size_t limit) {
     content.clear();
     // Not blocking, so a FIFO opened in a race with the check below still returns at once.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -117,9 +117,15 @@ bool readRegularFile(const std::string& path, std::string& content) {
     struct stat info;
     if (!isRegular(fd, info))
         return false;
+    if (std::uint64_t(info.st_size) > limit)
+        return failClosing(fd, EFBIG);
+    content.reserve(std::size_t(info.st_size));
     char buffer[65536];
     for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
+        // One byte past the limit at most, to tell a file that grew since the look above.
+        const std::size_t left = limit - content.size();
+        const std::size_t room = left < sizeof buffer ? left + 1 : sizeof buffer;
+        const ssize_t got = read(fd, buffer, room);
         if (got == 0)
             break;
         if (got < 0) {
@@ -128,6 +134,10 @@ bool readRegularFile(const std::string& path, std::string& content) {
             return failClosing(fd, errno);
         }
         content.append(buffer, std::size_t(got));
+        if (content.size() > limit) {
+            content.clear();
+            return failClosing(fd, EFBIG);
+        }
     }
     close(fd);
     return true;

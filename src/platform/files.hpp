@@ -52,10 +52,12 @@ struct FileStamp {
 };
 FileStamp fileStamp(const std::string& path);
 
-// The whole content of a regular file. A FIFO, device or folder in its place is never read
-// (opening one could wait for a writer for ever): false with errno ENOENT when nothing is
-// there, EINVAL when it is no regular file, or why reading failed.
-[[nodiscard]] bool readRegularFile(const std::string& path, std::string& content);
+// The whole content of a regular file of at most limit bytes. A FIFO, device or folder in its
+// place is never read (opening one could wait for a writer for ever), nor a larger file:
+// false with errno ENOENT when nothing is there, EINVAL when it is no regular file, EFBIG when
+// it is larger than limit, or why reading failed.
+[[nodiscard]] bool readRegularFile(const std::string& path, std::string& content,
+                                   std::size_t limit);
 
 // A log file: emptied when opened, every write handed straight to the system.
 class LogFile {
