@@ -51,7 +51,8 @@ public:
     std::string getVariable(const std::string& name, bool* found = nullptr) const;
     void setVariable(const std::string& name, const std::string& value, bool* found = nullptr);
 
-    // Totals over the level records; level id 0 is no level and counts nowhere.
+    // Totals over the level records; level id 0 is no level and counts nowhere. The score
+    // stops at the largest int32 and takes a negative highscore as none.
     std::uint32_t totalStars() const;
     std::int32_t totalScore() const;
 
