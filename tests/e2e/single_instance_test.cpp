@@ -117,6 +117,8 @@ TEST_F(SharedFolderTest, AnUpdateStartedWhileTheGameRunsWaitsForItToClose) {
     ASSERT_NE(oldWindow, 0u);
 
     GameProcess updater(update, {"--replace", game}, environment(), home / "updater.err");
+    // Waiting, not refused, while the game is still up.
+    EXPECT_EQ(updater.waitForExit(2s), std::nullopt) << readFile(home / "updater.err");
     closeWindow(x.display(), oldWindow);
     EXPECT_EQ(old.waitForExit(60s), std::optional<int>(0));
     EXPECT_EQ(updater.waitForExit(60s), std::optional<int>(0)) << readFile(home / "updater.err");
