@@ -28,17 +28,29 @@ void warnTooLarge(const std::string& path, std::size_t limit) {
     errorLog << "Warning, " << path << " is larger than " << limit << " bytes and was not read.\n";
 }
 
+// Tells why a file was not read, when the reason is the file's own.
+void warnUnread(const std::string& path, std::size_t limit) {
+    if (errno == EINVAL)
+        warnSkipped(path);
+    if (errno == EFBIG)
+        warnTooLarge(path, limit);
+}
+
 } // namespace
 
 std::optional<std::string> readPlayerFile(const std::string& path, std::size_t limit) {
     std::string content;
     if (platform::readRegularFile(path, content, limit))
         return content;
-    if (errno == EINVAL)
-        warnSkipped(path);
-    if (errno == EFBIG)
-        warnTooLarge(path, limit);
+    warnUnread(path, limit);
     return std::nullopt;
+}
+
+bool openPlayerFile(platform::HeldFile& file, const std::string& path, std::size_t limit) {
+    if (file.open(path, limit))
+        return true;
+    warnUnread(path, limit);
+    return false;
 }
 
 bool isReadableFile(const std::string& path) {

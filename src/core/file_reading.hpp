@@ -2,6 +2,8 @@
 // file's place never holds the game up.
 #pragma once
 
+#include "platform/files.hpp"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -12,6 +14,11 @@
 // reader's limit lies well above the largest file the game writes there, so a huge file
 // never holds the game up; the size is told once for each file and size).
 std::optional<std::string> readPlayerFile(const std::string& path, std::size_t limit);
+
+// Holds the regular file at path open for reading by file.path(), as readPlayerFile reads it;
+// false, with its warnings, when it would read nothing.
+[[nodiscard]] bool openPlayerFile(platform::HeldFile& file, const std::string& path,
+                                  std::size_t limit);
 
 // True when path is a regular file; another kind of file there is logged as skipped.
 bool isReadableFile(const std::string& path);

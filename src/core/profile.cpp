@@ -231,16 +231,13 @@ bool Profile::load(const std::string& path) {
     setDefaults();
     readPrefs(path + ".prefs", *this);
 
-    // Read whole first, within the size limit and never from a FIFO; the packfile layer then
-    // takes the bytes from memory.
-    const std::optional<std::string> bytes = readPlayerFile(path, profileFileLimit);
-    if (!bytes)
-        return false;
-    const platform::MemoryFile inMemory(*bytes);
-    if (inMemory.path().empty())
+    // Checked as it is opened, never a FIFO or a file past the limit; the packfile layer reads
+    // the very file checked.
+    platform::HeldFile held;
+    if (!openPlayerFile(held, path, profileFileLimit))
         return false;
     ProfileFilePassword filePassword;
-    PACKFILE* file = pack_fopen(inMemory.path().c_str(), F_READ);
+    PACKFILE* file = pack_fopen(held.path().c_str(), F_READ);
     if (!file)
         return false;
     PackfileCloser closer(file);
@@ -268,9 +265,12 @@ bool Profile::load(const std::string& path) {
         spentStars |= std::uint32_t(c) << (8 * i);
     }
 
-    // A file cut inside a record keeps that record with its missing bytes as 0.
+    // A file cut inside a record keeps that record with its missing bytes as 0. One that grew
+    // past the limit since it was checked is read no further than that.
     levels.clear();
-    for (;;) {
+    for (std::size_t records = 0;; ++records) {
+        if (records >= profileFileLimit / 7)
+            return false;
         const int low = pack_getc(file);
         if (low == EOF)
             break;

@@ -253,6 +253,30 @@ std::string currentFolder() {
     return withSlash(buffer.data());
 }
 
+HeldFile::~HeldFile() {
+    if (descriptor >= 0)
+        close(descriptor);
+}
+
+bool HeldFile::open(const std::string& path, std::size_t limit) {
+    if (descriptor >= 0)
+        close(descriptor);
+    descriptor = -1;
+    path_.clear();
+    // Not blocking, so a FIFO put there in a race with the check still returns at once.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    if (!isRegular(fd, info))
+        return false;
+    if (std::uint64_t(info.st_size) > limit)
+        return failClosing(fd, EFBIG);
+    descriptor = fd;
+    path_ = "/proc/self/fd/" + std::to_string(fd);
+    return true;
+}
+
 MemoryFile::MemoryFile(const std::string& bytes) {
     descriptor = memfd_create("quorbel-memory-file", MFD_CLOEXEC);
     if (descriptor < 0)

@@ -95,6 +95,25 @@ std::string executableFolder();
 // The current working folder, ending in "/".
 std::string currentFolder();
 
+// A regular file of at most a size, checked on its open descriptor and held open, so that a
+// library that opens files by name reads that very file through path().
+class HeldFile {
+public:
+    HeldFile() = default;
+    ~HeldFile();
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    // False with errno as readRegularFile, and nothing held.
+    [[nodiscard]] bool open(const std::string& path, std::size_t limit);
+    // A name of the held file; empty while none is held.
+    const std::string& path() const { return path_; }
+
+private:
+    int descriptor = -1;
+    std::string path_;
+};
+
 // A file that lives in memory only, readable by its path until destroyed: for handing bytes
 // already in memory to a library that reads files by name.
 class MemoryFile {
