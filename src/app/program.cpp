@@ -51,9 +51,11 @@ struct Run {
     DriverKind kind = DRIVER_OPENGL;
     // Set when the first platform set-up failed under OpenGL: the second uses software.
     bool openGLFailed = false;
-    // Why the per-user folder could not be locked, told once the logs are open; empty when
-    // it was.
-    std::string lockFailure{};
+    // Held from before the first file of the per-user folder is opened to the end of the run,
+    // exit path included.
+    platform::FolderLock folderLock{};
+    // Once a start-up has tried the lock, the second one after a failed set-up keeps it.
+    bool folderLockTried = false;
 };
 
 // The new build of an update waits this long for the game that started it to close and let
@@ -71,14 +73,10 @@ bool isHandOver(const Run& run) {
 
 // A second game on the folder would empty the first one's logs and later save its older
 // profile over a newer one: it is refused before it opens any file there. False when another
-// game holds the folder.
-bool lockUserFolder(Run& run, platform::FolderLock& lock) {
-    const std::string folder = platform::perUserFolder();
-    // A folder that cannot be made holds nothing to lose; the logs go to the terminal.
-    if (!platform::createFolders(folder))
-        return true;
+// game holds the folder; otherwise why it could not be locked, when it could not.
+bool lockUserFolder(Run& run, const std::string& folder, std::string& failure) {
     const std::string path = folder + "quorbel.lock";
-    switch (lock.take(path, isHandOver(run) ? handOverLockWaitMs : 0)) {
+    switch (run.folderLock.take(path, isHandOver(run) ? handOverLockWaitMs : 0)) {
     case platform::FolderLock::Outcome::taken:
         return true;
     case platform::FolderLock::Outcome::held:
@@ -86,7 +84,7 @@ bool lockUserFolder(Run& run, platform::FolderLock& lock) {
         return false;
     case platform::FolderLock::Outcome::failed:
         // A file system without locks must not keep the player out.
-        run.lockFailure = path + ": " + std::strerror(errno);
+        failure = path + ": " + std::strerror(errno);
         return true;
     }
     return true;
@@ -208,19 +206,24 @@ void simulateRetraceFromEnvironment() {
 }
 
 // Start-up up to the menus and back. Returns an exit code when the run ends without the
-// exit path (the --replace hand-over).
+// exit path (the --replace hand-over, a folder in use by another game).
 std::optional<int> startUpAndPlay(Run& run) {
     startAllegro();
     std::srand(unsigned(std::time(nullptr)));
 
     const std::string folder = platform::perUserFolder();
     const bool folderMade = platform::createFolders(folder);
-    attachLogs(run, folder, folderMade);
-    if (!run.lockFailure.empty()) {
-        errorLog << "Warning, unable to lock " << run.lockFailure
-                 << "; another copy of the game could use this folder at the same time.\n";
-        run.lockFailure.clear();
+    // A folder that cannot be made holds nothing to lose; the logs go to the terminal.
+    std::string lockFailure;
+    if (folderMade && !run.folderLockTried) {
+        run.folderLockTried = true;
+        if (!lockUserFolder(run, folder, lockFailure))
+            return 1;
     }
+    attachLogs(run, folder, folderMade);
+    if (!lockFailure.empty())
+        errorLog << "Warning, unable to lock " << lockFailure
+                 << "; another copy of the game could use this folder at the same time.\n";
     settings.path = folder + "settings.txt";
     profilesFolder = folder + "profiles/";
 
@@ -306,10 +309,6 @@ int replaceProgram(const std::string& target) {
 
 int programMain(int argc, char** argv) {
     Run run{argc, argv};
-    // Held to the very end of the run, exit path included.
-    platform::FolderLock folderLock;
-    if (!lockUserFolder(run, folderLock))
-        return 1;
     // Outside Allegro's life too (no display, the exit path): a signal asks to quit.
     platform::catchQuitSignals(closeButtonPressed);
     for (;;) {
