@@ -36,6 +36,20 @@ bool isRegular(int fd, struct stat& info) {
     return failClosing(fd, EINVAL);
 }
 
+// Opens a regular file of at most limit bytes for reading, checked on the open descriptor;
+// -1 with errno as readRegularFile tells it.
+int openRegularFile(const std::string& path, std::size_t limit, struct stat& info) {
+    // Not blocking, so a FIFO opened in a race with the check below still returns at once.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 || !isRegular(fd, info))
+        return -1;
+    if (std::uint64_t(info.st_size) > limit) {
+        failClosing(fd, EFBIG);
+        return -1;
+    }
+    return fd;
+}
+
 std::string withSlash(std::string path) {
     if (path.empty() || path.back() != '/')
         path += '/';
@@ -110,15 +124,10 @@ FileStamp fileStamp(const std::string& path) {
 
 bool readRegularFile(const std::string& path, std::string& content, std::size_t limit) {
     content.clear();
-    // Not blocking, so a FIFO opened in a race with the check below still returns at once.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    const int fd = openRegularFile(path, limit, info);
     if (fd < 0)
         return false;
-    struct stat info;
-    if (!isRegular(fd, info))
-        return false;
-    if (std::uint64_t(info.st_size) > limit)
-        return failClosing(fd, EFBIG);
     content.reserve(std::size_t(info.st_size));
     char buffer[65536];
     for (;;) {
@@ -263,15 +272,10 @@ bool HeldFile::open(const std::string& path, std::size_t limit) {
         close(descriptor);
     descriptor = -1;
     path_.clear();
-    // Not blocking, so a FIFO put there in a race with the check still returns at once.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    const int fd = openRegularFile(path, limit, info);
     if (fd < 0)
         return false;
-    struct stat info;
-    if (!isRegular(fd, info))
-        return false;
-    if (std::uint64_t(info.st_size) > limit)
-        return failClosing(fd, EFBIG);
     descriptor = fd;
     path_ = "/proc/self/fd/" + std::to_string(fd);
     return true;
