@@ -19,6 +19,7 @@
 #include "platform/clock.hpp"
 #include "platform/file_replace.hpp"
 #include "platform/files.hpp"
+#include "platform/folder_lock.hpp"
 #include "platform/process.hpp"
 #include "platform/quit_signals.hpp"
 #include "platform/socket.hpp"
@@ -50,7 +51,44 @@ struct Run {
     DriverKind kind = DRIVER_OPENGL;
     // Set when the first platform set-up failed under OpenGL: the second uses software.
     bool openGLFailed = false;
+    // Held from before the first file of the per-user folder is opened to the end of the run,
+    // exit path included.
+    platform::FolderLock folderLock{};
+    // Once a start-up has tried the lock, the second one after a failed set-up keeps it.
+    bool folderLockTried = false;
 };
+
+// The new build of an update waits this long for the game that started it to close and let
+// the folder go; that game is saving and ending meanwhile.
+constexpr int handOverLockWaitMs = 15000;
+
+bool isHandOver(const Run& run) {
+    for (int i = 1; i + 1 < run.argc; ++i) {
+        const std::string option = run.argv[i];
+        if (option == "--erase" || option == "--replace")
+            return true;
+    }
+    return false;
+}
+
+// A second game on the folder would empty the first one's logs and later save its older
+// profile over a newer one: it is refused before it opens any file there. False when another
+// game holds the folder; otherwise why it could not be locked, when it could not.
+bool lockUserFolder(Run& run, const std::string& folder, std::string& failure) {
+    const std::string path = folder + "quorbel.lock";
+    switch (run.folderLock.take(path, isHandOver(run) ? handOverLockWaitMs : 0)) {
+    case platform::FolderLock::Outcome::taken:
+        return true;
+    case platform::FolderLock::Outcome::held:
+        std::cerr << "Quorbel is already running for this user folder: " << folder << "\n";
+        return false;
+    case platform::FolderLock::Outcome::failed:
+        // A file system without locks must not keep the player out.
+        failure = path + ": " + std::strerror(errno);
+        return true;
+    }
+    return true;
+}
 
 // The old program may still be running when the hand-over options are handled.
 void waitForOldProgram() {
@@ -168,14 +206,24 @@ void simulateRetraceFromEnvironment() {
 }
 
 // Start-up up to the menus and back. Returns an exit code when the run ends without the
-// exit path (the --replace hand-over).
+// exit path (the --replace hand-over, a folder in use by another game).
 std::optional<int> startUpAndPlay(Run& run) {
     startAllegro();
     std::srand(unsigned(std::time(nullptr)));
 
     const std::string folder = platform::perUserFolder();
     const bool folderMade = platform::createFolders(folder);
+    // A folder that cannot be made holds nothing to lose; the logs go to the terminal.
+    std::string lockFailure;
+    if (folderMade && !run.folderLockTried) {
+        run.folderLockTried = true;
+        if (!lockUserFolder(run, folder, lockFailure))
+            return 1;
+    }
     attachLogs(run, folder, folderMade);
+    if (!lockFailure.empty())
+        errorLog << "Warning, unable to lock " << lockFailure
+                 << "; another copy of the game could use this folder at the same time.\n";
     settings.path = folder + "settings.txt";
     profilesFolder = folder + "profiles/";
 

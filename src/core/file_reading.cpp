@@ -2,10 +2,15 @@
 
 #include "core/log_channel.hpp"
 #include "core/utf8.hpp"
+#include "platform/file_replace.hpp"
 #include "platform/files.hpp"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -13,15 +18,39 @@ void warnSkipped(const std::string& path) {
     errorLog << "Warning, " << path << " is no regular file and was skipped.\n";
 }
 
-} // namespace
+// Said once for each file: the profile list reads every file again whenever it is shown.
+void warnTooLarge(const std::string& path, std::size_t limit) {
+    static std::mutex mutex;
+    static std::set<std::pair<std::string, std::uint64_t>> told;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!told.emplace(path, platform::fileStamp(path).size).second)
+        return;
+    errorLog << "Warning, " << path << " is larger than " << limit << " bytes and was not read.\n";
+}
 
-std::optional<std::string> readPlayerFile(const std::string& path) {
-    std::string content;
-    if (platform::readRegularFile(path, content))
-        return content;
+// Tells why a file was not read, when the reason is the file's own.
+void warnUnread(const std::string& path, std::size_t limit) {
     if (errno == EINVAL)
         warnSkipped(path);
+    if (errno == EFBIG)
+        warnTooLarge(path, limit);
+}
+
+} // namespace
+
+std::optional<std::string> readPlayerFile(const std::string& path, std::size_t limit) {
+    std::string content;
+    if (platform::readRegularFile(path, content, limit))
+        return content;
+    warnUnread(path, limit);
     return std::nullopt;
+}
+
+bool openPlayerFile(platform::HeldFile& file, const std::string& path, std::size_t limit) {
+    if (file.open(path, limit))
+        return true;
+    warnUnread(path, limit);
+    return false;
 }
 
 bool isReadableFile(const std::string& path) {
@@ -34,6 +63,8 @@ bool isReadableFile(const std::string& path) {
 std::vector<std::string> playerFilesIn(const std::string& folder, const std::string& prefix) {
     std::vector<std::string> paths = platform::filesIn(folder, prefix);
     const auto unreadable = [&folder](const std::string& path) {
+        if (platform::isReplacementTemporary(path.substr(folder.size())))
+            return true;
         if (isUtf8(path))
             return false;
         errorLog << "Warning, a file in " << folder << " whose name is no UTF-8 was skipped.\n";

@@ -8,6 +8,7 @@
 #include "core/settings.hpp"
 #include "core/text_number.hpp"
 #include "platform/file_replace.hpp"
+#include "platform/files.hpp"
 #include "platform/input.hpp"
 
 #include <allegro.h>
@@ -113,7 +114,7 @@ const FieldTable<Profile> prefsFields(sharedPreferenceFields(),
 
 void readPrefs(const std::string& path, Profile& profile) {
     AttributeMap values;
-    if (const auto text = readPlayerFile(path)) {
+    if (const auto text = readPlayerFile(path, prefsFileLimit)) {
         std::istringstream file(*text);
         readAttributeList(file, values);
     }
@@ -230,11 +231,13 @@ bool Profile::load(const std::string& path) {
     setDefaults();
     readPrefs(path + ".prefs", *this);
 
-    // Opening a FIFO would wait for a writer for ever.
-    if (!isReadableFile(path))
+    // Checked as it is opened, never a FIFO or a file past the limit; the packfile layer reads
+    // the very file checked.
+    platform::HeldFile held;
+    if (!openPlayerFile(held, path, profileFileLimit))
         return false;
     ProfileFilePassword filePassword;
-    PACKFILE* file = pack_fopen(path.c_str(), F_READ);
+    PACKFILE* file = pack_fopen(held.path().c_str(), F_READ);
     if (!file)
         return false;
     PackfileCloser closer(file);
@@ -262,9 +265,12 @@ bool Profile::load(const std::string& path) {
         spentStars |= std::uint32_t(c) << (8 * i);
     }
 
-    // A file cut inside a record keeps that record with its missing bytes as 0.
+    // A file cut inside a record keeps that record with its missing bytes as 0. One that grew
+    // past the limit since it was checked is read no further than that.
     levels.clear();
-    for (;;) {
+    for (std::size_t records = 0;; ++records) {
+        if (records >= profileFileLimit / 7)
+            return false;
         const int low = pack_getc(file);
         if (low == EOF)
             break;

@@ -2,6 +2,7 @@
 // kept as a password-protected profile file with a ".prefs" text file beside it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,7 +30,8 @@ public:
     // False, without a message, when the profile file is missing, foreign or cut inside its
     // header; the fields read until then stay. A missing or damaged ".prefs" file only leaves
     // the preferences at their defaults. A FIFO, device or folder in either file's place is
-    // never opened, only logged as skipped. Does not set path.
+    // never read, nor a file larger than its limit: either is only logged as skipped. Does
+    // not set path.
     [[nodiscard]] bool load(const std::string& path);
     // Writes the ".prefs" file, then the profile file, each replacing the old one only once
     // the new one is complete. True when both were written.
@@ -49,7 +51,8 @@ public:
     std::string getVariable(const std::string& name, bool* found = nullptr) const;
     void setVariable(const std::string& name, const std::string& value, bool* found = nullptr);
 
-    // Totals over the level records; level id 0 is no level and counts nowhere.
+    // Totals over the level records; level id 0 is no level and counts nowhere. The score
+    // stops at the largest int32 and takes a negative highscore as none.
     std::uint32_t totalStars() const;
     std::int32_t totalScore() const;
 
@@ -85,6 +88,15 @@ public:
     bool showQuickHelp = true;
     std::map<std::uint16_t, LevelRecord> levels;
 };
+
+// The largest files the game reads as a player's; anything larger is no file of the game's.
+// A ".prefs" file holds ten lines of under 35 bytes each.
+constexpr std::size_t prefsFileLimit = 64 * 1024;
+// A profile file holds 543 bytes at most before its records (the signature, a 20-digit id, a
+// name and a password hash of up to 256 bytes each with their zero bytes, the spent stars),
+// then seven bytes for each level won: 1,260 for every level of the three sets, 458,745 for
+// every level id a map can carry (1 to 65535).
+constexpr std::size_t profileFileLimit = 1024 * 1024;
 
 // The preferences that the ".prefs" file and the page variables both name: mute to hideHelp.
 const FieldTable<Profile>& sharedPreferenceFields();

@@ -5,6 +5,9 @@
 #include "core/feedback_text.hpp"
 #include "core/field_table.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -102,12 +105,14 @@ std::uint32_t Profile::totalStars() const {
 }
 
 std::int32_t Profile::totalScore() const {
-    // Summed as unsigned: the total wraps around in 32 bits instead of overflowing.
-    std::uint32_t total = 0;
+    // 65535 records of the largest score still fit in 64 bits; a total past the largest int
+    // shows as that, never wrapped round. No game scores below zero: such a record, which only
+    // a damaged file holds, adds nothing.
+    std::int64_t total = 0;
     for (const auto& [level, record] : levels)
         if (level != 0)
-            total += std::uint32_t(record.highscore);
-    return std::int32_t(total);
+            total += std::max<std::int32_t>(record.highscore, 0);
+    return std::int32_t(std::min<std::int64_t>(total, std::numeric_limits<std::int32_t>::max()));
 }
 
 bool Profile::hasLevel(std::uint16_t level) const {

@@ -67,7 +67,7 @@ void Settings::load() {
     gameLog << "LoadING settings(" << path << "). " << debugFlag1 << ", " << debugFlag2 << ", "
             << debugFlag3 << "\n";
     AttributeMap values;
-    if (const auto text = readPlayerFile(path)) {
+    if (const auto text = readPlayerFile(path, settingsFileLimit)) {
         std::istringstream file(*text);
         readAttributeList(file, values);
     }

@@ -1,7 +1,12 @@
 // Settings shared by every player of the machine, kept in "settings.txt".
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+// The game writes twenty lines of at most a 19-letter key and a 13-character number, under
+// 700 bytes: a larger "settings.txt" is no file of the game's and is not read.
+constexpr std::size_t settingsFileLimit = 64 * 1024;
 
 class Settings {
 public:

@@ -63,7 +63,7 @@ void CirclesBase::loadLevelFromDataFile(const std::string& name, DataFile& data)
 }
 
 bool CirclesBase::loadLevelFromFile(const std::string& path) {
-    const std::optional<std::string> text = readPlayerFile(path);
+    const std::optional<std::string> text = readPlayerFile(path, levelFileLimit);
     if (!text) {
         rotation = 0.0f;
         reset();

@@ -61,7 +61,7 @@ void readLevelSettingsFromDataFile(LevelSettings& out, const std::string& name, 
 }
 
 void readLevelSettingsFromFile(LevelSettings& out, const std::string& path) {
-    const std::optional<std::string> text = readPlayerFile(path);
+    const std::optional<std::string> text = readPlayerFile(path, levelFileLimit);
     if (!text)
         return;
     std::istringstream in(*text);

@@ -1,12 +1,18 @@
 // The fifteen settings a level file carries in its header, and the readers of that header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <ostream>
 #include <string>
 
 class DataFile;
+
+// The largest level file the game reads from disk. The editor writes at most 1,261 two-byte
+// cell records (under 21 kB as version 1 text) after a header of fifteen lines, three of them
+// texts typed at its prompt: the rest of a megabyte is room for those.
+constexpr std::size_t levelFileLimit = 1024 * 1024;
 
 struct LevelSettings {
     std::string background = "bg/01/";

@@ -53,13 +53,18 @@ constexpr std::size_t suffixLength = 6;
 // that never finished; a younger one may belong to a save still under way in another process.
 constexpr time_t staleAfterSeconds = 10 * 60;
 
-bool isTemporaryName(const std::string& name, const std::string& stem) {
-    if (name.size() != stem.size() + suffixLength || name.compare(0, stem.size(), stem) != 0)
+// Whether name ends in the suffix a temporary is given after the stem's length of bytes.
+bool hasTemporarySuffix(const std::string& name, std::size_t stemLength) {
+    if (name.size() != stemLength + suffixLength)
         return false;
-    for (std::size_t i = stem.size(); i < name.size(); ++i)
+    for (std::size_t i = stemLength; i < name.size(); ++i)
         if (!std::strchr(temporaryLetters, name[i]) || name[i] == '\0')
             return false;
     return true;
+}
+
+bool isTemporaryName(const std::string& name, const std::string& stem) {
+    return name.compare(0, stem.size(), stem) == 0 && hasTemporarySuffix(name, stem.size());
 }
 
 // Removes the temporaries of path that killed saves left behind: regular files named as this
@@ -208,6 +213,13 @@ bool commitFileOver(const std::string& temporary, const std::string& path) {
 
 void discardFile(const std::string& temporary) {
     dropFile(-1, temporary);
+}
+
+bool isReplacementTemporary(const std::string& name) {
+    // "." + the file's name (never empty) + "." + the suffix.
+    const std::size_t stemLength = name.size() >= suffixLength ? name.size() - suffixLength : 0;
+    return stemLength >= 3 && name.front() == '.' && name[stemLength - 1] == '.' &&
+           hasTemporarySuffix(name, stemLength);
 }
 
 bool replaceFileContent(const std::string& path, const std::string& text) {

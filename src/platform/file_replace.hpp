@@ -57,6 +57,10 @@ private:
 // Removes a temporary that will not be committed, keeping errno.
 void discardFile(const std::string& temporary);
 
+// Whether a file name (no folder) is one that FileReplacement gives its temporaries: such a
+// file is a save under way or one that was cut short, never a file of its own.
+bool isReplacementTemporary(const std::string& name);
+
 // Replaces the whole content of path with text; false leaves the old file.
 [[nodiscard]] bool replaceFileContent(const std::string& path, const std::string& text);
 

@@ -36,6 +36,20 @@ bool isRegular(int fd, struct stat& info) {
     return failClosing(fd, EINVAL);
 }
 
+// Opens a regular file of at most limit bytes for reading, checked on the open descriptor;
+// -1 with errno as readRegularFile tells it.
+int openRegularFile(const std::string& path, std::size_t limit, struct stat& info) {
+    // Not blocking, so a FIFO opened in a race with the check below still returns at once.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 || !isRegular(fd, info))
+        return -1;
+    if (std::uint64_t(info.st_size) > limit) {
+        failClosing(fd, EFBIG);
+        return -1;
+    }
+    return fd;
+}
+
 std::string withSlash(std::string path) {
     if (path.empty() || path.back() != '/')
         path += '/';
@@ -108,18 +122,19 @@ FileStamp fileStamp(const std::string& path) {
     return stamp;
 }
 
-bool readRegularFile(const std::string& path, std::string& content) {
+bool readRegularFile(const std::string& path, std::string& content, std::size_t limit) {
     content.clear();
-    // Not blocking, so a FIFO opened in a race with the check below still returns at once.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    const int fd = openRegularFile(path, limit, info);
     if (fd < 0)
         return false;
-    struct stat info;
-    if (!isRegular(fd, info))
-        return false;
+    content.reserve(std::size_t(info.st_size));
     char buffer[65536];
     for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
+        // One byte past the limit at most, to tell a file that grew since the look above.
+        const std::size_t left = limit - content.size();
+        const std::size_t room = left < sizeof buffer ? left + 1 : sizeof buffer;
+        const ssize_t got = read(fd, buffer, room);
         if (got == 0)
             break;
         if (got < 0) {
@@ -128,6 +143,10 @@ bool readRegularFile(const std::string& path, std::string& content) {
             return failClosing(fd, errno);
         }
         content.append(buffer, std::size_t(got));
+        if (content.size() > limit) {
+            content.clear();
+            return failClosing(fd, EFBIG);
+        }
     }
     close(fd);
     return true;
@@ -241,6 +260,25 @@ std::string currentFolder() {
     if (!getcwd(buffer.data(), buffer.size()))
         return "./";
     return withSlash(buffer.data());
+}
+
+HeldFile::~HeldFile() {
+    if (descriptor >= 0)
+        close(descriptor);
+}
+
+bool HeldFile::open(const std::string& path, std::size_t limit) {
+    if (descriptor >= 0)
+        close(descriptor);
+    descriptor = -1;
+    path_.clear();
+    struct stat info;
+    const int fd = openRegularFile(path, limit, info);
+    if (fd < 0)
+        return false;
+    descriptor = fd;
+    path_ = "/proc/self/fd/" + std::to_string(fd);
+    return true;
 }
 
 MemoryFile::MemoryFile(const std::string& bytes) {

@@ -52,10 +52,12 @@ struct FileStamp {
 };
 FileStamp fileStamp(const std::string& path);
 
-// The whole content of a regular file. A FIFO, device or folder in its place is never read
-// (opening one could wait for a writer for ever): false with errno ENOENT when nothing is
-// there, EINVAL when it is no regular file, or why reading failed.
-[[nodiscard]] bool readRegularFile(const std::string& path, std::string& content);
+// The whole content of a regular file of at most limit bytes. A FIFO, device or folder in its
+// place is never read (opening one could wait for a writer for ever), nor a larger file:
+// false with errno ENOENT when nothing is there, EINVAL when it is no regular file, EFBIG when
+// it is larger than limit, or why reading failed.
+[[nodiscard]] bool readRegularFile(const std::string& path, std::string& content,
+                                   std::size_t limit);
 
 // A log file: emptied when opened, every write handed straight to the system.
 class LogFile {
@@ -92,6 +94,25 @@ std::string executableFolder();
 
 // The current working folder, ending in "/".
 std::string currentFolder();
+
+// A regular file of at most a size, checked on its open descriptor and held open, so that a
+// library that opens files by name reads that very file through path().
+class HeldFile {
+public:
+    HeldFile() = default;
+    ~HeldFile();
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    // False with errno as readRegularFile, and nothing held.
+    [[nodiscard]] bool open(const std::string& path, std::size_t limit);
+    // A name of the held file; empty while none is held.
+    const std::string& path() const { return path_; }
+
+private:
+    int descriptor = -1;
+    std::string path_;
+};
 
 // A file that lives in memory only, readable by its path until destroyed: for handing bytes
 // already in memory to a library that reads files by name.

@@ -39,7 +39,8 @@ TEST(ProfileVariablesTest, EveryVariableReadsAsText) {
         {"profile::password", ""},
         {"profile::hasPassword", "0"},
         {"profile::totalStars", "3"},
-        {"profile::totalScore", "60"},
+        // The negative record, which no game writes, adds nothing.
+        {"profile::totalScore", "100"},
         {"profile::spendableStars", "2"},
         {"profile::spentStars", "1"},
         {"profile::difficulty", "2"},
@@ -134,11 +135,11 @@ TEST(ProfileVariablesTest, TotalsLeaveLevelZeroOut) {
     player.levels[2] = {100, 5};
     EXPECT_EQ(player.totalStars(), 2u);
     EXPECT_EQ(player.totalScore(), 100);
-    // Stars above the fifth count nowhere; scores add up in 32 bits.
+    // Stars above the fifth count nowhere; the score stops at the largest int.
     player.levels[3] = {2147483647, 0xe0};
     player.levels[4] = {2, 0};
     EXPECT_EQ(player.totalStars(), 2u);
-    EXPECT_EQ(player.totalScore(), -2147483547);
+    EXPECT_EQ(player.totalScore(), 2147483647);
 }
 
 TEST(ProfileVariablesTest, QueriesCreateNoRecordAndUpdatesDo) {
