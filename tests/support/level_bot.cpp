@@ -67,8 +67,13 @@ struct Shot {
 
 class Bot {
 public:
-    Bot(Gameplay& play, Circles& board, unsigned seed)
-        : play(play), board(board), grid(board), hand(seed) {}
+    Bot(Gameplay& play, Circles& board, const BotOptions& options)
+        : play(play), board(board), grid(board), hand(options.seed),
+          turnsWeighed(options.turns == BotOptions::Turns::every    ? 48
+                       : options.turns == BotOptions::Turns::coarse ? 8
+                                                                    : 1),
+          // The cannon swings a quarter turn from one end of its aim to the other.
+          aimSpread(options.aimErrorDegrees / 90.0) {}
 
     // Sets the pointer, buttons and keys for the coming tick.
     void act() {
@@ -105,7 +110,10 @@ public:
             }
             thinking = -1;
             choose();
-            targetAim = std::clamp(targetAim + wobble(hand), 0.0, 1.0);
+            double miss = wobble(hand);
+            if (aimSpread > 0)
+                miss += aimSpread * aimError(hand);
+            targetAim = std::clamp(targetAim + miss, 0.0, 1.0);
         }
         switch (phase) {
         case Phase::plan:
@@ -311,7 +319,7 @@ private:
         double bestNext = -1e18;
         double bestRotation = now;
         double bestAim = 0.5;
-        const int rotations = turning ? 48 : 1;
+        const int rotations = turning ? turnsWeighed : 1;
         for (int ri = 0; ri < rotations; ++ri) {
             for (int ai = -24; ai <= 24; ++ai) {
                 const double aim = 0.5 + ai * 0.0125;
@@ -356,10 +364,21 @@ private:
     bool swappedForThisShot = false;
     std::mt19937 hand;
     std::normal_distribution<double> wobble{0.0, 0.003};
+    int turnsWeighed;
+    double aimSpread;
+    std::normal_distribution<double> aimError{0.0, 1.0};
     int thinking = -1;
 };
 
 } // namespace
+
+BotOptions BotOptions::person(unsigned seed) {
+    BotOptions options;
+    options.seed = seed;
+    options.turns = Turns::coarse;
+    options.aimErrorDegrees = 3;
+    return options;
+}
 
 BotRun playLevelWithBot(const std::string& level, DataFile& data, const BotOptions& options) {
     // A headless run: the pointer moves where play puts it.
@@ -383,7 +402,7 @@ BotRun playLevelWithBot(const std::string& level, DataFile& data, const BotOptio
         Circles board;
         board.loadLevelFromDataFile(level, data);
         Gameplay play(&board);
-        Bot bot(play, board, options.seed);
+        Bot bot(play, board, options);
         StateRunner runner;
         const double limit = std::max(1, board.settings.time) * options.timeLimitFactor;
         const long long mostTicks = 200 + (long long)(limit / tickMs);
@@ -392,6 +411,8 @@ BotRun playLevelWithBot(const std::string& level, DataFile& data, const BotOptio
             bot.act();
             const LogicResult result = play.logic(runner);
             if (play.centreWasHit || play.lost || result == LogicResult::endLoop)
+                break;
+            if (options.mostShots > 0 && bot.shots >= options.mostShots && !play.shooter.flying)
                 break;
         }
         run.won = play.centreWasHit;

@@ -1,8 +1,9 @@
 // A simple player for measuring levels: it plays a level of a datafile headless, on a fake
 // clock, through the pointer and keys a player would use. It shoots into the centre when a
 // lane is open, otherwise at the largest group of the loaded colour within reach, swaps when
-// the waiting ball does better, and prefers paths that cross a mouse. It measures the levels'
-// difficulty; it is no opponent.
+// the waiting ball does better, and prefers paths that cross a mouse. It aims perfectly after
+// weighing every turn of the board, or as a person does: a few turns and an unsteady hand. It
+// measures the levels' difficulty; it is no opponent.
 #pragma once
 
 #include <string>
@@ -15,6 +16,17 @@ struct BotOptions {
     int difficulty = 1;
     // A try that neither wins nor loses ends after this many times the level's time.
     double timeLimitFactor = 3.0;
+    // The turns of the board it weighs where the player turns it: every one, those a person
+    // tries (none, or by eighths: an eighth, a quarter, three eighths or a half either way), or
+    // none at all.
+    enum class Turns { every, coarse, never } turns = Turns::every;
+    // The spread (standard deviation) of its aim, in degrees of the cannon's swing.
+    double aimErrorDegrees = 0;
+    // A try ends once this many shots have landed (0: no end).
+    int mostShots = 0;
+
+    // Aims and turns as a person does.
+    static BotOptions person(unsigned seed);
 };
 
 struct BotRun {

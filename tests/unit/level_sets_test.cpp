@@ -226,6 +226,16 @@ TEST_F(LevelSetsTest, TheFirstWorldTeachesOneIdeaAtATime) {
     EXPECT_GT(first[9]->count(CHEESE), 0) << "the cheese last";
 }
 
+TEST_F(LevelSetsTest, NoLevelOfAFirstWorldStartsWithTheDangerDisplayLit) {
+    for (int s = 1; s <= setCount; ++s)
+        for (const LoadedLevel* level : world(s, 1)) {
+            Circles board;
+            board.loadLevelFromDataFile(level->name, *data);
+            EXPECT_FALSE(board.checkOverflow()) << level->name;
+            EXPECT_EQ(board.dangerLevel, 0) << level->name;
+        }
+}
+
 TEST_F(LevelSetsTest, TheFirstTwoLevelsOfEverySetAreGentle) {
     for (int s = 1; s <= setCount; ++s)
         for (int n = 0; n < 2; ++n) {

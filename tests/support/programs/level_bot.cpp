@@ -1,9 +1,11 @@
 // Plays levels of the game's datafile with the measuring bot and reports, per level, its win
 // rate over the tries, the shots and the level time it used on average:
-//   level_bot [--tries N] [--seed S] [--difficulty D] [--datafile FILE] [--report FILE]
-//             [LEVEL...]
-// Without levels it plays all three sets. One line a level: "NAME WINRATE wins SHOTS SECONDS
-// losses LOST/TRIES", then a summary; the report file gets the same lines.
+//   level_bot [--tries N] [--seed S] [--difficulty D] [--person] [--no-turning]
+//             [--datafile FILE] [--report FILE] [LEVEL...]
+// --person aims as a person does (a few turns, a hand off by a few degrees); --no-turning never
+// turns a board the player turns. Without levels it plays all three sets. One line a level: "NAME
+// WINRATE wins SHOTS SECONDS losses LOST/TRIES", then a summary; the report file gets the same
+// lines.
 #include "build_settings.hpp"
 #include "media/data_file.hpp"
 #include "support/level_bot.hpp"
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
     int tries = 4;
     unsigned seed = 1;
     int difficulty = 1;
+    bool person = false;
+    bool turning = true;
     std::string file = QUORBEL_DATAFILE;
     std::string reportPath;
     std::vector<std::string> levels;
@@ -33,6 +37,10 @@ int main(int argc, char** argv) {
             seed = unsigned(std::strtoul(argv[++i], nullptr, 10));
         else if (option == "--difficulty" && hasValue)
             difficulty = std::atoi(argv[++i]);
+        else if (option == "--person")
+            person = true;
+        else if (option == "--no-turning")
+            turning = false;
         else if (option == "--datafile" && hasValue)
             file = argv[++i];
         else if (option == "--report" && hasValue)
@@ -76,8 +84,11 @@ int main(int argc, char** argv) {
         double shots = 0;
         double seconds = 0;
         for (int t = 0; t < tries; ++t) {
-            BotOptions options;
-            options.seed = seed + unsigned(t) * 7919u;
+            const unsigned trySeed = seed + unsigned(t) * 7919u;
+            BotOptions options = person ? BotOptions::person(trySeed) : BotOptions();
+            options.seed = trySeed;
+            if (!turning)
+                options.turns = BotOptions::Turns::never;
             options.difficulty = difficulty;
             const BotRun run = playLevelWithBot(level, data, options);
             wins += run.won;
