@@ -22,6 +22,9 @@ constexpr double largestStep = 1048576.0;
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
+// Far more than the steps of a row can lose, far less than any position a picture shows.
+constexpr double edgeBias = 1.0 / 65536.0;
+
 // The target's clip rectangle, right and bottom exclusive.
 struct Clip {
     int left;
@@ -209,12 +212,17 @@ struct Sampler {
     }
 };
 
-template <Blend blend, bool tinted, bool wrap>
+// How a row finds its texels: repeating the picture, held to its edges, or known to stay
+// inside it from the first pixel to the last.
+enum class Reach { wrap, clamp, inside };
+
+template <Blend blend, bool tinted, Reach reach>
 void texturedRow(std::uint32_t* out, int count, const Sampler& s, Fixed u, Fixed v) {
+    constexpr bool wrap = reach == Reach::wrap;
     for (int i = 0; i < count; ++i) {
         Fixed atU = u;
         Fixed atV = v;
-        if constexpr (!wrap) {
+        if constexpr (reach == Reach::clamp) {
             atU = std::clamp<Fixed>(atU, 0, s.lastU);
             atV = std::clamp<Fixed>(atV, 0, s.lastV);
         }
@@ -246,22 +254,39 @@ void texturedRow(std::uint32_t* out, int count, const Sampler& s, Fixed u, Fixed
 
 using TexturedRow = void (*)(std::uint32_t*, int, const Sampler&, Fixed, Fixed);
 
-template <Blend blend> TexturedRow texturedRowFor(bool tinted, bool wrap) {
-    if (tinted)
-        return wrap ? texturedRow<blend, true, true> : texturedRow<blend, true, false>;
-    return wrap ? texturedRow<blend, false, true> : texturedRow<blend, false, false>;
+template <Blend blend, bool tinted> TexturedRow texturedRowFor(Reach reach) {
+    switch (reach) {
+    case Reach::wrap:
+        return texturedRow<blend, tinted, Reach::wrap>;
+    case Reach::inside:
+        return texturedRow<blend, tinted, Reach::inside>;
+    case Reach::clamp:
+        break;
+    }
+    return texturedRow<blend, tinted, Reach::clamp>;
 }
 
-TexturedRow texturedRowFor(Blend blend, bool tinted, bool wrap) {
+template <Blend blend> TexturedRow texturedRowFor(bool tinted, Reach reach) {
+    return tinted ? texturedRowFor<blend, true>(reach) : texturedRowFor<blend, false>(reach);
+}
+
+TexturedRow texturedRowFor(Blend blend, bool tinted, Reach reach) {
     switch (blend) {
     case Blend::opaque:
-        return texturedRowFor<Blend::opaque>(tinted, wrap);
+        return texturedRowFor<Blend::opaque>(tinted, reach);
     case Blend::additive:
-        return texturedRowFor<Blend::additive>(tinted, wrap);
+        return texturedRowFor<Blend::additive>(tinted, reach);
     case Blend::normal:
         break;
     }
-    return texturedRowFor<Blend::normal>(tinted, wrap);
+    return texturedRowFor<Blend::normal>(tinted, reach);
+}
+
+// Whether the texel positions from `first` to `last` lie inside 0..size with room to spare
+// for the rounding of the steps between them.
+bool staysInside(double first, double last, double size) {
+    constexpr double margin = 1.0 / 1024.0;
+    return std::min(first, last) >= margin && std::max(first, last) <= size - margin;
 }
 
 // `value` brought into 0..period, for a repeating picture.
@@ -397,15 +422,28 @@ void fillTextured(BITMAP* target, const Point* corners, int count, const Texture
     s.green = multiplier(tint.g);
     s.blue = multiplier(tint.b);
     s.alpha = multiplier(tint.a);
-    const TexturedRow drawRow = texturedRowFor(blend, !tint.white(), texture.wrap);
+    const bool tinted = !tint.white();
+    const TexturedRow wrapRow = texturedRowFor(blend, tinted, Reach::wrap);
+    const TexturedRow clampRow = texturedRowFor(blend, tinted, Reach::clamp);
+    const TexturedRow insideRow = texturedRowFor(blend, tinted, Reach::inside);
     scanPolygon(corners, count, canvas.bounds(), [&](int y, int left, int right) {
         const double centreX = left + 0.5;
         const double centreY = y + 0.5;
-        double u = texture.u0 + texture.ux * centreX + texture.uy * centreY;
-        double v = texture.v0 + texture.vx * centreX + texture.vy * centreY;
+        // A centre that falls exactly on a texel edge takes the texel after it, however the
+        // steps along the row round.
+        double u = texture.u0 + texture.ux * centreX + texture.uy * centreY + edgeBias;
+        double v = texture.v0 + texture.vx * centreX + texture.vy * centreY + edgeBias;
+        TexturedRow drawRow = wrapRow;
         if (texture.wrap) {
             u = wrapped(u, w);
             v = wrapped(v, h);
+        } else {
+            // A row whose ends sample inside the picture samples inside it all along.
+            const double across = right - left - 1;
+            drawRow = staysInside(u, u + texture.ux * across, w) &&
+                              staysInside(v, v + texture.vx * across, h)
+                          ? insideRow
+                          : clampRow;
         }
         const Fixed fu = toFixed(u);
         const Fixed fv = toFixed(v);
