@@ -1,35 +1,21 @@
 // Every level can be won: the measuring bot plays them headless, a few seeded tries each.
-#include "build_settings.hpp"
-#include "media/data_file.hpp"
+#include "support/game_datafile_fixture.hpp"
 #include "support/level_bot.hpp"
 
-#include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <string>
 
 namespace {
 
-class LevelBotTest : public ::testing::Test {
+class LevelBotTest : public GameDatafileTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
-        data = std::make_unique<DataFile>(QUORBEL_DATAFILE);
-        packfile_password(buildSettings::datafilePassword);
-        const bool loaded = data->load();
-        ASSERT_TRUE(loaded);
-    }
-
     static std::string levelName(int set, int n) {
         char name[32];
         std::snprintf(name, sizeof name, "levels/%d/%02d", set, n);
         return name;
     }
-
-    std::unique_ptr<DataFile> data;
 };
 
 TEST_F(LevelBotTest, WinsMostTriesOfEveryTeachingLevelWithinItsTime) {

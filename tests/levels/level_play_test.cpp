@@ -1,18 +1,14 @@
 // The level designs as the measuring bot plays them: the first world of each set climbs for a
 // person, the turning lesson needs its turn, and no level falls to its first shot. The bot's
 // seeds are those of `level_bot --seed S --tries N`, so a failure can be played again there.
-#include "build_settings.hpp"
-#include "media/data_file.hpp"
+#include "support/game_datafile_fixture.hpp"
 #include "support/level_bot.hpp"
 
-#include <allegro.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -65,18 +61,7 @@ double spearmanWithOrder(const std::vector<double>& shots) {
     return sxx > 0 && syy > 0 ? sxy / std::sqrt(sxx * syy) : 0.0;
 }
 
-class LevelPlayTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
-        data = std::make_unique<DataFile>(QUORBEL_DATAFILE);
-        packfile_password(buildSettings::datafilePassword);
-        const bool loaded = data->load();
-        ASSERT_TRUE(loaded);
-    }
-
-    std::unique_ptr<DataFile> data;
-};
+using LevelPlayTest = GameDatafileTest;
 
 TEST_F(LevelPlayTest, TheTurningLessonIsWonByTurningAndNotWithoutIt) {
     // A person who has fired this often straight at the board and not got through turns it.
