@@ -3,6 +3,7 @@
 //                [--results FILE] [--picture PNG] [LEVEL...]
 //   play_harness [--renderer ...] --look FOLDER [LEVEL...]
 //   play_harness [--renderer ...] --ball-sheet PNG
+//   play_harness --renderer-frames FOLDER
 // Each level runs in its own loop; a replay (1) plays the same board again, the next level
 // (-2) the next of the list, and a win (0) or the menus (-1) end the run. Each result is
 // printed, and appended to FILE when given. Without a script a player plays. With a picture,
@@ -11,6 +12,9 @@
 // --look keeps pictures of each level as played, for the review: the board in play, a pop with
 // its popup, and the board turned, as FOLDER/<renderer>_<set>_<level>_<moment>.png. --ball-sheet
 // keeps one picture of every ball turned by 0, 7, 15, 30 and 45 degrees as the renderer draws it.
+// --renderer-frames keeps the frames the renderer comparison test compares, the pages as a new
+// player reaches them and moments of play, under each renderer in turn, as
+// FOLDER/<frame>_<renderer>.png, and their list as FOLDER/frames.txt (name, tab, description).
 #include "app/conf.hpp"
 #include "core/frame_loop.hpp"
 #include "core/input.hpp"
@@ -25,6 +29,8 @@
 
 #include "support/game_process.hpp"
 #include "support/player_hands.hpp"
+#include "support/png_file.hpp"
+#include "support/renderer_frames.hpp"
 
 #include <allegro.h>
 
@@ -38,6 +44,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -260,6 +267,40 @@ DriverKind driverNamed(const std::string& name) {
     return DRIVER_SOFTWARE;
 }
 
+// Every frame of the renderer comparison under each renderer; false when one could not be drawn
+// or kept.
+bool keepRendererFrames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::ofstream list(folder + "/frames.txt", std::ios::trunc);
+    for (const FrameCase& frame : frameCases()) {
+        names.push_back(frame.name);
+        list << frame.name << "\t" << frame.description << "\n";
+    }
+    bool kept = bool(list);
+    for (const char* renderer : {"opengl", "software", "direct3d"}) {
+        std::vector<FramePicture> pictures;
+        try {
+            pictures = drawFrames(driverNamed(renderer), "#", names);
+        } catch (const char* failure) {
+            std::cerr << "The platform could not be set up under " << renderer << ": " << failure
+                      << "\n";
+            return false;
+        } catch (const std::exception& failure) {
+            std::cerr << "The frames could not be drawn under " << renderer << ": "
+                      << failure.what() << "\n";
+            return false;
+        }
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string path = folder + "/" + names[i] + "_" + renderer + ".png";
+            if (!savePng(path, pictures[i].pixels, pictures[i].width, pictures[i].height)) {
+                std::cerr << "Could not keep the picture \"" << path << "\".\n";
+                kept = false;
+            }
+        }
+    }
+    return kept;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -271,6 +312,7 @@ int main(int argc, char** argv) {
     std::string picturePath;
     std::string lookFolder;
     std::string sheetPath;
+    std::string framesFolder;
     std::string rendererName = "software";
     std::vector<std::string> levels;
     bool pictureFailed = false;
@@ -280,6 +322,8 @@ int main(int argc, char** argv) {
             kind = driverNamed(rendererName = argv[++i]);
         else if (option == "--look" && i + 1 < argc)
             lookFolder = argv[++i];
+        else if (option == "--renderer-frames" && i + 1 < argc)
+            framesFolder = argv[++i];
         else if (option == "--ball-sheet" && i + 1 < argc)
             sheetPath = argv[++i];
         else if (option == "--script" && i + 1 < argc)
@@ -291,6 +335,8 @@ int main(int argc, char** argv) {
         else
             levels.push_back(option);
     }
+    if (!framesFolder.empty())
+        return keepRendererFrames(framesFolder) ? 0 : 4;
     if (levels.empty())
         levels = {"levels/1/01", "levels/1/02"};
 
