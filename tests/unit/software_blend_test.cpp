@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -119,6 +122,183 @@ TEST(SoftwareBlendTest, TranslucentSpritesOnA32BitScreenMatchAllegrosOwnDrawing)
                     destroy_bitmap(picture);
                 }
     setCurrentRenderer(nullptr);
+}
+
+// The software renderer with a memory bitmap as its target, for pictures read back exactly.
+class SoftwareCanvasTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install_allegro(SYSTEM_NONE, &errno, atexit);
+        setCurrentRenderer(&renderer);
+    }
+    void TearDown() override {
+        bitmaps.clear();
+        releaseTextureCaches();
+        setCurrentRenderer(nullptr);
+        drawTarget = nullptr;
+        for (BITMAP* picture : pictures)
+            destroy_bitmap(picture);
+    }
+    // A picture of `depth` bits painted pixel by pixel with (r, g, b, a).
+    Bitmap* picture(int w, int h, const std::function<std::vector<int>(int, int)>& paint,
+                    int depth = 32) {
+        BITMAP* bmp = create_bitmap_ex(depth, w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::vector<int> c = paint(x, y);
+                putpixel(bmp, x, y,
+                         c[3] == 0 && depth != 32
+                             ? bitmap_mask_color(bmp)
+                             : (depth == 32 ? makeacol32(c[0], c[1], c[2], c[3])
+                                            : makecol_depth(depth, c[0], c[1], c[2])));
+            }
+        pictures.push_back(bmp);
+        bitmaps.push_back(std::make_unique<Bitmap>(bmp, ""));
+        return bitmaps.back().get();
+    }
+    BITMAP* target(int depth, int w, int h) {
+        BITMAP* bmp = create_bitmap_ex(depth, w, h);
+        clear_to_color(bmp, makecol_depth(depth, 40, 80, 120));
+        pictures.push_back(bmp);
+        drawTarget = bmp;
+        return bmp;
+    }
+    static std::vector<int> rgbAt(BITMAP* bmp, int x, int y) {
+        const int depth = bitmap_color_depth(bmp);
+        const int c = getpixel(bmp, x, y);
+        return {getr_depth(depth, c), getg_depth(depth, c), getb_depth(depth, c)};
+    }
+
+    SoftwareRenderer renderer;
+    std::vector<BITMAP*> pictures;
+    std::vector<std::unique_ptr<Bitmap>> bitmaps;
+};
+
+// A picture turned a quarter, doubled, or half as large again shows each texel where the
+// pixel centres fall on it, exactly.
+TEST_F(SoftwareCanvasTest, TurnedAndScaledPicturesSampleAtPixelCentres) {
+    // Sixteen texels, each its own colour.
+    const auto texel = [](int x, int y) { return std::vector<int>{x * 60, y * 60, 200, 255}; };
+    Bitmap* bmp = picture(4, 4, texel);
+    BITMAP* screen = target(32, 64, 64);
+    drawRotated(bmp, 10, 10, 1.0f, 1.0f, 0.25f, Color(1, 1, 1, 1));
+    drawRotated(bmp, 20, 10, 2.0f, 2.0f, 0.0f, Color(1, 1, 1, 1));
+    drawRotated(bmp, 40, 10, 1.5f, 1.5f, 0.0f, Color(1, 1, 1, 1));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            // A quarter turn clockwise: the texel (x, y) goes to (3 - y, x).
+            EXPECT_EQ(rgbAt(screen, 10 + 3 - y, 10 + x), (std::vector<int>{x * 60, y * 60, 200}))
+                << "turned " << x << ", " << y;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx)
+                    EXPECT_EQ(rgbAt(screen, 20 + 2 * x + dx, 10 + 2 * y + dy),
+                              (std::vector<int>{x * 60, y * 60, 200}))
+                        << "doubled " << x << ", " << y;
+        }
+    // Six pixels for four texels: the centres 0.5, 1.5, ... 5.5 fall on texels 0, 1, 1, 2, 3, 3.
+    const int column[6] = {0, 1, 1, 2, 3, 3};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(rgbAt(screen, 40 + i, 10 + i),
+                  (std::vector<int>{column[i] * 60, column[i] * 60, 200}))
+            << i;
+    EXPECT_EQ(rgbAt(screen, 46, 10), (std::vector<int>{40, 80, 120}));
+    EXPECT_EQ(rgbAt(screen, 40, 16), (std::vector<int>{40, 80, 120}));
+}
+
+// The triangles of a pie's fan and of a gradient's two halves share their edges: a
+// translucent fill shows no brighter seam where both would draw, and no hole where neither
+// would.
+TEST_F(SoftwareCanvasTest, SharedEdgesAreDrawnOnceAndLeaveNoGap) {
+    BITMAP* screen = target(32, 200, 100);
+    clear_to_color(screen, makecol32(0, 0, 0));
+    Bitmap* white = picture(64, 64, [](int, int) { return std::vector<int>{255, 255, 255, 255}; });
+    drawPie(white, 50, 50, 40, 0.0f, float(2 * M_PI), Color(1, 1, 1, 0.5f));
+    int inside = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const double dx = x + 0.5 - 50;
+            const double dy = y + 0.5 - 50;
+            // Clear of the rim, and of the last degree straight down that the fan leaves out.
+            if (std::hypot(dx, dy) > 38 || (dy > 0 && std::abs(dx) < dy * 0.05 + 1))
+                continue;
+            ++inside;
+            ASSERT_EQ(rgbAt(screen, x, y), (std::vector<int>{127, 127, 127})) << x << ", " << y;
+        }
+    EXPECT_GT(inside, 4000);
+    // Red rising left to right, half seen: along the split each pixel is its neighbours' mean.
+    drawGradientRect(110, 10, 80, 80, Color(0, 0, 0, 0.5f), Color(1, 0, 0, 0.5f),
+                     Color(1, 0, 0, 0.5f), Color(0, 0, 0, 0.5f));
+    for (int i = 1; i < 79; ++i) {
+        const int x = 110 + i;
+        const int y = 10 + i;
+        const int left = rgbAt(screen, x - 1, y)[0];
+        const int right = rgbAt(screen, x + 1, y)[0];
+        EXPECT_NEAR(rgbAt(screen, x, y)[0], (left + right) / 2, 1) << i;
+        EXPECT_EQ(rgbAt(screen, x, y)[1], 0) << i;
+    }
+}
+
+// Screens of 15, 16 and 24 bits are drawn through a 32-bit row of their own; pictures of
+// fewer bits through a 32-bit copy, their mask colour clear. Every primitive comes out as on
+// a 32-bit screen, up to the screen's own precision.
+TEST_F(SoftwareCanvasTest, EveryPrimitiveDrawsAlikeOnScreensOfEveryDepth) {
+    const auto quarters = [](int x, int y) {
+        if (x < 8 && y < 8)
+            return std::vector<int>{255, 0, 0, 255};
+        if (y < 8)
+            return std::vector<int>{0, 255, 0, 200};
+        return x < 8 ? std::vector<int>{255, 255, 255, 0} : std::vector<int>{0, 0, 255, 255};
+    };
+    Bitmap* sprite = picture(16, 16, quarters);
+    Bitmap* sprite24 = picture(16, 16, quarters, 24);
+    Bitmap* sprite16 = picture(16, 16, quarters, 16);
+    const auto scene = [&] {
+        setClipRect(4, 4, 150, 100);
+        drawSprite(sprite, 0, 0, Color(1, 1, 1, 1));
+        drawSprite(sprite24, 20, 0, Color(1, 1, 1, 1));
+        drawSprite(sprite16, 40, 0, Color(1, 1, 1, 1));
+        drawSprite(sprite, 60, 0, Color(0.5f, 1, 0.25f, 0.75f));
+        drawRotated(sprite, 80, 0, 2.0f, 0.5f, 0.125f, Color(1, 0.5f, 1, 1));
+        drawPivotedScaled(sprite, 130, 10, 8, 8, 1.5f, 1.0f, 0.3f, Color(1, 1, 1, 1), true);
+        drawSprite(sprite, 0, 30, Color(1, 1, 1, 1, true));
+        drawTiled(sprite, 20, 30, 40.0f, 30.0f, 0.25f, 0.5f, Color(1, 1, 1, 0.5f));
+        drawPie(sprite, 90, 50, 15, 0.5f, 4.0f, Color(1, 1, 1, 1));
+        drawGradientRect(110, 30, 40, 30, Color(1, 0, 0, 1), Color(0, 1, 0, 0.5f),
+                         Color(0, 0, 1, 1), Color(1, 1, 1, 0.25f));
+        drawLine(10, 80, 140, 95, 3, Color(1, 1, 0, 1), Color(0, 1, 1, 0.5f));
+        drawLine(150, 40, 145, 99, 2, Color(1, 0, 1, 1), Color(1, 0, 1, 1, true));
+        clearClipRect();
+    };
+    BITMAP* reference = target(32, 160, 110);
+    scene();
+    int changed = 0;
+    for (int y = 0; y < 110; ++y)
+        for (int x = 0; x < 160; ++x)
+            changed += rgbAt(reference, x, y) != std::vector<int>{40, 80, 120};
+    EXPECT_GT(changed, 3000);
+    // The mask colour of the pictures of fewer bits stays clear.
+    EXPECT_EQ(rgbAt(reference, 22, 12), (std::vector<int>{40, 80, 120}));
+    EXPECT_EQ(rgbAt(reference, 42, 12), (std::vector<int>{40, 80, 120}));
+    EXPECT_EQ(rgbAt(reference, 22, 2), rgbAt(reference, 2, 2));
+    for (const int depth : {15, 16, 24}) {
+        SCOPED_TRACE(::testing::Message() << depth << " bits");
+        BITMAP* screen = target(depth, 160, 110);
+        scene();
+        // Five bits a channel lose up to 8 of 255 at each of a few blends.
+        const int tolerance = depth == 24 ? 1 : 20;
+        int off = 0;
+        for (int y = 0; y < 110; ++y)
+            for (int x = 0; x < 160; ++x) {
+                const std::vector<int> want = rgbAt(reference, x, y);
+                const std::vector<int> got = rgbAt(screen, x, y);
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(want[std::size_t(c)] - got[std::size_t(c)]) > tolerance &&
+                        off++ < 5)
+                        ADD_FAILURE() << "at " << x << ", " << y << " channel " << c << ": "
+                                      << got[std::size_t(c)] << " not " << want[std::size_t(c)];
+            }
+        EXPECT_EQ(off, 0);
+    }
 }
 
 } // namespace

@@ -172,16 +172,15 @@ TEST_P(GameplayFrameTest, PauseHidesTheBoardInBlueDarkensTheSceneAndAsksForSpace
     tapKey(KEY_SPACE);
     ASSERT_TRUE(play->paused);
     play->draw();
-    // The background turns blue (the software renderer draws turned pictures untinted), then a
-    // quarter of (0.5, 0.5, 0.25) darkens everything.
-    const Expected darkened{{182, 181, 165}, {33, 32, 165}};
+    // The background turns blue, then a quarter of (0.5, 0.5, 0.25) darkens everything.
+    const Expected darkened{{32, 32, 165}, {33, 32, 165}};
     expectPixel(openX, openY, darkened);
     expectPixel(ballX, ballY, darkened);
     // The paused picture at (195, 136), yellow, darkened alike.
-    expectPixel(195, 136, {{223, 223, 15}, {222, 223, 16}});
+    expectPixel(195, 136, {{223, 222, 16}, {222, 223, 16}});
     expectPixel(194, 136, darkened);
     // "Press space to unpause", centred under it.
-    expectPixel(320, 258, {{223, 31, 207}, {222, 32, 206}});
+    expectPixel(320, 258, {{222, 32, 206}, {222, 32, 206}});
     tapKey(KEY_SPACE);
     ASSERT_FALSE(play->paused);
     play->draw();
@@ -189,8 +188,7 @@ TEST_P(GameplayFrameTest, PauseHidesTheBoardInBlueDarkensTheSceneAndAsksForSpace
 }
 
 TEST_P(GameplayFrameTest, TheLossTurnsTheSceneRedAndRaisesAFrameSizedForSkip) {
-    // The software renderer draws the turned background untinted.
-    const Expected scene{grey, {198, 0, 0}};
+    const Expected scene{{200, 0, 0}, {198, 0, 0}};
     for (bool skip : {false, true}) {
         SCOPED_TRACE(skip);
         newBoard();
@@ -203,7 +201,7 @@ TEST_P(GameplayFrameTest, TheLossTurnsTheSceneRedAndRaisesAFrameSizedForSkip) {
         ASSERT_EQ(play->lost, 1);
         ticks(20);
         play->draw();
-        expectPixel(openX, openY, {grey, {198, 101, 99}});
+        expectPixel(openX, openY, {{200, 100, 100}, {198, 101, 99}});
         ticks(20);
         play->draw();
         expectPixel(openX, openY, scene);
@@ -228,17 +226,15 @@ TEST_P(GameplayFrameTest, WithoutABackgroundTheFrameIsCleared) {
 }
 
 TEST_P(GameplayFrameTest, TheAimLineRisesFromTheCannonOnTheFirstLevelsOnly) {
-    // The software renderer draws no lines at all.
-    const bool lines = GetParam() == DRIVER_DIRECT3D;
     const Expected background{grey, {198, 199, 198}};
     // From (320, 295) up to (320, -110), pink growing stronger upward; fainter on later levels.
     struct Case {
         int index;
-        Rgb at100;
-        Rgb at200;
-    } cases[] = {{1, {214, 174, 173}, {206, 186, 189}},
-                 {9, {206, 190, 189}, {206, 195, 189}},
-                 {10, {198, 199, 198}, {198, 199, 198}}};
+        Expected at100;
+        Expected at200;
+    } cases[] = {{1, {{219, 175, 175}, {214, 174, 173}}, {{210, 187, 187}, {206, 186, 189}}},
+                 {9, {{208, 189, 189}, {206, 190, 189}}, {{204, 194, 194}, {206, 195, 189}}},
+                 {10, background, background}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         newBoard();
@@ -248,8 +244,8 @@ TEST_P(GameplayFrameTest, TheAimLineRisesFromTheCannonOnTheFirstLevelsOnly) {
         ticks(150);
         play->cannon.setAim(0.5f);
         play->draw();
-        expectPixel(320, 100, {grey, lines ? c.at100 : background.direct3d});
-        expectPixel(319, 200, {grey, lines ? c.at200 : background.direct3d});
+        expectPixel(320, 100, c.at100);
+        expectPixel(319, 200, c.at200);
         // Nothing below the line's start or beside its three pixels.
         expectPixel(320, 297, background);
         expectPixel(321, 100, background);

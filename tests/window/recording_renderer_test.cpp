@@ -43,7 +43,7 @@ protected:
         drawSprite(green, 60.0, 10.0, Color(1, 1, 1, 1), true);
         setDrawOffset(0, 0);
         fillRect(200, 100, 20, 10, Color(0, 0, 1, 1));
-        // Not drawn by the software renderer, but still asked for.
+        // A line is written down like every other call.
         drawLine(0, 0, 5, 5, 1, Color(), Color());
         setCurrentRenderer(&conf->renderer());
     }
@@ -96,9 +96,11 @@ TEST_F(RecordingRendererWindowTest, TheRecordedCallsAreWhereTheSoftwareRendererD
     const int bx = int(boxes[0].numbers[0]);
     const int by = int(boxes[0].numbers[1]);
     EXPECT_TRUE(near(screenPixel(bx, by), {0, 0, 255}));
-    EXPECT_TRUE(near(screenPixel(bx + int(boxes[0].numbers[2]), by + int(boxes[0].numbers[3])),
-                     {0, 0, 255}))
-        << "the software renderer fills one pixel more each way";
+    const int right = bx + int(boxes[0].numbers[2]);
+    const int bottom = by + int(boxes[0].numbers[3]);
+    EXPECT_TRUE(near(screenPixel(right - 1, bottom - 1), {0, 0, 255}));
+    EXPECT_TRUE(near(screenPixel(right, bottom - 1), {0, 0, 0}));
+    EXPECT_TRUE(near(screenPixel(right - 1, bottom), {0, 0, 0}));
     EXPECT_TRUE(near(screenPixel(bx - 1, by), {0, 0, 0}));
     conf->present();
 }

@@ -3,12 +3,14 @@
 #include "core/log_channel.hpp"
 #include "core/settings.hpp"
 #include "media/bitmap.hpp"
+#include "media/render/pie_rim.hpp"
 #include "media/render/texture_pixels.hpp"
 #include "platform/d3d9/d3d9.hpp"
 #include "platform/x11_window.hpp"
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -128,21 +130,18 @@ void drawFan(const D3D_INFO& d3d, const Corners& corners, const D3DCOLOR (&colou
     d3d.device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2);
 }
 
-// Everything a textured draw shares: the tint, additive blending or none, the texture.
-void drawTextured(const D3D_INFO& d3d, const Bitmap* bmp, const Color& c, bool opaque,
-                  const Corners& corners, bool tiled = false) {
-    IDirect3DTexture9* texture = bmp->direct3DTexture();
-    if (!d3d.device || !texture)
-        return;
-    IDirect3DDevice9* device = d3d.device;
-    const D3DCOLOR colour = pack(c);
+// Everything a textured draw shares: additive blending or none, blending off when opaque,
+// wrapping when tiled, set for `draw` and put back after it.
+template <class Draw>
+void withTexturedStates(IDirect3DDevice9* device, const Color& c, bool opaque, bool tiled,
+                        Draw&& draw) {
     if (c.additive)
         setBlend(device, D3DBLEND_ONE);
     if (opaque)
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
     if (tiled)
         setAddressing(device, D3DTADDRESS_WRAP);
-    drawFan(d3d, corners, {colour, colour, colour, colour}, texture);
+    draw();
     if (tiled)
         setAddressing(device, D3DTADDRESS_CLAMP);
     if (opaque)
@@ -150,6 +149,21 @@ void drawTextured(const D3D_INFO& d3d, const Bitmap* bmp, const Color& c, bool o
     if (c.additive)
         setBlend(device, D3DBLEND_INVSRCALPHA);
 }
+
+// The four corners drawn with the picture, tinted by the colour.
+void drawTextured(const D3D_INFO& d3d, const Bitmap* bmp, const Color& c, bool opaque,
+                  const Corners& corners, bool tiled = false) {
+    IDirect3DTexture9* texture = bmp->direct3DTexture();
+    if (!d3d.device || !texture)
+        return;
+    const D3DCOLOR colour = pack(c);
+    withTexturedStates(d3d.device, c, opaque, tiled, [&] {
+        drawFan(d3d, corners, {colour, colour, colour, colour}, texture);
+    });
+}
+
+// A pie's centre and rim, a degree apart, with their texels.
+constexpr UINT pieFanVertices = 2 + 360 + 1;
 
 // The picture upright in the box with the top-left corner (x, y).
 void setBox(Corners& corners, const Bitmap* bmp, float x, float y, float w, float h) {
@@ -225,6 +239,9 @@ void Direct3DRenderer::setUp(const ScreenRequest& request) {
 }
 
 void Direct3DRenderer::release() {
+    if (info_.fanBuffer)
+        info_.fanBuffer->Release();
+    info_.fanBuffer = nullptr;
     // The device keeps its own hold on the buffer while it is bound; this is the set-up's.
     if (info_.vertexBuffer)
         info_.vertexBuffer->Release();
@@ -324,20 +341,60 @@ void Direct3DRenderer::drawPivotedScaled(const Bitmap* bmp, int x, int y, int pi
 void Direct3DRenderer::drawTiled(const Bitmap* bmp, int x, int y, float w, float h, float u,
                                  float v, const Color& c, bool opaque) {
     // Repeats by the picture's own size: only pictures with power-of-two sides tile cleanly.
+    // The pattern lies as OpenGL's repeating texture lays it: u picture widths to the left,
+    // and from the bottom edge up, v picture heights down.
     const float across = w / float(bmp->w);
     const float down = h / float(bmp->h);
     const float left = float(x);
     const float top = float(y);
-    const Corners corners = {{left, top, -u, -v},
-                             {left + w, top, across - u, -v},
-                             {left + w, top + h, across - u, down - v},
-                             {left, top + h, -u, down - v}};
+    const Corners corners = {{left, top, u, -down - v},
+                             {left + w, top, across + u, -down - v},
+                             {left + w, top + h, across + u, -v},
+                             {left, top + h, u, -v}};
     drawTextured(info_, bmp, c, opaque, corners, true);
 }
 
-void Direct3DRenderer::drawPie(const Bitmap* bmp, int x, int y, int, float, float, const Color& c,
-                               bool opaque) {
-    drawSprite(bmp, double(x - bmp->w / 2), double(y - bmp->h / 2), c, opaque);
+void Direct3DRenderer::drawPie(const Bitmap* bmp, int x, int y, int radius, float startAngle,
+                               float endAngle, const Color& c, bool opaque) {
+    IDirect3DTexture9* texture = bmp->direct3DTexture();
+    const PieRim rim = pieRim(startAngle, endAngle);
+    if (!info_.device || !texture || rim.steps < 2)
+        return;
+    // Its own buffer: the fan holds a vertex for each degree of the rim.
+    if (!info_.fanBuffer &&
+        FAILED(info_.device->CreateVertexBuffer(pieFanVertices * sizeof(PretransformedVertex), 0,
+                                                d3d9::pretransformedFvf, D3DPOOL_MANAGED,
+                                                &info_.fanBuffer, nullptr)))
+        info_.fanBuffer = nullptr;
+    void* data = nullptr;
+    const int count = std::min(rim.steps + 1, int(pieFanVertices));
+    if (!info_.fanBuffer || FAILED(info_.fanBuffer->Lock(0, 0, &data, 0)))
+        return;
+    // The picture spread over the disc's square as OpenGL maps it, upside down: the rim
+    // straight below the centre shows the picture's top row.
+    const D3DCOLOR colour = pack(c);
+    auto* out = static_cast<PretransformedVertex*>(data);
+    out[0] = {float(x), float(y), 0.0f, 1.0f, colour, 0.5f, 0.5f};
+    for (int i = 1; i < count; ++i) {
+        const double a = rim.angle(i - 1);
+        const double s = std::sin(a);
+        const double co = std::cos(a);
+        out[i] = {float(x + s * radius),
+                  float(y + co * radius),
+                  0.0f,
+                  1.0f,
+                  colour,
+                  float((bmp->umax - 0.5) * (1 + s)),
+                  float(1.0 - (bmp->vmax - 0.5) * (1 + co))};
+    }
+    info_.fanBuffer->Unlock();
+    IDirect3DDevice9* device = info_.device;
+    withTexturedStates(device, c, opaque, false, [&] {
+        device->SetStreamSource(0, info_.fanBuffer, 0, sizeof(PretransformedVertex));
+        device->SetTexture(0, texture);
+        device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, UINT(count - 2));
+        device->SetStreamSource(0, info_.vertexBuffer, 0, sizeof(PretransformedVertex));
+    });
 }
 
 void Direct3DRenderer::drawGradientRect(int x, int y, int w, int h, const Color& topLeft,

@@ -1,6 +1,7 @@
 // The Direct3D renderer: an Allegro mode for the window, then the Direct3D device that
 // presents into it. Each draw is four pre-transformed vertices in the shared buffer, one fan
-// of two triangles; positions are back-buffer pixels.
+// of two triangles, but for a pie's fan, which has a buffer of its own; positions are
+// back-buffer pixels.
 #pragma once
 
 #include "media/render/renderer.hpp"
@@ -9,11 +10,13 @@ class IDirect3D9;
 class IDirect3DDevice9;
 class IDirect3DVertexBuffer9;
 
-// The Direct3D device and the four-vertex buffer every Direct3D draw shares.
+// The Direct3D device and the four-vertex buffer every Direct3D draw shares, and the pies'
+// own buffer, made with the first pie.
 struct D3D_INFO {
     IDirect3D9* d3d = nullptr;
     IDirect3DDevice9* device = nullptr;
     IDirect3DVertexBuffer9* vertexBuffer = nullptr;
+    IDirect3DVertexBuffer9* fanBuffer = nullptr;
 };
 
 class Direct3DRenderer final : public Renderer {
@@ -40,7 +43,7 @@ public:
                            float scaleY, float rotation, const Color& c, bool opaque) override;
     void drawTiled(const Bitmap* bmp, int x, int y, float w, float h, float u, float v,
                    const Color& c, bool opaque) override;
-    // The whole picture centred on (x, y); the radius and the angles play no part.
+    // One fan from the pies' own buffer; the shared buffer is bound again after it.
     void drawPie(const Bitmap* bmp, int x, int y, int radius, float startAngle, float endAngle,
                  const Color& c, bool opaque) override;
     void drawGradientRect(int x, int y, int w, int h, const Color& topLeft, const Color& topRight,

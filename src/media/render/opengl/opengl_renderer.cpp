@@ -3,6 +3,7 @@
 #include "core/log_channel.hpp"
 #include "core/settings.hpp"
 #include "media/bitmap.hpp"
+#include "media/render/pie_rim.hpp"
 #include "media/render/texture_pixels.hpp"
 #include "platform/allegro_gl.hpp"
 #include "platform/file_replace.hpp"
@@ -540,7 +541,8 @@ void OpenGlRenderer::drawTiled(const Bitmap* bmp, int x, int y, float w, float h
 
 void OpenGlRenderer::drawPie(const Bitmap* bmp, int x, int y, int radius, float startAngle,
                              float endAngle, const Color& c, bool opaque) {
-    if (!(startAngle < endAngle) || !std::isfinite(startAngle) || !std::isfinite(endAngle))
+    const PieRim rim = pieRim(startAngle, endAngle);
+    if (rim.steps == 0)
         return;
     // The fan samples the picture's whole texture: a picture that fills its texture maps
     // straight onto its cell, any other needs a texture of its own.
@@ -556,15 +558,8 @@ void OpenGlRenderer::drawPie(const Bitmap* bmp, int x, int y, int radius, float 
     glColor4f(c.r, c.g, c.b, c.a);
     texel(0.5, 0.5);
     glVertex2i(x, y);
-    const double step = M_PI / 180.0;
-    const double turn = 2.0 * M_PI;
-    // A turn or more is the whole disc; a huge angle is first brought near zero, where a
-    // degree's step still changes it.
-    const double span = std::min(double(endAngle) - double(startAngle), turn);
-    const double end = std::fmod(double(endAngle), turn);
-    const int steps = int(std::ceil(span / step));
-    for (int i = 0; i < steps; ++i) {
-        const double a = end - i * step;
+    for (int i = 0; i < rim.steps; ++i) {
+        const double a = rim.angle(i);
         const double s = std::sin(a);
         const double co = std::cos(a);
         texel((bmp->umax - 0.5) * (1 + s), (bmp->vmax - 0.5) * (1 + co));

@@ -3,12 +3,15 @@
 #include "core/log_channel.hpp"
 #include "core/settings.hpp"
 #include "media/bitmap.hpp"
+#include "media/render/pie_rim.hpp"
 #include "media/render/software/screen_buffer.hpp"
+#include "media/render/software/span_fill.hpp"
 #include "platform/x11_window.hpp"
 
 #include <allegro.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -16,12 +19,6 @@
 #endif
 
 namespace {
-
-// Allegro's itofix shifts left, which is undefined for the negative positions of pictures
-// larger than the screen (play's background); a product is not.
-fixed toFixed(int value) {
-    return fixed(value * 65536);
-}
 
 // Some X11 full-screen drivers report the asked size while the window they show is smaller.
 bool showsTheAskedSize() {
@@ -119,42 +116,63 @@ bool blendRgbaSprite32(BITMAP* target, BITMAP* picture, int x, int y, int alpha)
     return true;
 }
 
-// Two colours of one screen depth mixed channel by channel, x over y with `alpha` of 0..255.
-// Only screens of less than 32 bits come here, so clarity beats speed.
-unsigned long mixAtDepth(int depth, unsigned long x, unsigned long y, unsigned long alpha) {
-    const auto mix = [alpha](int from, int to) { return to + (from - to) * int(alpha) / 255; };
-    const int cx = int(x);
-    const int cy = int(y);
-    return unsigned(makecol_depth(depth, mix(getr_depth(depth, cx), getr_depth(depth, cy)),
-                                  mix(getg_depth(depth, cx), getg_depth(depth, cy)),
-                                  mix(getb_depth(depth, cx), getb_depth(depth, cy))));
+spans::Tint tintOf(const Color& c) {
+    return {colorByte(c.r), colorByte(c.g), colorByte(c.b), colorByte(c.a)};
 }
 
-// A 32-bit picture over a screen of another depth, by its alpha times the colour's.
-template <int depth> unsigned long blendRgbaAt(unsigned long x, unsigned long y, unsigned long n) {
-    const int picture = int(x);
-    const unsigned long alpha = (unsigned(geta32(picture)) * (n + 1)) >> 8;
-    const int source = makecol_depth(depth, getr32(picture), getg32(picture), getb32(picture));
-    return mixAtDepth(depth, unsigned(source), y, alpha);
+spans::Blend blendOf(const Color& c, bool opaque) {
+    return opaque       ? spans::Blend::opaque
+           : c.additive ? spans::Blend::additive
+                        : spans::Blend::normal;
 }
 
-// A picture without alpha, by the colour's alpha alone.
-template <int depth> unsigned long blendTransAt(unsigned long x, unsigned long y, unsigned long n) {
-    return mixAtDepth(depth, x, y, n);
+// A colour on the byte scale, components limited to 0..1 first.
+spans::Rgba bytesOf(const Color& c) {
+    const auto byte = [](float v) { return double(std::clamp(v, 0.0f, 1.0f)) * 255.0; };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
 
-// Pictures with an alpha channel blend by it, times the colour's alpha; others by the
-// colour's alpha alone.
-void setAlphaTimesColorBlender(int alpha) {
-    set_blender_mode_ex(blendTransAt<15>, blendTransAt<16>, blendTransAt<24>, blendRgba32,
-                        blendRgbaAt<15>, blendRgbaAt<16>, blendRgbaAt<24>, 0, 0, 0, alpha);
+// The picture drawn for a Bitmap: the source itself, or the 32-bit copy made of a source of
+// another kind.
+const BITMAP* pictureOf(const Bitmap* bmp) {
+    const TextureEntry* entry = bmp->texture();
+    if (!entry)
+        return nullptr;
+    return entry->pixels ? entry->pixels : entry->soft;
 }
 
-// Allegro's own turning routine, with the positions in fixed point.
-void pivotScaled(BITMAP* sprite, fixed x, fixed y, fixed pivotX, fixed pivotY, fixed angle,
-                 fixed scale) {
-    drawTarget->vtable->pivot_scaled_sprite_flip(drawTarget, sprite, x, y, pivotX, pivotY, angle,
-                                                 scale, FALSE);
+// The picture scaled to (w x scaleX) x (h x scaleY), its scaled point (offsetX, offsetY) on
+// (aboutX, aboutY), turned there by `turn` turns, clockwise on the screen.
+void drawTurned(const Bitmap* bmp, double aboutX, double aboutY, double offsetX, double offsetY,
+                double scaleX, double scaleY, double turn, const Color& c, bool opaque) {
+    const BITMAP* picture = pictureOf(bmp);
+    if (!picture || !drawTarget || scaleX == 0.0 || scaleY == 0.0)
+        return;
+    double cosine = 1.0;
+    double sine = 0.0;
+    if (turn != 0.0) {
+        cosine = std::cos(turn * 2.0 * M_PI);
+        sine = std::sin(turn * 2.0 * M_PI);
+    }
+    const double w = bmp->w * scaleX;
+    const double h = bmp->h * scaleY;
+    spans::Point corners[4];
+    const double box[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    for (int i = 0; i < 4; ++i) {
+        const double x = box[i][0] - offsetX;
+        const double y = box[i][1] - offsetY;
+        corners[i] = {aboutX + x * cosine - y * sine, aboutY + x * sine + y * cosine};
+    }
+    // The turn undone, then the scale.
+    const spans::Texture texture{picture,
+                                 (offsetX - cosine * aboutX - sine * aboutY) / scaleX,
+                                 cosine / scaleX,
+                                 sine / scaleX,
+                                 (offsetY + sine * aboutX - cosine * aboutY) / scaleY,
+                                 -sine / scaleY,
+                                 cosine / scaleY,
+                                 false};
+    spans::fillTextured(drawTarget, corners, 4, texture, tintOf(c), blendOf(c, opaque));
 }
 
 } // namespace
@@ -201,10 +219,28 @@ void SoftwareRenderer::present() {
 }
 
 void SoftwareRenderer::createTexture(TextureEntry& entry, BITMAP* picture) {
-    // The picture itself is drawn; it stays its owner's.
+    // The picture itself is drawn; it stays its owner's. Only 32-bit memory pictures can be
+    // read a row at a time: any other is drawn from a 32-bit copy of its own, made once.
     entry.soft = picture;
     entry.w = picture->w;
     entry.h = picture->h;
+    if (bitmap_color_depth(picture) == 32 && is_memory_bitmap(picture))
+        return;
+    BITMAP* copy = create_bitmap_ex(32, picture->w, picture->h);
+    if (!copy)
+        throw "Unable to make a 32-bit copy of an Allegro bitmap.";
+    const int depth = bitmap_color_depth(picture);
+    const int mask = bitmap_mask_color(picture);
+    for (int y = 0; y < picture->h; ++y)
+        for (int x = 0; x < picture->w; ++x) {
+            const int c = getpixel(picture, x, y);
+            _putpixel32(copy, x, y,
+                        c == mask
+                            ? MASK_COLOR_32
+                            : makeacol32(getr_depth(depth, c), getg_depth(depth, c),
+                                         getb_depth(depth, c), depth == 32 ? geta32(c) : 255));
+        }
+    entry.pixels = copy;
 }
 
 void SoftwareRenderer::rebuildTexture(TextureEntry&) {
@@ -212,96 +248,100 @@ void SoftwareRenderer::rebuildTexture(TextureEntry&) {
 }
 
 void SoftwareRenderer::releaseTexture(TextureEntry&) {
-    // The picture is its owner's: there is nothing of ours to free.
+    // The picture is its owner's, and a copy of it outlives a change of display.
 }
 
 void SoftwareRenderer::drawSprite(const Bitmap* bmp, double fx, double fy, const Color& c,
                                   bool opaque) {
-    BITMAP* soft = bmp->allegroBitmap();
-    if (!soft || !drawTarget)
+    const BITMAP* picture = pictureOf(bmp);
+    if (!picture || !drawTarget)
         return;
     const int x = int(fx);
     const int y = int(fy);
-    if (opaque) {
-        draw_sprite(drawTarget, soft, x, y);
-        return;
-    }
-    const int r = colorByte(c.r);
-    const int g = colorByte(c.g);
-    const int b = colorByte(c.b);
-    const int a = colorByte(c.a);
-    if (c.a < 1.0f) {
-        if (blendRgbaSprite32(drawTarget, soft, x, y, a))
+    // Untinted sprites, the most drawn, take Allegro's own sprite or the inlined blend.
+    if (tintOf(c).white() && !c.additive) {
+        BITMAP* source = const_cast<BITMAP*>(picture);
+        if (opaque && bitmap_color_depth(source) == bitmap_color_depth(drawTarget)) {
+            draw_sprite(drawTarget, source, x, y);
             return;
-        setAlphaTimesColorBlender(a);
-        draw_trans_sprite(drawTarget, soft, x, y);
-        return;
+        }
+        if (!opaque && blendRgbaSprite32(drawTarget, source, x, y, colorByte(c.a)))
+            return;
     }
-    set_trans_blender(r, g, b, a);
-    draw_lit_sprite(drawTarget, soft, x, y, 255 - std::min({r, g, b}));
+    drawTurned(bmp, x, y, 0.0, 0.0, 1.0, 1.0, 0.0, c, opaque);
 }
 
 void SoftwareRenderer::drawRotated(const Bitmap* bmp, double fx, double fy, float scaleX,
-                                   float scaleY, float rotation, const Color&, bool) {
-    BITMAP* soft = bmp->allegroBitmap();
-    if (!soft || !drawTarget)
-        return;
+                                   float scaleY, float rotation, const Color& c, bool opaque) {
     const int x = int(fx);
     const int y = int(fy);
-    const fixed scale = ftofix((scaleX + scaleY) * 0.5);
-    const fixed angle = ftofix(rotation * 255.0);
-    // The centre of the scaled box whose top-left corner is (x, y).
-    const fixed centreX = toFixed(x) + fixed((long long)bmp->w * scale / 2);
-    const fixed centreY = toFixed(y) + fixed((long long)bmp->h * scale / 2);
-    pivotScaled(soft, centreX, centreY, toFixed(bmp->w) / 2, toFixed(bmp->h) / 2, angle, scale);
+    if (rotation == 0.0f && scaleX == 1.0f && scaleY == 1.0f) {
+        drawSprite(bmp, x, y, c, opaque);
+        return;
+    }
+    const double halfW = bmp->w * double(scaleX) * 0.5;
+    const double halfH = bmp->h * double(scaleY) * 0.5;
+    drawTurned(bmp, x + halfW, y + halfH, halfW, halfH, scaleX, scaleY, rotation, c, opaque);
 }
 
 void SoftwareRenderer::drawPivotedScaled(const Bitmap* bmp, int x, int y, int pivotX, int pivotY,
-                                         float, float, float rotation, const Color&, bool) {
-    BITMAP* soft = bmp->allegroBitmap();
-    if (!soft || !drawTarget)
+                                         float scaleX, float scaleY, float rotation, const Color& c,
+                                         bool opaque) {
+    if (rotation == 0.0f && scaleX == 1.0f && scaleY == 1.0f) {
+        drawSprite(bmp, double(x - pivotX), double(y - pivotY), c, opaque);
         return;
-    pivotScaled(soft, toFixed(x), toFixed(y), toFixed(pivotX), toFixed(pivotY),
-                ftofix(rotation * 255.0), toFixed(1));
+    }
+    drawTurned(bmp, x, y, pivotX, pivotY, scaleX, scaleY, rotation, c, opaque);
 }
 
 void SoftwareRenderer::drawTiled(const Bitmap* bmp, int x, int y, float w, float h, float u,
-                                 float v, const Color&, bool) {
-    BITMAP* soft = bmp->allegroBitmap();
-    if (!soft || !drawTarget || bmp->w <= 0 || bmp->h <= 0)
+                                 float v, const Color& c, bool opaque) {
+    const BITMAP* picture = pictureOf(bmp);
+    if (!picture || !drawTarget || bmp->w <= 0 || bmp->h <= 0)
         return;
-    const int bw = bmp->w;
-    const int bh = bmp->h;
-    float fu = u - float(int(u));
-    float fv = v - float(int(v));
-    if (fu < 0)
-        fu += 1;
-    if (fv < 0)
-        fv += 1;
-    const int phaseX = int((1 - fu) * float(bw));
-    const int phaseY = int((1 - fv) * float(bh));
-    const int right = x + int(w) + 1;
-    const int bottom = y + int(h) + 1;
-
-    int oldX1 = 0, oldY1 = 0, oldX2 = 0, oldY2 = 0;
-    get_clip_rect(drawTarget, &oldX1, &oldY1, &oldX2, &oldY2);
-    const int oldClipping = get_clip_state(drawTarget);
-    set_clip_state(drawTarget, TRUE);
-    add_clip_rect(drawTarget, x, y, right - 1, bottom - 1);
-    const bool sameDepth = bitmap_color_depth(soft) == bitmap_color_depth(drawTarget);
-    for (int row = y - phaseY + (phaseY / bh) * bh; row < bottom; row += bh)
-        for (int col = x - phaseX + (phaseX / bw) * bw; col < right; col += bw) {
-            if (sameDepth)
-                masked_blit(soft, drawTarget, 0, 0, col, row, bw, bh);
-            else
-                blit(soft, drawTarget, 0, 0, col, row, bw, bh);
-        }
-    set_clip_rect(drawTarget, oldX1, oldY1, oldX2, oldY2);
-    set_clip_state(drawTarget, oldClipping);
+    const double left = x;
+    const double top = y;
+    const spans::Point corners[4] = {
+        {left, top}, {left + w, top}, {left + w, top + h}, {left, top + h}};
+    // The pattern lies as OpenGL's repeating texture lays it: u picture widths to the left,
+    // and from the bottom edge up, v picture heights down.
+    const spans::Texture texture{picture,
+                                 double(u) * bmp->w - left,
+                                 1.0,
+                                 0.0,
+                                 -top - double(h) - double(v) * bmp->h,
+                                 0.0,
+                                 1.0,
+                                 true};
+    spans::fillTextured(drawTarget, corners, 4, texture, tintOf(c), blendOf(c, opaque));
 }
 
-void SoftwareRenderer::drawPie(const Bitmap*, int, int, int, float, float, const Color&, bool) {
-    // Allegro has no textured sector; the pie timers are not drawn here.
+void SoftwareRenderer::drawPie(const Bitmap* bmp, int x, int y, int radius, float startAngle,
+                               float endAngle, const Color& c, bool opaque) {
+    const BITMAP* picture = pictureOf(bmp);
+    const PieRim rim = pieRim(startAngle, endAngle);
+    if (!picture || !drawTarget || rim.steps < 2 || radius == 0)
+        return;
+    // The picture spread over the disc's square, upside down as the other renderers map it:
+    // the rim straight below the centre shows the picture's top row.
+    const double r = radius;
+    const double halfW = bmp->w * 0.5;
+    const double halfH = bmp->h * 0.5;
+    const spans::Texture texture{
+        picture, halfW - halfW * x / r, halfW / r, 0.0, halfH + halfH * y / r, 0.0, -halfH / r,
+        false};
+    const spans::Tint tint = tintOf(c);
+    const spans::Blend blend = blendOf(c, opaque);
+    const auto rimPoint = [&](int i) {
+        const double a = rim.angle(i);
+        return spans::Point{x + std::sin(a) * r, y + std::cos(a) * r};
+    };
+    spans::Point triangle[3] = {{double(x), double(y)}, rimPoint(0), {}};
+    for (int i = 1; i < rim.steps; ++i) {
+        triangle[2] = rimPoint(i);
+        spans::fillTextured(drawTarget, triangle, 3, texture, tint, blend);
+        triangle[1] = triangle[2];
+    }
 }
 
 void SoftwareRenderer::drawGradientRect(int x, int y, int w, int h, const Color& topLeft,
@@ -309,28 +349,61 @@ void SoftwareRenderer::drawGradientRect(int x, int y, int w, int h, const Color&
                                         const Color& bottomLeft) {
     if (!drawTarget)
         return;
-    const float r = (topLeft.r + topRight.r + bottomRight.r + bottomLeft.r) * 0.25f;
-    const float g = (topLeft.g + topRight.g + bottomRight.g + bottomLeft.g) * 0.25f;
-    const float b = (topLeft.b + topRight.b + bottomRight.b + bottomLeft.b) * 0.25f;
-    const float a = (topLeft.a + topRight.a + bottomRight.a + bottomLeft.a) * 0.25f;
-    set_trans_blender(255, 255, 255, colorByte(a));
-    drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
-    const int colour = makeacol_depth(bitmap_color_depth(drawTarget), colorByte(r), colorByte(g),
-                                      colorByte(b), colorByte(a));
-    rectfill(drawTarget, x, y, x + w, y + h, colour);
-    solid_mode();
+    const double left = x;
+    const double top = y;
+    const double right = double(x) + w;
+    const double bottom = double(y) + h;
+    const spans::Rgba tl = bytesOf(topLeft);
+    const spans::Rgba tr = bytesOf(topRight);
+    const spans::Rgba br = bytesOf(bottomRight);
+    const spans::Rgba bl = bytesOf(bottomLeft);
+    const auto same = [](const spans::Rgba& a, const spans::Rgba& b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    };
+    // Rectangles blend by alpha whatever their colours' additive flags.
+    if (same(tl, tr) && same(tl, br) && same(tl, bl)) {
+        const spans::Point corners[4] = {
+            {left, top}, {right, top}, {right, bottom}, {left, bottom}};
+        spans::fillSolid(drawTarget, corners, 4, tl, spans::Blend::normal);
+        return;
+    }
+    // Two triangles split from the top-left corner to the bottom-right, as OpenGL splits the
+    // quad: each blends its three corners' colours.
+    spans::fillShaded(drawTarget, {{left, top}, {right, top}, {right, bottom}}, {tl, tr, br},
+                      spans::Blend::normal);
+    spans::fillShaded(drawTarget, {{left, top}, {right, bottom}, {left, bottom}}, {tl, br, bl},
+                      spans::Blend::normal);
 }
 
-void SoftwareRenderer::drawLine(int, int, int, int, int, const Color&, const Color&) {
-    // Lines are not drawn by this renderer: its frames never had them.
+void SoftwareRenderer::drawLine(int x1, int y1, int x2, int y2, int width, const Color& from,
+                                const Color& to) {
+    if (!drawTarget)
+        return;
+    const spans::Blend blend =
+        from.additive || to.additive ? spans::Blend::additive : spans::Blend::normal;
+    spans::fillWideLine(drawTarget, {double(x1), double(y1)}, {double(x2), double(y2)}, width,
+                        bytesOf(from), bytesOf(to), blend);
 }
 
-void SoftwareRenderer::setClipRect(int, int, int, int) {
-    // No clipping here: what a clip would hide is drawn whole.
+void SoftwareRenderer::setClipRect(int x, int y, int w, int h) {
+    if (!drawTarget)
+        return;
+    // Allegro keeps a clip's corner on the bitmap, so one wholly off it would still let the
+    // nearest edge through: an empty clip is said as one.
+    const long long left = std::max<long long>(x, 0);
+    const long long top = std::max<long long>(y, 0);
+    const long long right = std::min<long long>((long long)x + w, drawTarget->w);
+    const long long bottom = std::min<long long>((long long)y + h, drawTarget->h);
+    set_clip_state(drawTarget, TRUE);
+    if (left >= right || top >= bottom)
+        set_clip_rect(drawTarget, 0, 0, -1, -1);
+    else
+        set_clip_rect(drawTarget, int(left), int(top), int(right) - 1, int(bottom) - 1);
 }
 
 void SoftwareRenderer::clearClipRect() {
-    // See setClipRect.
+    if (drawTarget)
+        set_clip_rect(drawTarget, 0, 0, drawTarget->w - 1, drawTarget->h - 1);
 }
 
 void SoftwareRenderer::saveScreenshot(const std::string&) {

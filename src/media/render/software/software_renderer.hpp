@@ -1,5 +1,5 @@
-// The software renderer: Allegro's own bitmap routines on the screen buffer's draw target.
-// No additive blending, no clip rectangle, no lines or pies here.
+// The software renderer: the screen buffer's draw target filled a row span at a time, with
+// Allegro's own routines for untinted upright sprites. Positions are pixels of the mode.
 #pragma once
 
 #include "media/render/renderer.hpp"
@@ -20,21 +20,19 @@ public:
     void releaseTexture(TextureEntry& entry) override;
 
     void drawSprite(const Bitmap* bmp, double x, double y, const Color& c, bool opaque) override;
-    // One scale for both axes: the mean of the two. No tint.
     void drawRotated(const Bitmap* bmp, double x, double y, float scaleX, float scaleY,
                      float rotation, const Color& c, bool opaque) override;
-    // Always at the picture's own size. No tint.
     void drawPivotedScaled(const Bitmap* bmp, int x, int y, int pivotX, int pivotY, float scaleX,
                            float scaleY, float rotation, const Color& c, bool opaque) override;
     void drawTiled(const Bitmap* bmp, int x, int y, float w, float h, float u, float v,
                    const Color& c, bool opaque) override;
     void drawPie(const Bitmap* bmp, int x, int y, int radius, float startAngle, float endAngle,
                  const Color& c, bool opaque) override;
-    // One translucent colour, the mean of the corners, over (w + 1) x (h + 1) pixels.
     void drawGradientRect(int x, int y, int w, int h, const Color& topLeft, const Color& topRight,
                           const Color& bottomRight, const Color& bottomLeft) override;
     void drawLine(int x1, int y1, int x2, int y2, int width, const Color& from,
                   const Color& to) override;
+    // The clip rectangle of the draw target itself, so Allegro's own routines keep to it too.
     void setClipRect(int x, int y, int w, int h) override;
     void clearClipRect() override;
     void saveScreenshot(const std::string& fileName) override;
