@@ -262,8 +262,8 @@ public:
             if (!play.paused)
                 throw std::runtime_error("space did not pause the level");
         } else if (name == "timer") {
-            // Three quarters of the level's time gone.
-            clock.advance(std::uint32_t(board.settings.time / 4 * 3));
+            // Nine tenths of the level's time gone: a thin sector left, the slot blinking.
+            clock.advance(std::uint32_t(board.settings.time / 10 * 9));
             tick();
         } else if (name == "score") {
             win();
@@ -400,7 +400,7 @@ const std::vector<FrameCase>& frameCases() {
         {"popping", "a group lit up as it is about to burst", false, true},
         {"pop", "the group burst into shards, its points rising", false, true},
         {"pause", "the pause screen", false, true},
-        {"timer", "three quarters of the level's time gone: the timer's pie", false, true},
+        {"timer", "nine tenths of the level's time gone: the timer's pie", false, true},
         {"score", "the score screen once its tally is done"},
     };
     return cases;

@@ -13,22 +13,28 @@
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr DriverKind comparedKinds[] = {DRIVER_OPENGL, DRIVER_SOFTWARE, DRIVER_DIRECT3D};
+constexpr int frameWidth = 640;
+constexpr int frameHeight = 480;
 
 // A pixel differs when no pixel within one pixel of it in the other picture comes within
-// `alike` of its colour in every channel. The one pixel absorbs a position that Mesa and the
-// others round to neighbouring pixels; `alike` absorbs Direct3D's 5 and 6 bits a channel
-// through a few blended layers, and Mesa's rounding of blends and tints.
+// `alike` of its colour in every channel. The one pixel absorbs a position or a texel that
+// Mesa and the others round to neighbouring pixels; `alike` absorbs Direct3D's 5 and 6 bits a
+// channel through a few blended layers, and Mesa's rounding of blends and tints.
 constexpr int alike = 24;
-// A frame matches when no more of its pixels differ than this share of it: a pie of radius
-// 32 drawn whole is 0.3% of the screen.
-constexpr double mostDifferent = 0.004;
+// Rounding leaves scattered pixels and thin edges: at most 0.34% of a frame (the first page's
+// scaled logo), in squares of at most 2 x 2. A frame matches when no more of it differs than
+// this share (a whole disc where the timer's pie shows a tenth of one is 0.8%)...
+constexpr double mostDifferent = 0.005;
+// ...and no square of differing pixels this wide or wider lies in it (a missing icon, a
+// picture out of place, a wrong tint on anything thicker than an outline).
+constexpr int solidSide = 4;
 
 struct PixelBox {
     int left, top, right, bottom;
@@ -59,36 +65,47 @@ int channelDifference(std::uint32_t a, std::uint32_t b) {
     return most;
 }
 
+std::size_t at(int x, int y) {
+    return std::size_t(y) * std::size_t(frameWidth) + std::size_t(x);
+}
+
 // How far the pixel at (x, y) of `a` is from the nearest colour among the pixels of `b`
 // within one pixel of it.
 int nearestDifference(const FramePicture& a, const FramePicture& b, int x, int y) {
-    const std::size_t w = std::size_t(a.width);
-    const std::uint32_t p = a.pixels[std::size_t(y) * w + std::size_t(x)];
-    if (p == b.pixels[std::size_t(y) * w + std::size_t(x)])
+    const std::uint32_t p = a.pixels[at(x, y)];
+    if (p == b.pixels[at(x, y)])
         return 0;
     int best = 255;
-    for (int qy = std::max(0, y - 1); qy <= std::min(b.height - 1, y + 1); ++qy)
-        for (int qx = std::max(0, x - 1); qx <= std::min(b.width - 1, x + 1); ++qx)
-            best = std::min(best,
-                            channelDifference(p, b.pixels[std::size_t(qy) * w + std::size_t(qx)]));
+    for (int qy = std::max(0, y - 1); qy <= std::min(frameHeight - 1, y + 1); ++qy)
+        for (int qx = std::max(0, x - 1); qx <= std::min(frameWidth - 1, x + 1); ++qx)
+            best = std::min(best, channelDifference(p, b.pixels[at(qx, qy)]));
     return best;
 }
 
 struct Differences {
     int count = 0;
-    PixelBox within{0, 0, -1, -1};
-    // The first picture greyed, the differing pixels red.
+    PixelBox within{frameWidth, frameHeight, -1, -1};
+    // The largest square of differing pixels: its side and bottom-right corner.
+    int square = 0;
+    int squareX = 0;
+    int squareY = 0;
+    // The first picture greyed, the differing pixels red, what was left out blue.
     std::vector<std::uint32_t> marks;
+
+    bool tooMany() const {
+        return count > mostDifferent * frameWidth * frameHeight || square >= solidSide;
+    }
 };
 
 Differences comparePictures(const FrameCase& frame, DriverKind kindA, const FramePicture& a,
-                            DriverKind kindB, const FramePicture& b, int threshold) {
+                            DriverKind kindB, const FramePicture& b) {
     Differences d;
-    d.within = {a.width, a.height, -1, -1};
     d.marks.resize(a.pixels.size());
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            const std::size_t i = std::size_t(y) * std::size_t(a.width) + std::size_t(x);
+    // The side of the largest square of differing pixels ending at each pixel.
+    std::vector<int> side(a.pixels.size(), 0);
+    for (int y = 0; y < frameHeight; ++y)
+        for (int x = 0; x < frameWidth; ++x) {
+            const std::size_t i = at(x, y);
             const std::uint32_t p = a.pixels[i];
             const int grey = (int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF)) / 6;
             d.marks[i] = std::uint32_t(grey) * 0x010101u;
@@ -96,14 +113,21 @@ Differences comparePictures(const FrameCase& frame, DriverKind kindA, const Fram
                 d.marks[i] = 0x0000A0;
                 continue;
             }
-            if (std::max(nearestDifference(a, b, x, y), nearestDifference(b, a, x, y)) <= threshold)
+            if (std::max(nearestDifference(a, b, x, y), nearestDifference(b, a, x, y)) <= alike)
                 continue;
             d.marks[i] = 0xFF0000;
             ++d.count;
-            d.within.left = std::min(d.within.left, x);
-            d.within.top = std::min(d.within.top, y);
-            d.within.right = std::max(d.within.right, x);
-            d.within.bottom = std::max(d.within.bottom, y);
+            d.within = {std::min(d.within.left, x), std::min(d.within.top, y),
+                        std::max(d.within.right, x), std::max(d.within.bottom, y)};
+            side[i] =
+                x > 0 && y > 0
+                    ? 1 + std::min({side[at(x - 1, y)], side[at(x, y - 1)], side[at(x - 1, y - 1)]})
+                    : 1;
+            if (side[i] > d.square) {
+                d.square = side[i];
+                d.squareX = x;
+                d.squareY = y;
+            }
         }
     return d;
 }
@@ -118,48 +142,41 @@ TEST_P(RendererComparisonTest, EveryRendererDrawsTheSameFrame) {
     std::vector<FramePicture> pictures;
     for (DriverKind kind : comparedKinds) {
         pictures.push_back(drawFrames(kind, QUORBEL_DATAFILE, {frame.name}).front());
-        ASSERT_EQ(pictures.back().width, 640) << rendererName(kind);
-        ASSERT_EQ(pictures.back().height, 480) << rendererName(kind);
+        ASSERT_EQ(pictures.back().width, frameWidth) << rendererName(kind);
+        ASSERT_EQ(pictures.back().height, frameHeight) << rendererName(kind);
     }
     const std::string folder = std::string(QUORBEL_DIFFERENCES_DIR) + "/" + frame.name + "/";
     std::filesystem::remove_all(folder);
-    const double limit = mostDifferent * 640 * 480;
     std::vector<std::pair<std::string, Differences>> failed;
     for (std::size_t a = 0; a < pictures.size(); ++a)
         for (std::size_t b = a + 1; b < pictures.size(); ++b) {
             const DriverKind kindA = comparedKinds[a];
             const DriverKind kindB = comparedKinds[b];
-            Differences d = comparePictures(frame, kindA, pictures[a], kindB, pictures[b], alike);
-            if (const char* measuring = std::getenv("QUORBEL_MEASURE_LIKENESS")) {
-                (void)measuring;
-                std::cout << "LIKENESS " << frame.name << " " << rendererName(kindA) << "-"
-                          << rendererName(kindB);
-                for (int t : {8, 12, 16, 20, 24, 32, 48, 64})
-                    std::cout
-                        << " " << t << ":"
-                        << comparePictures(frame, kindA, pictures[a], kindB, pictures[b], t).count;
-                std::cout << "\n";
-            }
-            if (d.count <= limit && !std::getenv("QUORBEL_MEASURE_LIKENESS"))
+            Differences d = comparePictures(frame, kindA, pictures[a], kindB, pictures[b]);
+            if (!d.tooMany())
                 continue;
             const std::string pair =
                 std::string(rendererName(kindB)) + "_vs_" + rendererName(kindA);
             ADD_FAILURE() << frame.name << " (" << frame.description << "): " << rendererName(kindB)
                           << " differs from " << rendererName(kindA) << " in " << std::fixed
-                          << std::setprecision(2) << 100.0 * d.count / (640.0 * 480.0)
-                          << "% of the frame (" << d.count << " pixels, at most " << int(limit)
-                          << " may), within x " << d.within.left << ".." << d.within.right << ", y "
-                          << d.within.top << ".." << d.within.bottom << "; see " << folder << pair
-                          << ".png";
+                          << std::setprecision(2) << 100.0 * d.count / (frameWidth * frameHeight)
+                          << "% of the frame (" << d.count << " pixels; " << 100.0 * mostDifferent
+                          << "% may), within x " << d.within.left << ".." << d.within.right
+                          << ", y " << d.within.top << ".." << d.within.bottom
+                          << "; its largest square of differences is " << d.square << " wide ("
+                          << solidSide << " may not be), at x " << d.squareX - d.square + 1 << ".."
+                          << d.squareX << ", y " << d.squareY - d.square + 1 << ".." << d.squareY
+                          << "; see " << folder << pair << ".png";
             failed.emplace_back(pair, std::move(d));
         }
     if (failed.empty())
         return;
     std::filesystem::create_directories(folder);
     for (std::size_t k = 0; k < pictures.size(); ++k)
-        savePng(folder + rendererName(comparedKinds[k]) + ".png", pictures[k].pixels, 640, 480);
+        savePng(folder + rendererName(comparedKinds[k]) + ".png", pictures[k].pixels, frameWidth,
+                frameHeight);
     for (const auto& [pair, d] : failed)
-        savePng(folder + pair + ".png", d.marks, 640, 480);
+        savePng(folder + pair + ".png", d.marks, frameWidth, frameHeight);
     std::cout << "The pictures of " << frame.name << " under each renderer are in " << folder
               << "\n";
 }
