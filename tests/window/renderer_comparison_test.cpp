@@ -132,19 +132,9 @@ Differences comparePictures(const FrameCase& frame, DriverKind kindA, const Fram
     return d;
 }
 
-class RendererComparisonTest : public ::testing::TestWithParam<FrameCase> {
-protected:
-    static void SetUpTestSuite() { widgets::registerWidgetElements(); }
-};
-
-TEST_P(RendererComparisonTest, EveryRendererDrawsTheSameFrame) {
-    const FrameCase& frame = GetParam();
-    std::vector<FramePicture> pictures;
-    for (DriverKind kind : comparedKinds) {
-        pictures.push_back(drawFrames(kind, QUORBEL_DATAFILE, {frame.name}).front());
-        ASSERT_EQ(pictures.back().width, frameWidth) << rendererName(kind);
-        ASSERT_EQ(pictures.back().height, frameHeight) << rendererName(kind);
-    }
+// The frame under each renderer, in the order of comparedKinds; a failure for each pair that
+// differs, and the pictures kept where a person can look at them.
+void expectAlike(const FrameCase& frame, const std::vector<const FramePicture*>& pictures) {
     const std::string folder = std::string(QUORBEL_DIFFERENCES_DIR) + "/" + frame.name + "/";
     std::filesystem::remove_all(folder);
     std::vector<std::pair<std::string, Differences>> failed;
@@ -152,7 +142,7 @@ TEST_P(RendererComparisonTest, EveryRendererDrawsTheSameFrame) {
         for (std::size_t b = a + 1; b < pictures.size(); ++b) {
             const DriverKind kindA = comparedKinds[a];
             const DriverKind kindB = comparedKinds[b];
-            Differences d = comparePictures(frame, kindA, pictures[a], kindB, pictures[b]);
+            Differences d = comparePictures(frame, kindA, *pictures[a], kindB, *pictures[b]);
             if (!d.tooMany())
                 continue;
             const std::string pair =
@@ -173,7 +163,7 @@ TEST_P(RendererComparisonTest, EveryRendererDrawsTheSameFrame) {
         return;
     std::filesystem::create_directories(folder);
     for (std::size_t k = 0; k < pictures.size(); ++k)
-        savePng(folder + rendererName(comparedKinds[k]) + ".png", pictures[k].pixels, frameWidth,
+        savePng(folder + rendererName(comparedKinds[k]) + ".png", pictures[k]->pixels, frameWidth,
                 frameHeight);
     for (const auto& [pair, d] : failed)
         savePng(folder + pair + ".png", d.marks, frameWidth, frameHeight);
@@ -181,7 +171,39 @@ TEST_P(RendererComparisonTest, EveryRendererDrawsTheSameFrame) {
               << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, RendererComparisonTest, ::testing::ValuesIn(frameCases()),
-                         [](const auto& info) { return info.param.name; });
+// The pages of the menus, or the moments of play: each renderer draws the whole group in one
+// start of the platform object, as the review does.
+class RendererComparisonTest : public ::testing::TestWithParam<bool> {
+protected:
+    static void SetUpTestSuite() { widgets::registerWidgetElements(); }
+};
+
+TEST_P(RendererComparisonTest, EveryRendererDrawsTheSameFrames) {
+    std::vector<FrameCase> frames;
+    std::vector<std::string> names;
+    for (const FrameCase& frame : frameCases())
+        if (frame.inMenus == GetParam()) {
+            frames.push_back(frame);
+            names.push_back(frame.name);
+        }
+    std::vector<std::vector<FramePicture>> drawn;
+    for (DriverKind kind : comparedKinds) {
+        drawn.push_back(drawFrames(kind, QUORBEL_DATAFILE, names));
+        ASSERT_EQ(drawn.back().size(), names.size()) << rendererName(kind);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            ASSERT_EQ(drawn.back()[i].width, frameWidth) << rendererName(kind) << " " << names[i];
+            ASSERT_EQ(drawn.back()[i].height, frameHeight) << rendererName(kind) << " " << names[i];
+        }
+    }
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        std::vector<const FramePicture*> pictures;
+        for (const auto& kind : drawn)
+            pictures.push_back(&kind[i]);
+        expectAlike(frames[i], pictures);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, RendererComparisonTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Pages" : "Play"; });
 
 } // namespace
