@@ -42,6 +42,8 @@ std::vector<std::uint32_t> framePixels(int& width, int& height) {
     pixels.reserve(std::size_t(width) * std::size_t(height));
     if (currentDriverKind() == DRIVER_OPENGL) {
         std::vector<unsigned char> rgba(std::size_t(width) * std::size_t(height) * 4);
+        // Read before the frame is presented, or after: under Xvfb, Mesa's software GLX copies
+        // the back buffer to the window and keeps it (its front buffer reads back black).
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());

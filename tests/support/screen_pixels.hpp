@@ -19,8 +19,8 @@ inline std::ostream& operator<<(std::ostream& out, const Rgb& c) {
 // target.
 Rgb screenPixel(int x, int y);
 
-// The whole frame as 0xRRGGBB rows, y downward, as screenPixel reads it: width x height of the
-// mode; empty when there is no frame to read.
+// The whole frame as 0xRRGGBB rows, y downward, as screenPixel reads it, also once presented:
+// width x height of the mode; empty when there is no frame to read.
 std::vector<std::uint32_t> framePixels(int& width, int& height);
 
 // Fills the whole frame with one colour, behind the drawing operations' back.

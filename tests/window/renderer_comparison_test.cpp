@@ -191,8 +191,13 @@ TEST_P(RendererComparisonTest, EveryRendererDrawsTheSameFrames) {
         drawn.push_back(drawFrames(kind, QUORBEL_DATAFILE, names));
         ASSERT_EQ(drawn.back().size(), names.size()) << rendererName(kind);
         for (std::size_t i = 0; i < names.size(); ++i) {
-            ASSERT_EQ(drawn.back()[i].width, frameWidth) << rendererName(kind) << " " << names[i];
-            ASSERT_EQ(drawn.back()[i].height, frameHeight) << rendererName(kind) << " " << names[i];
+            const FramePicture& picture = drawn.back()[i];
+            ASSERT_EQ(picture.width, frameWidth) << rendererName(kind) << " " << names[i];
+            ASSERT_EQ(picture.height, frameHeight) << rendererName(kind) << " " << names[i];
+            // A frame that could not be read back comes out of one colour.
+            EXPECT_NE(std::count(picture.pixels.begin(), picture.pixels.end(), picture.pixels[0]),
+                      std::ptrdiff_t(picture.pixels.size()))
+                << rendererName(kind) << " drew " << names[i] << " blank";
         }
     }
     for (std::size_t i = 0; i < frames.size(); ++i) {
