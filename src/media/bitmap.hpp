@@ -26,7 +26,8 @@ struct TextureEntry {
     BITMAP* soft = nullptr;
     unsigned glName = 0;
     IDirect3DTexture9* d3dTexture = nullptr;
-    // The texture's pixels, padded to its size; only for the renderers with textures.
+    // The texture's pixels, padded to its size, for the renderers with textures; under the
+    // software renderer, the 32-bit copy drawn in place of a picture of another depth.
     BITMAP* pixels = nullptr;
     // Empty for a texture shared by its source picture.
     std::string name;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -260,6 +261,49 @@ TEST_F(DrawD3dTest, EachPrimitiveSetsItsStatesAndWritesItsFourVertices) {
             }
         }
     }
+}
+
+// A pie is one fan from a buffer of its own, made with the first pie: the centre, then a rim
+// vertex a degree back from the end angle, with the texels OpenGL gives them. The shared
+// buffer is bound again after it.
+TEST_F(DrawD3dTest, APieIsOneFanOfItsOwn) {
+    Bitmap* picture = solid(64, 64, makeacol32(255, 255, 255, 255));
+    RecordingDevice recorder;
+    recorder.name(picture->direct3DTexture(), "picture");
+    drawPie(picture, 100, 100, 30, 0.0f, 1.0f, Color(1, 0.5f, 0, 1));
+    drawPie(picture, 100, 100, 30, 0.0f, 1.0f, white);
+    // 57.3 degrees: 58 rim vertices, 57 triangles.
+    const std::vector<std::string> pie{
+        "SetStreamSource(0, window, 0, 28)", "SetTexture(0, picture)",
+        "DrawPrimitive(TRIANGLEFAN, 0, 57)", "SetStreamSource(0, window, 0, 28)"};
+    EXPECT_EQ(recorder.calls, joined({{"CreateVertexBuffer(10164)"}, pie, pie}));
+    ASSERT_NE(d3d().fanBuffer, nullptr);
+    d3d9::PretransformedVertex fan[59];
+    std::memcpy(fan, d3d().fanBuffer->bytes(), sizeof(fan));
+    const Expected want[] = {
+        {100, 100, 0xFFFFFFFF, 0.5f, 0.5f},
+        {100 + 30 * std::sin(1.0f), 100 + 30 * std::cos(1.0f), 0xFFFFFFFF,
+         0.5f * (1 + std::sin(1.0f)), 1 - 0.5f * (1 + std::cos(1.0f))},
+        {100 + 30 * std::sin(1.0f - float(M_PI / 180)),
+         100 + 30 * std::cos(1.0f - float(M_PI / 180)), 0xFFFFFFFF,
+         0.5f * (1 + std::sin(1.0f - float(M_PI / 180))),
+         1 - 0.5f * (1 + std::cos(1.0f - float(M_PI / 180)))},
+        // The last, short of the start angle by what is left of a degree.
+        {100 + 30 * std::sin(1.0f - float(57 * M_PI / 180)),
+         100 + 30 * std::cos(1.0f - float(57 * M_PI / 180)), 0xFFFFFFFF,
+         0.5f * (1 + std::sin(1.0f - float(57 * M_PI / 180))),
+         1 - 0.5f * (1 + std::cos(1.0f - float(57 * M_PI / 180)))},
+    };
+    const int at[] = {0, 1, 2, 58};
+    for (int i = 0; i < 4; ++i) {
+        const d3d9::PretransformedVertex& got = fan[at[i]];
+        EXPECT_NEAR(got.x, want[i].x, 1e-3) << "vertex " << at[i];
+        EXPECT_NEAR(got.y, want[i].y, 1e-3) << "vertex " << at[i];
+        EXPECT_EQ(got.diffuse, want[i].diffuse) << "vertex " << at[i];
+        EXPECT_NEAR(got.u, want[i].u, 1e-5) << "vertex " << at[i];
+        EXPECT_NEAR(got.v, want[i].v, 1e-5) << "vertex " << at[i];
+    }
+    EXPECT_EQ(recorder.drawn.size(), 2u);
 }
 
 TEST_F(DrawD3dTest, ClipRectanglesAreBackBufferPixelsWithoutTheDrawOffset) {

@@ -373,13 +373,13 @@ void Direct3DRenderer::drawPie(const Bitmap* bmp, int x, int y, int radius, floa
     // The picture spread over the disc's square as OpenGL maps it, upside down: the rim
     // straight below the centre shows the picture's top row.
     const D3DCOLOR colour = pack(c);
-    auto* out = static_cast<PretransformedVertex*>(data);
-    out[0] = {float(x), float(y), 0.0f, 1.0f, colour, 0.5f, 0.5f};
+    PretransformedVertex fan[pieFanVertices];
+    fan[0] = {float(x), float(y), 0.0f, 1.0f, colour, 0.5f, 0.5f};
     for (int i = 1; i < count; ++i) {
         const double a = rim.angle(i - 1);
         const double s = std::sin(a);
         const double co = std::cos(a);
-        out[i] = {float(x + s * radius),
+        fan[i] = {float(x + s * radius),
                   float(y + co * radius),
                   0.0f,
                   1.0f,
@@ -387,6 +387,7 @@ void Direct3DRenderer::drawPie(const Bitmap* bmp, int x, int y, int radius, floa
                   float((bmp->umax - 0.5) * (1 + s)),
                   float(1.0 - (bmp->vmax - 0.5) * (1 + co))};
     }
+    std::memcpy(data, fan, std::size_t(count) * sizeof(PretransformedVertex));
     info_.fanBuffer->Unlock();
     IDirect3DDevice9* device = info_.device;
     withTexturedStates(device, c, opaque, false, [&] {
