@@ -71,6 +71,11 @@ public:
         clickFirstLevel();
         if (stop("levels"))
             return;
+        // A new player is shown the quick help before the level starts.
+        click("text", "Play", "gui/quickhelp");
+        if (stop("quickhelp"))
+            return;
+        click("text", "Back", "gui/levels");
         // Told after a level that the progress could not be kept.
         menus.showForward(std::make_unique<Gui>("gui/notsaved", &gameData, AttributeMap()));
         settle();
@@ -387,6 +392,7 @@ const std::vector<FrameCase>& frameCases() {
         {"entry", "the first page once the player is made, the player selected", true},
         {"main", "the main menu after Play", true},
         {"levels", "Levels, the first level selected: its board in the thumbnail", true},
+        {"quickhelp", "Play on the levels page: the help shown before a level", true},
         {"notsaved", "the progress-not-saved overlay over the levels page", true},
         {"options", "Options from the main menu", true},
         {"player", "Profile from the main menu", true},
