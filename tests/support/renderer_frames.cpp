@@ -11,6 +11,7 @@
 #include "media/data_file.hpp"
 #include "screens/gameplay.hpp"
 #include "screens/gui_manager.hpp"
+#include "support/board_helpers.hpp"
 #include "support/fake_screen.hpp"
 #include "support/manual_clock.hpp"
 #include "support/screen_pixels.hpp"
@@ -235,7 +236,7 @@ public:
 
     FramePicture moment(const std::string& name) {
         if (name == "score")
-            openTheLane();
+            emptyButOpenLane(board);
         Gameplay play(&board);
         this->play = &play;
         while (!play.goDone && ticks < 400)
@@ -253,10 +254,10 @@ public:
             for (int i = 0; i < 18; ++i)
                 tick();
         } else if (name == "pop") {
-            popGroup();
+            const int popped = popGroup();
             for (int i = 0; i < 28; ++i)
                 tick();
-            scorePopup();
+            addPopupAt(play.shooter.popups, board, popped, "15");
             for (int i = 0; i < 2; ++i)
                 tick();
         } else if (name == "pause") {
@@ -285,38 +286,11 @@ private:
         play->logic(runner);
         ++ticks;
     }
-    // The first colour ball from the outside in pops with its group.
-    void popGroup() {
-        for (int i = CirclesBase::cellCount - 1; i > 0; --i) {
-            Circle& cell = board.cells()[i];
-            if (cell.type < BLACK || cell.type > YELLOW)
-                continue;
-            board.findGroup(cell);
-            board.popGroupCells();
-            popped = i;
-            return;
-        }
-        throw std::runtime_error("no colour ball to pop");
-    }
-    // The points the group scored rise from where its first ball was.
-    void scorePopup() {
-        float x = 0;
-        float y = 0;
-        const Circle& centre = board.cells()[0];
-        board.cells()[popped].ringPosition(x, y, centre.gridX - 16, centre.gridY, board.rotation,
-                                           1.0f);
-        addScorePopup(play->shooter.popups, int(x) + 16, int(y), "15");
-    }
-    // The centre and one ball to keep a colour in the cannon; the rest of the board empty.
-    void openTheLane() {
-        for (int i = 1; i < CirclesBase::cellCount; ++i)
-            board.cells()[i].setType(NO_BALL);
-        board.cells()[0].setType(CENTER);
-        board.cellNear(320 - 128, 45)->setType(RED);
-        board.colors = {RED};
-        board.settings.reproductionTimeMin = 100000000;
-        board.settings.reproductionTimeMax = 100000000;
-        board.reproductionTimer.start(100000000);
+    int popGroup() {
+        const int popped = popOutermostGroup(board);
+        if (popped < 0)
+            throw std::runtime_error("no colour ball to pop");
+        return popped;
     }
     // A shot into the centre, then the fall and the tally.
     void win() {
@@ -338,7 +312,6 @@ private:
     Circles board;
     Gameplay* play = nullptr;
     int ticks = 0;
-    int popped = -1;
 };
 
 bool isPage(const std::string& name) {

@@ -27,6 +27,7 @@
 #include "screens/gameplay.hpp"
 #include "widgets/elements.hpp"
 
+#include "support/board_helpers.hpp"
 #include "support/game_process.hpp"
 #include "support/player_hands.hpp"
 #include "support/png_file.hpp"
@@ -106,18 +107,9 @@ public:
 private:
     // The first colour ball from the outside in pops with its group, scoring as a shot would.
     void pop() {
-        for (int i = CirclesBase::cellCount - 1; i > 0; --i) {
-            Circle& cell = board.cells()[i];
-            if (cell.type < BLACK || cell.type > YELLOW)
-                continue;
-            board.findGroup(cell);
-            board.popGroupCells();
-            float x = 0, y = 0;
-            const Circle& centre = board.cells()[0];
-            cell.ringPosition(x, y, centre.gridX - 16, centre.gridY, board.rotation, 1.0f);
-            addScorePopup(play.shooter.popups, int(x) + 16, int(y), "5");
-            return;
-        }
+        const int cell = popOutermostGroup(board);
+        if (cell >= 0)
+            addPopupAt(play.shooter.popups, board, cell, "5");
     }
 
     static constexpr int inPlay = 40, popAt = 60, popped = popAt + 26, turnAt = 110, turned = 130;
@@ -174,15 +166,7 @@ public:
     ScriptedPlay(Gameplay& play, Circles& board, std::string script, std::string picture)
         : play(play), board(board), script(std::move(script)), picture(std::move(picture)) {
         if (this->script == "win") {
-            // An open lane: the centre and one ball to keep a colour in the cannon.
-            for (int i = 1; i < CirclesBase::cellCount; ++i)
-                board.cells()[i].setType(NO_BALL);
-            board.cells()[0].setType(CENTER);
-            board.cellNear(320 - 128, 45)->setType(RED);
-            board.colors = {RED};
-            board.settings.reproductionTimeMin = 100000000;
-            board.settings.reproductionTimeMax = 100000000;
-            board.reproductionTimer.start(100000000);
+            emptyButOpenLane(board);
             play.shooter.pickBalls(board);
         }
     }
