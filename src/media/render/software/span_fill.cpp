@@ -23,7 +23,7 @@ constexpr double largestStep = 1048576.0;
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // Far more than the steps of a row can lose, far less than any position a picture shows.
-constexpr double edgeBias = 1.0 / 65536.0;
+constexpr double edgeBias = -1.0 / 65536.0;
 
 // The target's clip rectangle, right and bottom exclusive.
 struct Clip {
@@ -429,8 +429,8 @@ void fillTextured(BITMAP* target, const Point* corners, int count, const Texture
     scanPolygon(corners, count, canvas.bounds(), [&](int y, int left, int right) {
         const double centreX = left + 0.5;
         const double centreY = y + 0.5;
-        // A centre that falls exactly on a texel edge takes the texel after it, however the
-        // steps along the row round.
+        // A centre that falls exactly on a texel edge takes the texel before it, however the
+        // steps along the row round, as Mesa's sampling mostly does.
         double u = texture.u0 + texture.ux * centreX + texture.uy * centreY + edgeBias;
         double v = texture.v0 + texture.vx * centreX + texture.vy * centreY + edgeBias;
         TexturedRow drawRow = wrapRow;
