@@ -3,6 +3,7 @@
 
 #include "game/board.hpp"
 #include "game/game_sound.hpp"
+#include "game/score_display.hpp"
 
 #include <initializer_list>
 #include <string>
@@ -33,6 +34,43 @@ inline void placeOpenLane(Circles& board) {
     board.settings.reproductionTimeMin = 100000000;
     board.settings.reproductionTimeMax = 100000000;
     board.reproductionTimer.start(100000000);
+}
+
+// Empties a loaded level but for its centre and the lane ball of placeOpenLane, and quiets the
+// opponent: a shot at the middle wins it as it stands.
+inline void emptyButOpenLane(Circles& board) {
+    for (int i = 1; i < CirclesBase::cellCount; ++i)
+        board.cells()[i].setType(NO_BALL);
+    board.cells()[0].setType(CENTER);
+    board.cellNear(320 - 128, 45)->setType(RED);
+    board.colors = {RED};
+    board.settings.reproductionTimeMin = 100000000;
+    board.settings.reproductionTimeMax = 100000000;
+    board.reproductionTimer.start(100000000);
+}
+
+// Pops the first colour ball from the outside in with its group, as a shot would; its cell's
+// index, or -1 when the board holds no colour ball.
+inline int popOutermostGroup(Circles& board) {
+    for (int i = CirclesBase::cellCount - 1; i > 0; --i) {
+        Circle& cell = board.cells()[i];
+        if (cell.type < BLACK || cell.type > YELLOW)
+            continue;
+        board.findGroup(cell);
+        board.popGroupCells();
+        return i;
+    }
+    return -1;
+}
+
+// The points a pop scored, rising from the cell where it was.
+inline void addPopupAt(ScorePopupList& popups, Circles& board, int index,
+                       const std::string& points) {
+    float x = 0;
+    float y = 0;
+    const Circle& centre = board.cells()[0];
+    board.cells()[index].ringPosition(x, y, centre.gridX - 16, centre.gridY, board.rotation, 1.0f);
+    addScorePopup(popups, int(x) + 16, int(y), points);
 }
 
 // A flying ball of `type` at a grid point.

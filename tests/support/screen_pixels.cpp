@@ -33,6 +33,51 @@ Rgb screenPixel(int x, int y) {
     return {getr_depth(depth, pixel), getg_depth(depth, pixel), getb_depth(depth, pixel)};
 }
 
+std::vector<std::uint32_t> framePixels(int& width, int& height) {
+    width = gfx_driver ? gfx_driver->w : 0;
+    height = gfx_driver ? gfx_driver->h : 0;
+    std::vector<std::uint32_t> pixels;
+    if (width <= 0 || height <= 0)
+        return pixels;
+    pixels.reserve(std::size_t(width) * std::size_t(height));
+    if (currentDriverKind() == DRIVER_OPENGL) {
+        std::vector<unsigned char> rgba(std::size_t(width) * std::size_t(height) * 4);
+        // Read before the frame is presented, or after: under Xvfb, Mesa's software GLX copies
+        // the back buffer to the window and keeps it (its front buffer reads back black).
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        // OpenGL's rows run upward.
+        for (int y = height - 1; y >= 0; --y) {
+            const unsigned char* p = &rgba[std::size_t(y) * std::size_t(width) * 4];
+            for (int x = 0; x < width; ++x, p += 4)
+                pixels.push_back(std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2]);
+        }
+        return pixels;
+    }
+    BITMAP* source = drawTarget;
+    BITMAP* shot = nullptr;
+    if (const D3D_INFO* d3d = currentDirect3D()) {
+        shot = create_bitmap_ex(32, width, height);
+        d3d->device->Present(nullptr, nullptr, d3d9::windowFromBitmap(shot), nullptr);
+        source = shot;
+    }
+    if (!source)
+        return pixels;
+    const int depth = bitmap_color_depth(source);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int c = getpixel(source, x, y);
+            pixels.push_back(std::uint32_t(getr_depth(depth, c)) << 16 |
+                             std::uint32_t(getg_depth(depth, c)) << 8 |
+                             std::uint32_t(getb_depth(depth, c)));
+        }
+    }
+    if (shot)
+        destroy_bitmap(shot);
+    return pixels;
+}
+
 void paintFrame(const Rgb& colour) {
     if (currentDriverKind() == DRIVER_OPENGL) {
         glClearColor(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1);

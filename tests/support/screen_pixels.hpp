@@ -3,7 +3,9 @@
 
 #include "app/conf.hpp"
 
+#include <cstdint>
 #include <ostream>
+#include <vector>
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
@@ -16,6 +18,10 @@ inline std::ostream& operator<<(std::ostream& out, const Rgb& c) {
 // The pixel (x, y) of the mode, y downward: the OpenGL or Direct3D back buffer or the software
 // target.
 Rgb screenPixel(int x, int y);
+
+// The whole frame as 0xRRGGBB rows, y downward, as screenPixel reads it, also once presented:
+// width x height of the mode; empty when there is no frame to read.
+std::vector<std::uint32_t> framePixels(int& width, int& height);
 
 // Fills the whole frame with one colour, behind the drawing operations' back.
 void paintFrame(const Rgb& colour);

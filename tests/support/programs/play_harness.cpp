@@ -3,6 +3,7 @@
 //                [--results FILE] [--picture PNG] [LEVEL...]
 //   play_harness [--renderer ...] --look FOLDER [LEVEL...]
 //   play_harness [--renderer ...] --ball-sheet PNG
+//   play_harness --renderer-frames FOLDER
 // Each level runs in its own loop; a replay (1) plays the same board again, the next level
 // (-2) the next of the list, and a win (0) or the menus (-1) end the run. Each result is
 // printed, and appended to FILE when given. Without a script a player plays. With a picture,
@@ -11,6 +12,9 @@
 // --look keeps pictures of each level as played, for the review: the board in play, a pop with
 // its popup, and the board turned, as FOLDER/<renderer>_<set>_<level>_<moment>.png. --ball-sheet
 // keeps one picture of every ball turned by 0, 7, 15, 30 and 45 degrees as the renderer draws it.
+// --renderer-frames keeps the frames the renderer comparison test compares, the pages as a new
+// player reaches them and moments of play, under each renderer in turn, as
+// FOLDER/<frame>_<renderer>.png, and their list as FOLDER/frames.txt (name, tab, description).
 #include "app/conf.hpp"
 #include "core/frame_loop.hpp"
 #include "core/input.hpp"
@@ -23,8 +27,11 @@
 #include "screens/gameplay.hpp"
 #include "widgets/elements.hpp"
 
+#include "support/board_helpers.hpp"
 #include "support/game_process.hpp"
 #include "support/player_hands.hpp"
+#include "support/png_file.hpp"
+#include "support/renderer_frames.hpp"
 
 #include <allegro.h>
 
@@ -38,6 +45,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,18 +107,9 @@ public:
 private:
     // The first colour ball from the outside in pops with its group, scoring as a shot would.
     void pop() {
-        for (int i = CirclesBase::cellCount - 1; i > 0; --i) {
-            Circle& cell = board.cells()[i];
-            if (cell.type < BLACK || cell.type > YELLOW)
-                continue;
-            board.findGroup(cell);
-            board.popGroupCells();
-            float x = 0, y = 0;
-            const Circle& centre = board.cells()[0];
-            cell.ringPosition(x, y, centre.gridX - 16, centre.gridY, board.rotation, 1.0f);
-            addScorePopup(play.shooter.popups, int(x) + 16, int(y), "5");
-            return;
-        }
+        const int cell = popOutermostGroup(board);
+        if (cell >= 0)
+            addPopupAt(play.shooter.popups, board, cell, "5");
     }
 
     static constexpr int inPlay = 40, popAt = 60, popped = popAt + 26, turnAt = 110, turned = 130;
@@ -167,15 +166,7 @@ public:
     ScriptedPlay(Gameplay& play, Circles& board, std::string script, std::string picture)
         : play(play), board(board), script(std::move(script)), picture(std::move(picture)) {
         if (this->script == "win") {
-            // An open lane: the centre and one ball to keep a colour in the cannon.
-            for (int i = 1; i < CirclesBase::cellCount; ++i)
-                board.cells()[i].setType(NO_BALL);
-            board.cells()[0].setType(CENTER);
-            board.cellNear(320 - 128, 45)->setType(RED);
-            board.colors = {RED};
-            board.settings.reproductionTimeMin = 100000000;
-            board.settings.reproductionTimeMax = 100000000;
-            board.reproductionTimer.start(100000000);
+            emptyButOpenLane(board);
             play.shooter.pickBalls(board);
         }
     }
@@ -260,6 +251,40 @@ DriverKind driverNamed(const std::string& name) {
     return DRIVER_SOFTWARE;
 }
 
+// Every frame of the renderer comparison under each renderer; false when one could not be drawn
+// or kept.
+bool keepRendererFrames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::ofstream list(folder + "/frames.txt", std::ios::trunc);
+    for (const FrameCase& frame : frameCases()) {
+        names.push_back(frame.name);
+        list << frame.name << "\t" << frame.description << "\n";
+    }
+    bool kept = bool(list);
+    for (const char* renderer : {"opengl", "software", "direct3d"}) {
+        std::vector<FramePicture> pictures;
+        try {
+            pictures = drawFrames(driverNamed(renderer), "#", names);
+        } catch (const char* failure) {
+            std::cerr << "The platform could not be set up under " << renderer << ": " << failure
+                      << "\n";
+            return false;
+        } catch (const std::exception& failure) {
+            std::cerr << "The frames could not be drawn under " << renderer << ": "
+                      << failure.what() << "\n";
+            return false;
+        }
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string path = folder + "/" + names[i] + "_" + renderer + ".png";
+            if (!savePng(path, pictures[i].pixels, pictures[i].width, pictures[i].height)) {
+                std::cerr << "Could not keep the picture \"" << path << "\".\n";
+                kept = false;
+            }
+        }
+    }
+    return kept;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -271,6 +296,7 @@ int main(int argc, char** argv) {
     std::string picturePath;
     std::string lookFolder;
     std::string sheetPath;
+    std::string framesFolder;
     std::string rendererName = "software";
     std::vector<std::string> levels;
     bool pictureFailed = false;
@@ -280,6 +306,8 @@ int main(int argc, char** argv) {
             kind = driverNamed(rendererName = argv[++i]);
         else if (option == "--look" && i + 1 < argc)
             lookFolder = argv[++i];
+        else if (option == "--renderer-frames" && i + 1 < argc)
+            framesFolder = argv[++i];
         else if (option == "--ball-sheet" && i + 1 < argc)
             sheetPath = argv[++i];
         else if (option == "--script" && i + 1 < argc)
@@ -291,6 +319,8 @@ int main(int argc, char** argv) {
         else
             levels.push_back(option);
     }
+    if (!framesFolder.empty())
+        return keepRendererFrames(framesFolder) ? 0 : 4;
     if (levels.empty())
         levels = {"levels/1/01", "levels/1/02"};
 

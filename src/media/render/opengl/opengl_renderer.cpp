@@ -399,9 +399,11 @@ bool OpenGlRenderer::placeInAtlas(TextureEntry& entry) {
     glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    // A freed cell taken again may be larger than the picture and its border: only they are
+    // sent, the rest of the cell is never sampled.
     const std::vector<unsigned char> texels = cellTexels(pixels, entry.w, entry.h);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, cell.x, cell.y, cell.w, cell.h, GL_RGBA, GL_UNSIGNED_BYTE,
-                    texels.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, cell.x, cell.y, entry.w + 2, entry.h + 2, GL_RGBA,
+                    GL_UNSIGNED_BYTE, texels.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
 

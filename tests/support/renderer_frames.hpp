@@ -1,0 +1,43 @@
+// The same frames drawn under any renderer on the game's own datafile: the pages as a new
+// player reaches them, and moments of a level in play. Input is scripted, the clock moves only
+// when the walk says and randomness is seeded, so every renderer is handed the same frame.
+#pragma once
+
+#include "media/render/renderer.hpp"
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct FramePicture {
+    int width = 0;
+    int height = 0;
+    // 0xRRGGBB rows, y downward.
+    std::vector<std::uint32_t> pixels;
+};
+
+struct FrameCase {
+    // Short and fit for a file name: "levels", "pause".
+    std::string name;
+    // What the frame shows and how the walk gets there, for failure messages and the review.
+    std::string description;
+    // A page of the menus, reached by the walk through them; else a moment of a level.
+    bool inMenus = false;
+    // A level in play with its HUD at the bottom of the screen.
+    bool showsHud = false;
+};
+
+inline void PrintTo(const FrameCase& frame, std::ostream* out) {
+    *out << frame.name;
+}
+
+// Every page a new player reaches, then the moments of play.
+const std::vector<FrameCase>& frameCases();
+
+// Starts Allegro and the platform object with the renderer on the datafile (a path, or "#" for
+// the one appended to the program), draws each named frame and stops Allegro again. The
+// pictures come in the order of the names. Throws a C string when the platform cannot be set
+// up, and a std::runtime_error naming the step when the walk cannot reach a frame.
+std::vector<FramePicture> drawFrames(DriverKind kind, const std::string& datafile,
+                                     const std::vector<std::string>& names);
