@@ -30,20 +30,17 @@ bool showsTheAskedSize() {
 }
 
 // Allegro's 32-bit alpha blend, inlined: every blended software sprite goes through it.
-unsigned long blendRgba32(unsigned long x, unsigned long y, unsigned long n) {
-    unsigned long alpha = (((x >> unsigned(_rgb_a_shift_32)) & 0xFF) * (n + 1)) >> 8;
+std::uint32_t blendRgba32(std::uint32_t x, std::uint32_t y, std::uint32_t n) {
+    std::uint32_t alpha = (((x >> unsigned(_rgb_a_shift_32)) & 0xFFu) * (n + 1)) >> 8;
     if (alpha)
         ++alpha;
-    const unsigned long redBlue = (((x & 0xFF00FF) - (y & 0xFF00FF)) * alpha / 256 + y) & 0xFF00FF;
-    const unsigned long green =
-        (((x & 0xFF00) - (y & 0xFF00)) * alpha / 256 + (y & 0xFF00)) & 0xFF00;
-    return redBlue | green;
+    return spans::mix(x, y, alpha);
 }
 
 #if defined(__SSE2__)
-// ((x & mask) - (y & mask)) * alpha / 256 + addend of blendRgba32, on four 32-bit lanes with
+// ((x & mask) - (y & mask)) * alpha / 256 + addend of spans::mix, on four 32-bit lanes with
 // alpha in both 16-bit halves of each. Only the low 24 bits of the product reach a pixel, so
-// 32-bit lanes, multiplied by halves, give exactly what its 64-bit arithmetic gives.
+// 32-bit lanes, multiplied by halves, give exactly what Allegro's 64-bit arithmetic gives.
 inline __m128i mixLanes(__m128i x, __m128i y, __m128i mask, __m128i alphaTwice, __m128i addend) {
     const __m128i difference = _mm_sub_epi32(_mm_and_si128(x, mask), _mm_and_si128(y, mask));
     const __m128i product =
@@ -92,7 +89,7 @@ void blendRow32(const std::uint32_t* from, std::uint32_t* to, int count, unsigne
     for (; done < count; ++done) {
         const std::uint32_t c = from[done];
         if (c != MASK_COLOR_32)
-            to[done] = std::uint32_t(blendRgba32(c, to[done], n));
+            to[done] = blendRgba32(c, to[done], std::uint32_t(n));
     }
 }
 

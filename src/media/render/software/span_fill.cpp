@@ -158,16 +158,6 @@ void scanPolygon(const Point* corners, int count, const Clip& clip, Span&& span)
     }
 }
 
-// x over y by alpha of 0..256, Allegro's own 32-bit blend: red and blue side by side, then
-// green. The alpha byte of the result is 0, as Allegro leaves it.
-inline std::uint32_t mix(std::uint32_t x, std::uint32_t y, std::uint32_t alpha) {
-    const std::uint32_t redBlue =
-        ((((x & 0xFF00FFu) - (y & 0xFF00FFu)) * alpha >> 8) + y) & 0xFF00FFu;
-    const std::uint32_t green =
-        ((((x & 0xFF00u) - (y & 0xFF00u)) * alpha >> 8) + (y & 0xFF00u)) & 0xFF00u;
-    return redBlue | green;
-}
-
 // y plus x times alpha of 0..256, each channel held at 255.
 inline std::uint32_t add(std::uint32_t x, std::uint32_t y, std::uint32_t alpha) {
     std::uint32_t redBlue = (y & 0xFF00FFu) + (((x & 0xFF00FFu) * alpha >> 8) & 0xFF00FFu);

@@ -5,9 +5,21 @@
 // a 32-bit copy of each row span.
 #pragma once
 
+#include <cstdint>
+
 struct BITMAP;
 
 namespace spans {
+
+// x over y by alpha of 0..256, Allegro's own 32-bit blend: red and blue side by side, then
+// green. The alpha byte of the result is 0, as Allegro leaves it.
+inline std::uint32_t mix(std::uint32_t x, std::uint32_t y, std::uint32_t alpha) {
+    const std::uint32_t redBlue =
+        ((((x & 0xFF00FFu) - (y & 0xFF00FFu)) * alpha >> 8) + y) & 0xFF00FFu;
+    const std::uint32_t green =
+        ((((x & 0xFF00u) - (y & 0xFF00u)) * alpha >> 8) + (y & 0xFF00u)) & 0xFF00u;
+    return redBlue | green;
+}
 
 enum class Blend { opaque, normal, additive };
 
