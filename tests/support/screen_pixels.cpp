@@ -10,43 +10,25 @@
 
 #include <cstdlib>
 
-Rgb screenPixel(int x, int y) {
-    if (currentDriverKind() == DRIVER_OPENGL) {
-        unsigned char rgba[4] = {0, 0, 0, 0};
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x, gfx_driver->h - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return {rgba[0], rgba[1], rgba[2]};
-    }
-    if (const D3D_INFO* d3d = currentDirect3D()) {
-        // The back buffer as Present would show it, without ending the scene.
-        BITMAP* shot = create_bitmap_ex(32, gfx_driver->w, gfx_driver->h);
-        d3d->device->Present(nullptr, nullptr, d3d9::windowFromBitmap(shot), nullptr);
-        const int pixel = getpixel(shot, x, y);
-        destroy_bitmap(shot);
-        return {getr32(pixel), getg32(pixel), getb32(pixel)};
-    }
-    if (!drawTarget)
-        return {-1, -1, -1};
-    const int depth = bitmap_color_depth(drawTarget);
-    const int pixel = getpixel(drawTarget, x, y);
-    return {getr_depth(depth, pixel), getg_depth(depth, pixel), getb_depth(depth, pixel)};
-}
+namespace {
 
-std::vector<std::uint32_t> framePixels(int& width, int& height) {
-    width = gfx_driver ? gfx_driver->w : 0;
-    height = gfx_driver ? gfx_driver->h : 0;
+// The pixels of the rectangle as 0xRRGGBB rows, y downward, read from the frame as the renderer
+// in use holds it; empty when there is no frame to read.
+std::vector<std::uint32_t> pixelsIn(int left, int top, int width, int height) {
     std::vector<std::uint32_t> pixels;
     if (width <= 0 || height <= 0)
         return pixels;
     pixels.reserve(std::size_t(width) * std::size_t(height));
     if (currentDriverKind() == DRIVER_OPENGL) {
+        if (!gfx_driver)
+            return pixels;
         std::vector<unsigned char> rgba(std::size_t(width) * std::size_t(height) * 4);
         // Read before the frame is presented, or after: under Xvfb, Mesa's software GLX copies
         // the back buffer to the window and keeps it (its front buffer reads back black).
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glReadPixels(left, gfx_driver->h - top - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba.data());
         // OpenGL's rows run upward.
         for (int y = height - 1; y >= 0; --y) {
             const unsigned char* p = &rgba[std::size_t(y) * std::size_t(width) * 4];
@@ -57,16 +39,17 @@ std::vector<std::uint32_t> framePixels(int& width, int& height) {
     }
     BITMAP* source = drawTarget;
     BITMAP* shot = nullptr;
-    if (const D3D_INFO* d3d = currentDirect3D()) {
-        shot = create_bitmap_ex(32, width, height);
+    if (const D3D_INFO* d3d = gfx_driver ? currentDirect3D() : nullptr) {
+        // The back buffer as Present would show it, without ending the scene.
+        shot = create_bitmap_ex(32, gfx_driver->w, gfx_driver->h);
         d3d->device->Present(nullptr, nullptr, d3d9::windowFromBitmap(shot), nullptr);
         source = shot;
     }
     if (!source)
         return pixels;
     const int depth = bitmap_color_depth(source);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) {
             const int c = getpixel(source, x, y);
             pixels.push_back(std::uint32_t(getr_depth(depth, c)) << 16 |
                              std::uint32_t(getg_depth(depth, c)) << 8 |
@@ -76,6 +59,21 @@ std::vector<std::uint32_t> framePixels(int& width, int& height) {
     if (shot)
         destroy_bitmap(shot);
     return pixels;
+}
+
+} // namespace
+
+Rgb screenPixel(int x, int y) {
+    const std::vector<std::uint32_t> pixel = pixelsIn(x, y, 1, 1);
+    if (pixel.empty())
+        return {-1, -1, -1};
+    return {int(pixel[0] >> 16), int(pixel[0] >> 8 & 0xFF), int(pixel[0] & 0xFF)};
+}
+
+std::vector<std::uint32_t> framePixels(int& width, int& height) {
+    width = gfx_driver ? gfx_driver->w : 0;
+    height = gfx_driver ? gfx_driver->h : 0;
+    return pixelsIn(0, 0, width, height);
 }
 
 void paintFrame(const Rgb& colour) {
