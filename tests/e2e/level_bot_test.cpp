@@ -4,19 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
 
-class LevelBotTest : public GameDatafileTest {
-protected:
-    static std::string levelName(int set, int n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "levels/%d/%02d", set, n);
-        return name;
-    }
-};
+using LevelBotTest = GameDatafileTest;
 
 TEST_F(LevelBotTest, WinsMostTriesOfEveryTeachingLevelWithinItsTime) {
     constexpr int tries = 3;

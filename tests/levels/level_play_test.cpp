@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -19,12 +18,6 @@ namespace {
 constexpr int levelsPerSet = 60;
 // As level_bot spaces its tries.
 constexpr unsigned trySpacing = 7919u;
-
-std::string levelName(int set, int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "levels/%d/%02d", set, n);
-    return name;
-}
 
 // Ranks from 1, tied values sharing their mean rank.
 std::vector<double> ranks(const std::vector<double>& values) {

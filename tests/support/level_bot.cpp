@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -427,4 +428,10 @@ BotRun playLevelWithBot(const std::string& level, DataFile& data, const BotOptio
     setScreenSeam(nullptr);
     mouse_b = 0;
     return run;
+}
+
+std::string levelName(int set, int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "levels/%d/%02d", set, n);
+    return name;
 }

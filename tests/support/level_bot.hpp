@@ -37,3 +37,6 @@ struct BotRun {
 };
 
 BotRun playLevelWithBot(const std::string& level, DataFile& data, const BotOptions& options);
+
+// The datafile name of level n (from 1) of a set, as "levels/1/02".
+std::string levelName(int set, int n);

@@ -50,11 +50,8 @@ int main(int argc, char** argv) {
     }
     if (levels.empty())
         for (int s = 1; s <= 3; ++s)
-            for (int n = 1; n <= 60; ++n) {
-                char name[32];
-                std::snprintf(name, sizeof name, "levels/%d/%02d", s, n);
-                levels.push_back(name);
-            }
+            for (int n = 1; n <= 60; ++n)
+                levels.push_back(levelName(s, n));
 
     if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
         std::cerr << "Unable to init Allegro.\n";
