@@ -28,3 +28,5 @@ add_custom_command(
 add_custom_target(test_bg_data DEPENDS ${QUORBEL_TEST_BG_DATAFILE})
 # The loading screen's pictures are code: this build compiles the other's rendering of them.
 target_sources(quorbel_app PRIVATE ${QUORBEL_LOADING_SOURCE})
+# The game carries the other build's datafile, so this build's end-to-end tests run as they are.
+quorbel_append_datafile(quorbel quorbel_data ${QUORBEL_DATAFILE})
