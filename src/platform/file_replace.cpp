@@ -89,23 +89,29 @@ void removeStaleTemporaries(const std::string& folder, const std::string& stem) 
     errno = error;
 }
 
+// A new player file under the umask, never writable by everyone.
+constexpr mode_t newFileMode = 0664;
+
 // Creates the hidden temporary beside path, open for writing; -1 on failure. No byte goes in
 // before its permissions are final, so nobody can open it wider than it ends up.
 int createBeside(const std::string& path, int permissions, std::string& temporary) {
     const std::string folder = folderOf(path);
     const std::string stem = folder + "." + path.substr(folder.size()) + ".";
     removeStaleTemporaries(folder, stem.substr(folder.size()));
+    // Only a player's own file says how private its replacement should be: a link to a
+    // device or to someone else's file would hand its mode, often world-writable, to ours.
     struct stat old;
-    const bool replacing = permissions == keepPermissions && stat(path.c_str(), &old) == 0;
+    const bool replacing = permissions == keepPermissions && stat(path.c_str(), &old) == 0 &&
+                           S_ISREG(old.st_mode) && old.st_uid == geteuid();
     const bool fixedMode = permissions != keepPermissions || replacing;
-    const mode_t mode = replacing ? old.st_mode & 07777 : mode_t(permissions);
+    const mode_t mode = replacing ? old.st_mode & 07777 & ~mode_t(S_IWOTH) : mode_t(permissions);
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = stem;
         for (std::size_t i = 0; i < suffixLength; ++i)
             temporary += temporaryLetters[random() % (sizeof temporaryLetters - 1)];
         const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                            fixedMode ? 0600 : 0666);
+                            fixedMode ? 0600 : newFileMode);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;

@@ -7,8 +7,8 @@
 
 namespace platform {
 
-// The permissions of the file being replaced, or for a new file the usual ones under the
-// player's umask: what rewriting the file in place would have kept.
+// The permissions of the file being replaced when it is a regular file of the player, else
+// those of a new file under the player's umask; never writable by everyone.
 constexpr int keepPermissions = -1;
 
 // New content for a file, written piece by piece into a hidden temporary beside it ("." + its

@@ -2,6 +2,7 @@
 #include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
@@ -84,6 +85,21 @@ TEST(SettingsFileTest, AFreshStartWritesTheTwentyDefaultLines) {
     EXPECT_LT(std::stoi(guid[1]), 32768);
     EXPECT_EQ(lines[19], "yieldCPU=1");
     EXPECT_EQ(readFile(machine.settingsFile()).back(), '\n');
+}
+
+// A link to a device in the settings file's place must not lend the save its mode.
+TEST(SettingsFileTest, ASettingsFileLinkedToADeviceIsSavedAsAPrivateRegularFile) {
+    Machine machine;
+    std::filesystem::create_symlink("/dev/zero", machine.settingsFile());
+    const mode_t umaskBefore = umask(022);
+    const std::optional<int> exitCode = machine.playAndClose();
+    umask(umaskBefore);
+    EXPECT_EQ(exitCode, std::optional<int>(0));
+    const auto status = std::filesystem::symlink_status(machine.settingsFile());
+    EXPECT_EQ(status.type(), std::filesystem::file_type::regular);
+    EXPECT_EQ(status.permissions(), std::filesystem::perms(0644));
+    EXPECT_EQ(fileLines(machine.settingsFile()).size(), 20u);
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/zero"));
 }
 
 TEST(SettingsFileTest, ADamagedFileKeepsEveryFieldThatDoesNotParse) {

@@ -61,6 +61,63 @@ TEST(FileReplaceTest, WholeContentKeepsThePermissionsOfTheFileItReplaces) {
     EXPECT_EQ(folderEntries(folder.path()), (Names{"fresh", "profile"}));
 }
 
+// The replacement takes the old mode only from a regular file of the player's own; anything
+// else in the file's place gives it the mode of a new file, and never one everyone can write.
+TEST(FileReplaceTest, AReplacementIsNeverWiderThanThePlayersOwnFile) {
+    struct Case {
+        const char* name;
+        mode_t umask;
+        std::function<void(const TempFolder& folder, const std::string& path)> before;
+        unsigned mode;
+    };
+    const auto regular = [](mode_t mode, uid_t owner) {
+        return [mode, owner](const TempFolder&, const std::string& path) {
+            writeFile(path, "old");
+            chmod(path.c_str(), mode);
+            if (owner != geteuid()) {
+                ASSERT_EQ(chown(path.c_str(), owner, gid_t(-1)), 0) << std::strerror(errno);
+            }
+        };
+    };
+    const auto linkTo = [](const std::string& target) {
+        return [target](const TempFolder&, const std::string& path) {
+            std::filesystem::create_symlink(target, path);
+        };
+    };
+    const auto nothing = [](const TempFolder&, const std::string&) {};
+    std::vector<Case> cases = {
+        {"a private file", 022, regular(0600, geteuid()), 0600},
+        {"a readable file", 022, regular(0644, geteuid()), 0644},
+        {"a file everyone could write", 022, regular(0666, geteuid()), 0664},
+        {"a link to a device", 022, linkTo("/dev/zero"), 0644},
+        {"a link to a device, no umask", 0, linkTo("/dev/zero"), 0664},
+        {"a link to the player's private file", 022,
+         [&](const TempFolder& folder, const std::string& path) {
+             regular(0600, geteuid())(folder, folder / "elsewhere");
+             linkTo(folder / "elsewhere")(folder, path);
+         },
+         0600},
+        {"no old file", 022, nothing, 0644},
+        {"no old file, no umask", 0, nothing, 0664},
+    };
+    // Only root can give a file to someone else.
+    if (geteuid() == 0)
+        cases.push_back({"another user's file", 022, regular(0600, 65534), 0644});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder / "settings.txt";
+        c.before(folder, path);
+        const mode_t umaskBefore = umask(c.umask);
+        const bool replaced = platform::replaceFileContent(path, "new");
+        umask(umaskBefore);
+        ASSERT_TRUE(replaced) << std::strerror(errno);
+        EXPECT_EQ(readFile(path), "new");
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+        EXPECT_EQ(permissionsOf(path), c.mode) << std::oct << permissionsOf(path);
+    }
+}
+
 // Whatever fails, the old file stays as it was and no temporary is left beside it.
 TEST(FileReplaceTest, EveryFailureKeepsTheOldFileAndLeavesNothingBehind) {
     TempFolder folder;
