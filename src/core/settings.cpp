@@ -58,6 +58,12 @@ bool Settings::save() {
     settingsFields.writeLines(text, *this);
     if (platform::replaceFileContent(path, text.str()))
         return true;
+    // A full disk must not keep the start-up guard set: clearing it changes one byte of a file
+    // that already has its blocks.
+    const int error = errno;
+    if (platform::rewriteFileInPlace(path, text.str()))
+        return true;
+    errno = error;
     errorLog << "Warning, unable to write settings to " << path << ": " << std::strerror(errno)
              << "\n";
     return false;

@@ -14,7 +14,8 @@ public:
     Settings();
 
     // Writes the twenty key=value lines to path, replacing the old file only once the new
-    // one is complete; a failure is logged, keeps the old file and returns false.
+    // one is complete; where there is no room for that, a record no longer than the file is
+    // written over it. A failure is logged, keeps the old file and returns false.
     bool save();
     // Reads path; every key that is missing or does not parse keeps its value. A screen size
     // or colour depth no renderer can set up is replaced by its default, with a warning, and

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -232,6 +233,48 @@ bool replaceFileContent(const std::string& path, const std::string& text) {
     FileReplacement replacement(path);
     return replacement.isOpen() && replacement.write(text.data(), text.size()) &&
            replacement.commit();
+}
+
+bool rewriteFileInPlace(const std::string& path, const std::string& text) {
+    const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const auto fail = [fd](int error) {
+        close(fd);
+        errno = error;
+        return false;
+    };
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+        return fail(errno);
+    if (!S_ISREG(info.st_mode) || info.st_uid != geteuid())
+        return fail(EINVAL);
+    if (std::uint64_t(info.st_size) < text.size())
+        return fail(ENOSPC);
+    std::string old(text.size(), '\0');
+    for (std::size_t done = 0; done < old.size();) {
+        const ssize_t got = pread(fd, &old[done], old.size() - done, off_t(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return fail(got < 0 ? errno : EIO);
+        done += std::size_t(got);
+    }
+    // Where only a flag changed, one byte is written: a kill cannot leave it half done.
+    std::size_t first = 0;
+    while (first < text.size() && old[first] == text[first])
+        ++first;
+    std::size_t end = text.size();
+    while (end > first && old[end - 1] == text[end - 1])
+        --end;
+    if (first < end &&
+        (lseek(fd, off_t(first), SEEK_SET) < 0 || !writeAll(fd, text.data() + first, end - first)))
+        return fail(errno);
+    if (std::uint64_t(info.st_size) > text.size() && ftruncate(fd, off_t(text.size())) != 0)
+        return fail(errno);
+    if (finishCalls->fsync(fd) != 0)
+        return fail(errno);
+    return finishCalls->close(fd) == 0;
 }
 
 bool copyFileOver(const std::string& source, const std::string& target, std::string& error) {

@@ -64,6 +64,12 @@ bool isReplacementTemporary(const std::string& name);
 // Replaces the whole content of path with text; false leaves the old file.
 [[nodiscard]] bool replaceFileContent(const std::string& path, const std::string& text);
 
+// Writes text over path's own blocks, for when there is no room for a replacement: only the
+// bytes that differ are written and a shorter text cuts the file, so nothing new is allocated.
+// Not safe against a kill as a replacement is. False, with errno, when path is no regular file
+// of the player or the text is longer than the file.
+[[nodiscard]] bool rewriteFileInPlace(const std::string& path, const std::string& text);
+
 // Replaces target with a copy of source and source's permissions, so a copied program stays
 // runnable; the copy is readable by its owner only until it is whole. False with the reason
 // in error.

@@ -1,4 +1,5 @@
 #include "support/game_process.hpp"
+#include "support/small_file_system.hpp"
 #include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -20,16 +21,18 @@ const std::vector<std::string> defaultLines{
     "debugFlag3=0",     "contentLogging=0",     "disableQuestionaire=1", "disableUpdater=1",
     "shouldCache=1",    "shouldCacheBigStuff=1"};
 
-// A player's machine: its own X display and per-user folder, with "settings.txt" as given.
+// A player's machine: its own X display and per-user folder, with "settings.txt" as given; the
+// folder is under `homeFolder` when one is given.
 class Machine {
 public:
-    explicit Machine(const std::string& settingsText = "") {
+    explicit Machine(const std::string& settingsText = "", const std::string& homeFolder = "")
+        : home(homeFolder.empty() ? ownHome.path() : homeFolder) {
         std::filesystem::create_directories(folder());
         if (!settingsText.empty())
             writeFile(settingsFile(), settingsText);
     }
 
-    std::string folder() const { return home / "Quorbel/"; }
+    std::string folder() const { return home + "Quorbel/"; }
     std::string settingsFile() const { return folder() + "settings.txt"; }
 
     // Starts the game, waits for its window, closes it as a player would; the exit code.
@@ -67,11 +70,12 @@ public:
 
 private:
     std::map<std::string, std::string> environment() const {
-        return {{"APPDATA", home.path()}, {"DISPLAY", x.display()}};
+        return {{"APPDATA", home}, {"DISPLAY", x.display()}};
     }
 
     XServer x;
-    TempFolder home;
+    TempFolder ownHome;
+    std::string home;
 };
 
 TEST(SettingsFileTest, AFreshStartWritesTheTwentyDefaultLines) {
@@ -142,6 +146,32 @@ TEST(SettingsFileTest, TheStartUpGuardIsClearAfterANormalEnd) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "debugFlag3=0"), lines.end());
     const auto log = clean.log("log.txt");
     EXPECT_NE(std::find(log.begin(), log.end(), "Loaded settings. 0, 0, 0"), log.end());
+}
+
+// Emptying the old logs at start frees the blocks the armed guard and the new logs then take;
+// the save that clears the guard finds no room, and the exit save neither. Once the player
+// makes room, the next start must be an ordinary one.
+TEST(SettingsFileTest, AFullDiskNeverLeavesTheNextStartInSafeMode) {
+    SmallFileSystem disk(1024 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.whyNot();
+    Machine machine("fullscreen=0\n", disk.path());
+    writeFile(machine.folder() + "log.txt", std::string(3000, 'l') + "\n");
+    writeFile(machine.folder() + "errors.txt", std::string(3000, 'e') + "\n");
+    ASSERT_TRUE(disk.fill());
+    EXPECT_EQ(machine.playAndClose(), std::optional<int>(0));
+    const auto full = fileLines(machine.settingsFile());
+    EXPECT_NE(std::find(full.begin(), full.end(), "debugFlag3=0"), full.end())
+        << readFile(machine.settingsFile()) << readFile(machine.folder() + "errors.txt");
+
+    disk.makeRoom();
+    EXPECT_EQ(machine.playAndClose(), std::optional<int>(0));
+    const auto log = machine.log("log.txt");
+    EXPECT_NE(std::find(log.begin(), log.end(), "Trying to load OpenGL renderer."), log.end());
+    EXPECT_EQ(std::find(log.begin(), log.end(), "Trying to load D3D renderer."), log.end());
+    const auto lines = fileLines(machine.settingsFile());
+    for (const char* line : {"debugFlag3=0", "fullscreen=0"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
 }
 
 TEST(SettingsFileTest, TheStartUpGuardIsKeptAfterACrashedStart) {

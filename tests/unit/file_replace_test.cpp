@@ -118,6 +118,39 @@ TEST(FileReplaceTest, AReplacementIsNeverWiderThanThePlayersOwnFile) {
     }
 }
 
+// Writing in place is for the player's own file alone, and never makes it longer.
+TEST(FileReplaceTest, InPlaceOnlyAPlayersFileIsRewrittenAndNeverGrows) {
+    TempFolder folder;
+    const std::string path = folder / "settings.txt";
+    writeFile(path, "debugFlag3=1\nguid=12345\n");
+    ASSERT_TRUE(platform::rewriteFileInPlace(path, "debugFlag3=0\nguid=12345\n"));
+    EXPECT_EQ(readFile(path), "debugFlag3=0\nguid=12345\n");
+    ASSERT_TRUE(platform::rewriteFileInPlace(path, "debugFlag3=1\nguid=7\n"));
+    EXPECT_EQ(readFile(path), "debugFlag3=1\nguid=7\n");
+
+    writeFile(folder / "elsewhere", "old");
+    std::filesystem::create_symlink(folder / "elsewhere", folder / "link");
+    mkfifo((folder / "fifo").c_str(), 0600);
+    const struct {
+        std::string path;
+        int error;
+    } refused[] = {
+        {path, ENOSPC}, // longer than the file
+        {folder / "link", ELOOP},
+        {folder / "fifo", EINVAL},
+        {folder / "missing", ENOENT},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.path);
+        errno = 0;
+        EXPECT_FALSE(platform::rewriteFileInPlace(c.path, "debugFlag3=1\nguid=1234567\n"));
+        EXPECT_EQ(errno, c.error);
+    }
+    EXPECT_EQ(readFile(path), "debugFlag3=1\nguid=7\n");
+    EXPECT_EQ(readFile(folder / "elsewhere"), "old");
+    EXPECT_EQ(folderEntries(folder.path()), (Names{"elsewhere", "fifo", "link", "settings.txt"}));
+}
+
 // Whatever fails, the old file stays as it was and no temporary is left beside it.
 TEST(FileReplaceTest, EveryFailureKeepsTheOldFileAndLeavesNothingBehind) {
     TempFolder folder;

@@ -5,10 +5,12 @@
 #include "support/file_size_limit.hpp"
 #include "support/folder_listing.hpp"
 #include "support/log_capture.hpp"
+#include "support/small_file_system.hpp"
 #include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -192,6 +194,35 @@ TEST(SettingsTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
     changed.path = folder / "missing/settings.txt";
     changed.save();
     EXPECT_EQ(errors.lines().size(), 2u);
+}
+
+// Arming the start-up guard can take the disk's last free block; clearing it must not need one.
+TEST(SettingsTest, AFullDiskStillTakesTheSameSizedRecordThatClearsTheGuard) {
+    SmallFileSystem disk(64 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.whyNot();
+    Settings armed;
+    armed.path = disk / "settings.txt";
+    armed.guid = 1234;
+    armed.debugFlag3 = true;
+    ASSERT_TRUE(armed.save());
+    ASSERT_TRUE(disk.fill());
+
+    LogCapture errors(errorLog);
+    armed.debugFlag3 = false;
+    EXPECT_TRUE(armed.save());
+    EXPECT_EQ(readFile(armed.path), defaultLines);
+    EXPECT_TRUE(errors.lines().empty());
+
+    // A longer record has no room: the old file stays whole and the failure is told.
+    armed.screenWidth = 1024;
+    EXPECT_FALSE(armed.save());
+    EXPECT_EQ(readFile(armed.path), defaultLines);
+    ASSERT_EQ(errors.lines().size(), 1u);
+    EXPECT_NE(errors.lines()[0].find(std::strerror(ENOSPC)), std::string::npos)
+        << errors.lines()[0];
+    EXPECT_EQ(folderEntries(disk.path()),
+              (std::vector<std::string>{SmallFileSystem::filler, "settings.txt"}));
 }
 
 // Settings and profiles sit below the sound layer, which must still hear what they apply.
