@@ -48,6 +48,8 @@ struct Run {
     // Where errorLog writes to the terminal itself, a fatal error need not be repeated there.
     bool errorsOnTerminal = true;
     bool settingsRead = false;
+    // Safe mode is told once, not again by the second start-up after a failed set-up.
+    bool safeModeTold = false;
     DriverKind kind = DRIVER_OPENGL;
     // Set when the first platform set-up failed under OpenGL: the second uses software.
     bool openGLFailed = false;
@@ -141,6 +143,16 @@ void constructPlatformAndPlay(Run& run) {
         kind = DRIVER_SOFTWARE;
     }
     run.kind = kind;
+    // The flag may also have been set by hand, or kept by a start that found it set since.
+    if (guarded && !run.safeModeTold) {
+        run.safeModeTold = true;
+        errorLog << "Warning, safe mode: debugFlag3=1 in " << settings.path
+                 << " says an earlier start did not finish setting up the screen (or it was set"
+                    " by hand), so this start uses the "
+                 << (kind == DRIVER_SOFTWARE ? "software" : "Direct3D-shaped")
+                 << " renderer in a window. Set debugFlag3=0 there, with the game closed, to go"
+                    " back.\n";
+    }
     const int windowFlags = settings.fullscreen ? 2 : 1;
 
     ++run.setupStage;

@@ -78,6 +78,15 @@ private:
     std::string home;
 };
 
+std::string safeModeWarning(const Machine& machine,
+                            const std::string& renderer = "Direct3D-shaped") {
+    return "Warning, safe mode: debugFlag3=1 in " + machine.settingsFile() +
+           " says an earlier start did not finish setting up the screen (or it was set by hand),"
+           " so this start uses the " +
+           renderer +
+           " renderer in a window. Set debugFlag3=0 there, with the game closed, to go back.";
+}
+
 TEST(SettingsFileTest, AFreshStartWritesTheTwentyDefaultLines) {
     Machine machine;
     EXPECT_EQ(machine.playAndClose(), std::optional<int>(0));
@@ -146,6 +155,8 @@ TEST(SettingsFileTest, TheStartUpGuardIsClearAfterANormalEnd) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "debugFlag3=0"), lines.end());
     const auto log = clean.log("log.txt");
     EXPECT_NE(std::find(log.begin(), log.end(), "Loaded settings. 0, 0, 0"), log.end());
+    const std::string errors = readFile(clean.folder() + "errors.txt");
+    EXPECT_EQ(errors.find("safe mode"), std::string::npos) << errors;
 }
 
 // Emptying the old logs at start frees the blocks the armed guard and the new logs then take;
@@ -182,6 +193,19 @@ TEST(SettingsFileTest, TheStartUpGuardIsKeptAfterACrashedStart) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "debugFlag3=1"), lines.end());
     const auto log = crashed.log("log.txt");
     EXPECT_NE(std::find(log.begin(), log.end(), "Loaded settings. 0, 0, 1"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "Trying to load D3D renderer."), log.end());
+    // The player learns why the game looks different, and how to go back.
+    const auto errors = crashed.log("errors.txt");
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), safeModeWarning(crashed)), 1)
+        << readFile(crashed.folder() + "errors.txt");
+}
+
+TEST(SettingsFileTest, ASafeModeStartOnTheSoftwareRendererSaysSo) {
+    Machine crashed("debugFlag1=1\ndebugFlag3=1\n");
+    EXPECT_EQ(crashed.playAndClose(), std::optional<int>(0));
+    const auto errors = crashed.log("errors.txt");
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), safeModeWarning(crashed, "software")), 1)
+        << readFile(crashed.folder() + "errors.txt");
 }
 
 TEST(SettingsFileTest, AStartKilledWhileSettingUpTheScreenLeavesTheGuardSet) {
