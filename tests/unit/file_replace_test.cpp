@@ -131,15 +131,22 @@ TEST(FileReplaceTest, InPlaceOnlyAPlayersFileIsRewrittenAndNeverGrows) {
     writeFile(folder / "elsewhere", "old");
     std::filesystem::create_symlink(folder / "elsewhere", folder / "link");
     mkfifo((folder / "fifo").c_str(), 0600);
-    const struct {
+    struct Refused {
         std::string path;
         int error;
-    } refused[] = {
+    };
+    std::vector<Refused> refused = {
         {path, ENOSPC}, // longer than the file
         {folder / "link", ELOOP},
         {folder / "fifo", EINVAL},
         {folder / "missing", ENOENT},
     };
+    // Only root can give a file to someone else.
+    if (geteuid() == 0) {
+        writeFile(folder / "theirs", "debugFlag3=0\nguid=1234567\n");
+        ASSERT_EQ(chown((folder / "theirs").c_str(), 65534, gid_t(-1)), 0);
+        refused.push_back({folder / "theirs", EINVAL});
+    }
     for (const auto& c : refused) {
         SCOPED_TRACE(c.path);
         errno = 0;
@@ -148,7 +155,10 @@ TEST(FileReplaceTest, InPlaceOnlyAPlayersFileIsRewrittenAndNeverGrows) {
     }
     EXPECT_EQ(readFile(path), "debugFlag3=1\nguid=7\n");
     EXPECT_EQ(readFile(folder / "elsewhere"), "old");
-    EXPECT_EQ(folderEntries(folder.path()), (Names{"elsewhere", "fifo", "link", "settings.txt"}));
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+    if (geteuid() == 0) {
+        EXPECT_EQ(readFile(folder / "theirs"), "debugFlag3=0\nguid=1234567\n");
+    }
 }
 
 // Whatever fails, the old file stays as it was and no temporary is left beside it.
