@@ -40,6 +40,10 @@ constexpr int solidSide = 4;
 // square and too few for the share, but close together. Rounding stays scattered.
 constexpr int windowSide = 16;
 constexpr int mostInWindow = windowSide * windowSide / 4;
+// ...and no group of differing pixels, each within two pixels of the next, holds more than
+// this many: a line left out is too thin for the window, but long. Rounding along an outline
+// breaks off within 50 pixels (the first page's scaled logo).
+constexpr int mostInGroup = 80;
 
 struct PixelBox {
     int left, top, right, bottom;
@@ -106,14 +110,51 @@ struct Differences {
     int densest = 0;
     int densestX = 0;
     int densestY = 0;
+    // The largest group of differing pixels, and one pixel of it.
+    int group = 0;
+    int groupX = 0;
+    int groupY = 0;
     // The first picture greyed, the differing pixels red, what was left out blue.
     std::vector<std::uint32_t> marks;
 
     bool tooMany() const {
         return count > mostDifferent * frameWidth * frameHeight || square >= solidSide ||
-               densest > mostInWindow;
+               densest > mostInWindow || group > mostInGroup;
     }
 };
+
+// The largest group of differing pixels (`side` above 0), each linked to another at most two
+// pixels away across or down.
+void findLargestGroup(Differences& d, const std::vector<int>& side) {
+    std::vector<bool> seen(side.size(), false);
+    std::vector<std::pair<int, int>> open;
+    for (int y0 = 0; y0 < frameHeight; ++y0)
+        for (int x0 = 0; x0 < frameWidth; ++x0) {
+            if (side[at(x0, y0)] == 0 || seen[at(x0, y0)])
+                continue;
+            int size = 0;
+            seen[at(x0, y0)] = true;
+            open.assign(1, {x0, y0});
+            while (!open.empty()) {
+                const std::pair<int, int> p = open.back();
+                open.pop_back();
+                ++size;
+                for (int y = std::max(0, p.second - 2);
+                     y <= std::min(frameHeight - 1, p.second + 2); ++y)
+                    for (int x = std::max(0, p.first - 2);
+                         x <= std::min(frameWidth - 1, p.first + 2); ++x)
+                        if (side[at(x, y)] > 0 && !seen[at(x, y)]) {
+                            seen[at(x, y)] = true;
+                            open.emplace_back(x, y);
+                        }
+            }
+            if (size > d.group) {
+                d.group = size;
+                d.groupX = x0;
+                d.groupY = y0;
+            }
+        }
+}
 
 // The window of `d` with the most differing pixels, from a table of how many lie above and to
 // the left of each corner.
@@ -175,6 +216,7 @@ Differences comparePictures(const FrameCase& frame, DriverKind kindA, const Fram
             }
         }
     findDensestWindow(d, side);
+    findLargestGroup(d, side);
     return d;
 }
 
@@ -204,8 +246,9 @@ void expectAlike(const FrameCase& frame, const std::vector<const FramePicture*>&
                           << d.squareX << ", y " << d.squareY - d.square + 1 << ".." << d.squareY
                           << "; its densest " << windowSide << " x " << windowSide
                           << " window holds " << d.densest << " (" << mostInWindow << " may), at x "
-                          << d.densestX << ", y " << d.densestY << "; see " << folder << pair
-                          << ".png";
+                          << d.densestX << ", y " << d.densestY << "; its largest group holds "
+                          << d.group << " (" << mostInGroup << " may), from x " << d.groupX
+                          << ", y " << d.groupY << "; see " << folder << pair << ".png";
             failed.emplace_back(pair, std::move(d));
         }
     if (failed.empty())
@@ -265,20 +308,31 @@ protected:
     static void SetUpTestSuite() { widgets::registerWidgetElements(); }
 };
 
-// A caption in strokes two pixels wide, as a smaller font would draw it, put on the frame at
-// (left, top): too thin for a square, far too few pixels for the share.
-FramePicture withThinCaption(FramePicture picture, int left, int top) {
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; x += 4) {
-            picture.pixels[at(left + x, top + y)] = 0xFFFFFF;
-            picture.pixels[at(left + x + 1, top + y)] = 0xFFFFFF;
+// A caption in strokes two pixels wide, as a smaller font would draw it, between the score
+// line and the buttons: too thin for a square, far too few pixels for the share.
+FramePicture withThinCaption(FramePicture picture) {
+    for (int y = 128; y < 144; ++y)
+        for (int x = 330; x < 346; x += 4) {
+            picture.pixels[at(x, y)] = 0xFFFFFF;
+            picture.pixels[at(x + 1, y)] = 0xFFFFFF;
+        }
+    return picture;
+}
+
+// A line three pixels wide down the middle of the page, half seen, as the aim line would be
+// where no other renderer draws it: too thin for the window.
+FramePicture withThinLine(FramePicture picture) {
+    for (int y = 130; y < 330; ++y)
+        for (int x = 319; x < 322; ++x) {
+            std::uint32_t& p = picture.pixels[at(x, y)];
+            p = ((p >> 1) & 0x7F7F7Fu) + 0x7F4040u;
         }
     return picture;
 }
 
 // The comparison itself: the main menu with a label left out, a number drawn twice, a button
-// 3 px out of place or a thin caption added under one renderer differs from the menu under
-// either other.
+// 3 px out of place, or a thin caption or line added, under one renderer differs from the menu
+// under either other.
 TEST_F(RendererComparisonFaultTest, ASmallFaultUnderOneRendererFailsTheFrame) {
     const std::vector<FrameCase>& cases = frameCases();
     const auto menu = std::find_if(cases.begin(), cases.end(),
@@ -291,10 +345,11 @@ TEST_F(RendererComparisonFaultTest, ASmallFaultUnderOneRendererFailsTheFrame) {
     for (DriverKind kind : comparedKinds) {
         drawn.push_back(drawFrames(kind, QUORBEL_DATAFILE, names));
         ASSERT_EQ(drawn.back().size(), names.size()) << rendererName(kind);
-        // Between the score line and the buttons, on the page's plain background.
-        drawn.back().push_back(withThinCaption(drawn.back()[0], 330, 128));
+        drawn.back().push_back(withThinCaption(drawn.back()[0]));
+        drawn.back().push_back(withThinLine(drawn.back()[0]));
     }
     names.push_back("main with a thin caption");
+    names.push_back("main with a thin line");
     for (std::size_t a = 0; a < drawn.size(); ++a)
         for (std::size_t b = 0; b < drawn.size(); ++b) {
             if (a == b)
@@ -309,7 +364,8 @@ TEST_F(RendererComparisonFaultTest, ASmallFaultUnderOneRendererFailsTheFrame) {
                     << names[f] << " under " << rendererName(comparedKinds[b])
                     << " passes for the main menu under " << rendererName(comparedKinds[a]) << ": "
                     << d.count << " pixels differ, the largest square is " << d.square
-                    << " wide, the densest window holds " << d.densest;
+                    << " wide, the densest window holds " << d.densest << ", the largest group "
+                    << d.group;
             }
         }
 }
