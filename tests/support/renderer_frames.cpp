@@ -323,6 +323,9 @@ public:
             tick();
         } else if (name == "score") {
             win();
+        } else if (name == "aim") {
+            // Straight up, where the comparison lets OpenGL's glow be.
+            play.cannon.setAim(0.5f);
         }
         play.draw();
         FramePicture picture = takeFrame();
