@@ -37,7 +37,8 @@ constexpr double mostDifferent = 0.005;
 constexpr int solidSide = 4;
 // ...and no window this wide holds more than `mostInWindow` of them: a label left out, a
 // number drawn twice or a button a few pixels out of place differ in strokes too thin for a
-// square and too few for the share, but close together. Rounding stays scattered.
+// square and too few for the share, but close together. Rounding along the first page's
+// scaled logo puts at most 54 in one.
 constexpr int windowSide = 16;
 constexpr int mostInWindow = windowSide * windowSide / 4;
 // ...and no group of differing pixels, each within two pixels of the next, holds more than
