@@ -9,6 +9,7 @@
 #include "game/particles.hpp"
 #include "game/score_display.hpp"
 #include "media/data_file.hpp"
+#include "media/font.hpp"
 #include "screens/gameplay.hpp"
 #include "screens/gui_manager.hpp"
 #include "support/board_helpers.hpp"
@@ -19,6 +20,7 @@
 #include "support/temp_folder.hpp"
 #include "widgets/bonus_selector.hpp"
 #include "widgets/level_selector.hpp"
+#include "widgets/text.hpp"
 
 #include <allegro.h>
 
@@ -32,8 +34,9 @@ namespace {
 constexpr std::uint32_t tickMillis = 20;
 constexpr std::uint32_t seed = 20240;
 // A cellar level with pits, past the first levels' aim line, which only OpenGL draws
-// additively.
+// additively; the frame of the aim line has a level of its own.
 const char* const level = "levels/1/23";
+const char* const aimLevel = "levels/1/01";
 
 FramePicture takeFrame() {
     FramePicture picture;
@@ -203,13 +206,60 @@ private:
     }
     // Draws the frame when it is wanted; true once every wanted frame is drawn.
     bool stop(const std::string& name) {
+        if (name == "main")
+            drawFaults();
         const auto found = std::find(wanted.begin(), wanted.end(), name);
         if (found == wanted.end())
-            return false;
+            return wanted.empty();
         menus->draw();
         drawn[name] = takeFrame();
         wanted.erase(found);
         return wanted.empty();
+    }
+    // The wanted faulty frames of the main menu, each fault undone once it is drawn.
+    void drawFaults() {
+        Gui& page = *menus->currentPage();
+        const auto widget = [&](const std::string& text) {
+            Widget* found = page.findWidget("text", text);
+            if (!found)
+                throw std::runtime_error("no text=" + text + " on \"" + page.name + "\"");
+            return found;
+        };
+        for (const FrameCase& fault : faultyFrameCases()) {
+            const auto found = std::find(wanted.begin(), wanted.end(), fault.name);
+            if (found == wanted.end())
+                continue;
+            wanted.erase(found);
+            if (fault.name == "main-without-back") {
+                Widget* back = widget("Back");
+                back->attributes["text"] = "";
+                menus->draw();
+                back->attributes["text"] = "Back";
+            } else if (fault.name == "main-options-shifted") {
+                Widget* options = widget("Options");
+                options->drawRect.x += 3;
+                menus->draw();
+                options->drawRect.x -= 3;
+            } else if (fault.name == "main-score-twice") {
+                // The total score is the label after its caption.
+                const Widget* caption = widget("Total score");
+                auto score = std::find_if(page.widgets.begin(), page.widgets.end(),
+                                          [&](const auto& w) { return w.get() == caption; });
+                if (score == page.widgets.end() || ++score == page.widgets.end())
+                    throw std::runtime_error("no total score on \"" + page.name + "\"");
+                auto twin = std::make_unique<widgets::Text>();
+                twin->attributes = (*score)->attributes;
+                twin->drawRect = (*score)->drawRect;
+                twin->refresh();
+                // Right after itself: "0" reads "00".
+                if (const Font* font = defaultFont())
+                    twin->drawRect.x += font->textWidth(twin->attributes["text"]);
+                page.widgets.push_back(std::move(twin));
+                menus->draw();
+                page.widgets.pop_back();
+            }
+            drawn[fault.name] = takeFrame();
+        }
     }
 
     ManualClock& clock;
@@ -224,11 +274,11 @@ private:
 // between ticks.
 class PlayWalk {
 public:
-    explicit PlayWalk(ManualClock& clock) : clock(clock) {
+    PlayWalk(ManualClock& clock, const std::string& levelName) : clock(clock) {
         screen.install();
         gameRandom().play.seed(seed);
         gameRandom().looks.seed(seed);
-        board.loadLevelFromDataFile(level, gameData);
+        board.loadLevelFromDataFile(levelName, gameData);
     }
     ~PlayWalk() { setScreenSeam(nullptr); }
     PlayWalk(const PlayWalk&) = delete;
@@ -273,6 +323,9 @@ public:
             tick();
         } else if (name == "score") {
             win();
+        } else if (name == "aim") {
+            // Straight up, where the comparison lets OpenGL's glow be.
+            play.cannon.setAim(0.5f);
         }
         play.draw();
         FramePicture picture = takeFrame();
@@ -315,9 +368,12 @@ private:
 };
 
 bool isPage(const std::string& name) {
-    const std::vector<FrameCase>& cases = frameCases();
-    return std::any_of(cases.begin(), cases.end(),
-                       [&](const FrameCase& frame) { return frame.name == name && frame.inMenus; });
+    const auto among = [&](const std::vector<FrameCase>& cases) {
+        return std::any_of(cases.begin(), cases.end(), [&](const FrameCase& frame) {
+            return frame.name == name && frame.inMenus;
+        });
+    };
+    return among(frameCases()) || among(faultyFrameCases());
 }
 
 // One renderer's platform object on the datafile, with a fresh profiles folder, for as long
@@ -381,6 +437,16 @@ const std::vector<FrameCase>& frameCases() {
         {"pause", "the pause screen", false, true},
         {"timer", "nine tenths of the level's time gone: the timer's pie", false, true},
         {"score", "the score screen once its tally is done"},
+        {"aim", "level 1-01 a second after GO, its aim line straight up", false, true},
+    };
+    return cases;
+}
+
+const std::vector<FrameCase>& faultyFrameCases() {
+    static const std::vector<FrameCase> cases = {
+        {"main-without-back", "the main menu, its Back button without its label", true},
+        {"main-options-shifted", "the main menu, its Options button 3 px to the right", true},
+        {"main-score-twice", "the main menu, the total score drawn a second time beside it", true},
     };
     return cases;
 }
@@ -404,7 +470,7 @@ std::vector<FramePicture> drawFrames(DriverKind kind, const std::string& datafil
         for (const std::string& name : names) {
             if (isPage(name))
                 continue;
-            PlayWalk walk(clock);
+            PlayWalk walk(clock, name == "aim" ? aimLevel : level);
             drawn[name] = walk.moment(name);
         }
     }

@@ -35,6 +35,10 @@ inline void PrintTo(const FrameCase& frame, std::ostream* out) {
 // Every page a new player reaches, then the moments of play.
 const std::vector<FrameCase>& frameCases();
 
+// The main menu with one fault put in on purpose, for the tests of the comparison itself:
+// drawn under any renderer like the pages, compared with no other frame.
+const std::vector<FrameCase>& faultyFrameCases();
+
 // Starts Allegro and the platform object with the renderer on the datafile (a path, or "#" for
 // the one appended to the program), draws each named frame and stops Allegro again. The
 // pictures come in the order of the names. Throws a C string when the platform cannot be set

@@ -59,6 +59,7 @@ TEST_F(PlayerFileLimitTest, EachReaderTakesAFileUpToItsLimitAndNotAByteMore) {
     const std::string settingsPath = folder / "settings.txt";
     const std::string profilePath = folder / "Ann";
     const std::string mapPath = folder / "map1";
+    const std::string headerPath = folder / "map2";
     const struct Reader {
         const char* name;
         std::string path;
@@ -102,10 +103,15 @@ TEST_F(PlayerFileLimitTest, EachReaderTakesAFileUpToItsLimitAndNotAByteMore) {
         {"map", mapPath, levelFileLimit, [&] { writeFile(mapPath, "v3\ntitle=Mine\n\n"); },
          [&] {
              Circles board;
+             return board.loadLevelFromFile(mapPath) && board.settings.title == "Mine";
+         }},
+        // The level lists read a map's header alone, through a reader of its own.
+        {"map header", headerPath, levelFileLimit,
+         [&] { writeFile(headerPath, "v3\ntitle=Mine\n\n"); },
+         [&] {
              LevelSettings header;
-             readLevelSettingsFromFile(header, mapPath);
-             return board.loadLevelFromFile(mapPath) && board.settings.title == "Mine" &&
-                    header.title == "Mine";
+             readLevelSettingsFromFile(header, headerPath);
+             return header.title == "Mine";
          }},
     };
     for (const Reader& reader : readers) {

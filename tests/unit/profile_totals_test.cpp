@@ -61,11 +61,11 @@ TEST(ProfileTotalsTest, ScoreTotalsNeverWrapWhateverTheRecordsHold) {
     }
 
     // Every level id once, each record all ones as a file holds it: the total once wrapped
-    // to -65535.
+    // to -65535; no record adds anything.
     Profile filled;
     for (std::uint32_t level = 1; level <= 65535; ++level)
         filled.levels[std::uint16_t(level)] = {-1, 0xff};
-    EXPECT_GE(filled.totalScore(), 0);
+    EXPECT_EQ(filled.totalScore(), 0);
     EXPECT_EQ(filled.totalStars(), 5u * 65535u);
     Profile large;
     for (std::uint32_t level = 1; level <= 65535; ++level)

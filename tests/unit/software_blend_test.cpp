@@ -3,10 +3,12 @@
 #include "media/draw.hpp"
 #include "media/render/software/screen_buffer.hpp"
 #include "media/render/software/software_renderer.hpp"
+#include "media/render/software/span_fill.hpp"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -204,6 +206,13 @@ TEST_F(SoftwareCanvasTest, TurnedAndScaledPicturesSampleAtPixelCentres) {
             << i;
     EXPECT_EQ(rgbAt(screen, 46, 10), (std::vector<int>{40, 80, 120}));
     EXPECT_EQ(rgbAt(screen, 40, 16), (std::vector<int>{40, 80, 120}));
+    // Halved, every pixel centre falls exactly on a texel corner, and takes the texel before
+    // it in both directions.
+    drawRotated(bmp, 50, 30, 0.5f, 0.5f, 0.0f, Color(1, 1, 1, 1));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            EXPECT_EQ(rgbAt(screen, 50 + x, 30 + y), (std::vector<int>{x * 120, y * 120, 200}))
+                << "halved " << x << ", " << y;
 }
 
 // The triangles of a pie's fan and of a gradient's two halves share their edges: a
@@ -236,6 +245,84 @@ TEST_F(SoftwareCanvasTest, SharedEdgesAreDrawnOnceAndLeaveNoGap) {
         const int right = rgbAt(screen, x + 1, y)[0];
         EXPECT_NEAR(rgbAt(screen, x, y)[0], (left + right) / 2, 1) << i;
         EXPECT_EQ(rgbAt(screen, x, y)[1], 0) << i;
+    }
+}
+
+// Translucent shapes meeting on an edge that runs through pixel centres: the pixels on it
+// belong to the shape below or to the right, drawn once, none left out.
+TEST_F(SoftwareCanvasTest, EdgesThroughPixelCentresAreDrawnOnce) {
+    const struct {
+        const char* what;
+        spans::Point first[4];
+        spans::Point second[4];
+    } cases[] = {
+        {"one above the other",
+         {{2.0, 2.5}, {10.0, 2.5}, {10.0, 6.5}, {2.0, 6.5}},
+         {{2.0, 6.5}, {10.0, 6.5}, {10.0, 10.5}, {2.0, 10.5}}},
+        {"side by side",
+         {{2.5, 2.0}, {6.5, 2.0}, {6.5, 10.0}, {2.5, 10.0}},
+         {{6.5, 2.0}, {10.5, 2.0}, {10.5, 10.0}, {6.5, 10.0}}},
+    };
+    const spans::Rgba halfWhite{255, 255, 255, 128};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BITMAP* screen = target(32, 12, 12);
+        clear_to_color(screen, makecol32(0, 0, 0));
+        spans::fillSolid(screen, c.first, 4, halfWhite, spans::Blend::normal);
+        spans::fillSolid(screen, c.second, 4, halfWhite, spans::Blend::normal);
+        const std::vector<int> once = rgbAt(screen, 5, 5);
+        EXPECT_NE(once, (std::vector<int>{0, 0, 0}));
+        // Together they cover the pixels 2..9 each way, each once.
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x) {
+                const bool covered = x >= 2 && x < 10 && y >= 2 && y < 10;
+                const std::vector<int> black{0, 0, 0};
+                EXPECT_EQ(rgbAt(screen, x, y), covered ? once : black) << x << ", " << y;
+            }
+    }
+}
+
+// Past its edges a picture held to them shows its edge texels: to the right and below, then
+// on every side.
+TEST_F(SoftwareCanvasTest, APictureHeldToItsEdgesRepeatsItsEdgeTexelsBeyondThem) {
+    const auto texel = [](int x, int y) { return std::vector<int>{x * 60, y * 60, 200, 255}; };
+    picture(4, 4, texel);
+    const BITMAP* source = pictures.back();
+    const spans::Point corners[4] = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
+    for (const int at : {0, 6}) {
+        SCOPED_TRACE(::testing::Message() << "the picture at " << at << ", " << at);
+        BITMAP* screen = target(32, 16, 16);
+        const spans::Texture texture{source, -double(at), 1.0, 0.0, -double(at), 0.0, 1.0, false};
+        spans::fillTextured(screen, corners, 4, texture, {255, 255, 255, 255},
+                            spans::Blend::normal);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const int u = std::clamp(x - at, 0, 3);
+                const int v = std::clamp(y - at, 0, 3);
+                ASSERT_EQ(rgbAt(screen, x, y), (std::vector<int>{u * 60, v * 60, 200}))
+                    << x << ", " << y;
+            }
+    }
+}
+
+// A wide line is as many pixels thick as it is wide, across its major axis, however it lies
+// on the pixel grid; a horizontal one keeps to the rows about its own.
+TEST_F(SoftwareCanvasTest, WideLinesAreAsThickAsTheirWidth) {
+    for (const int width : {1, 2, 3, 4}) {
+        SCOPED_TRACE(::testing::Message() << width << " wide");
+        BITMAP* screen = target(32, 40, 40);
+        clear_to_color(screen, makecol32(0, 0, 0));
+        drawLine(4, 10, 30, 10, width, Color(1, 1, 1, 1), Color(1, 1, 1, 1));
+        drawLine(20, 16, 20, 36, width, Color(1, 1, 1, 1), Color(1, 1, 1, 1));
+        int rows = 0;
+        for (int y = 0; y < 16; ++y)
+            rows += rgbAt(screen, 12, y)[0] != 0;
+        int columns = 0;
+        for (int x = 0; x < 40; ++x)
+            columns += rgbAt(screen, x, 25)[0] != 0;
+        EXPECT_EQ(rows, width);
+        EXPECT_EQ(columns, width);
+        EXPECT_NE(rgbAt(screen, 12, 10)[0], 0);
     }
 }
 

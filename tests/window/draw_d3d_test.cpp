@@ -280,19 +280,16 @@ TEST_F(DrawD3dTest, APieIsOneFanOfItsOwn) {
     ASSERT_NE(d3d().fanBuffer, nullptr);
     d3d9::PretransformedVertex fan[59];
     std::memcpy(fan, d3d().fanBuffer->bytes(), sizeof(fan));
+    // Rim vertex i at the angle a = 1 - i degrees: (100 + 30 sin a, 100 + 30 cos a), the
+    // texel (0.5 (1 + sin a), 0.5 (1 - cos a)).
     const Expected want[] = {
         {100, 100, 0xFFFFFFFF, 0.5f, 0.5f},
-        {100 + 30 * std::sin(1.0f), 100 + 30 * std::cos(1.0f), 0xFFFFFFFF,
-         0.5f * (1 + std::sin(1.0f)), 1 - 0.5f * (1 + std::cos(1.0f))},
-        {100 + 30 * std::sin(1.0f - float(M_PI / 180)),
-         100 + 30 * std::cos(1.0f - float(M_PI / 180)), 0xFFFFFFFF,
-         0.5f * (1 + std::sin(1.0f - float(M_PI / 180))),
-         1 - 0.5f * (1 + std::cos(1.0f - float(M_PI / 180)))},
-        // The last, short of the start angle by what is left of a degree.
-        {100 + 30 * std::sin(1.0f - float(57 * M_PI / 180)),
-         100 + 30 * std::cos(1.0f - float(57 * M_PI / 180)), 0xFFFFFFFF,
-         0.5f * (1 + std::sin(1.0f - float(57 * M_PI / 180))),
-         1 - 0.5f * (1 + std::cos(1.0f - float(57 * M_PI / 180)))},
+        // a = 1: sin a = 0.841471, cos a = 0.540302.
+        {125.24413f, 116.20907f, 0xFFFFFFFF, 0.920735f, 0.229849f},
+        // a = 0.982547: sin a = 0.831913, cos a = 0.554906.
+        {124.95740f, 116.64717f, 0xFFFFFFFF, 0.915957f, 0.222547f},
+        // The last, a = 0.005162, short of the start angle by what is left of a degree.
+        {100.15487f, 129.99960f, 0xFFFFFFFF, 0.502581f, 0.000007f},
     };
     const int at[] = {0, 1, 2, 58};
     for (int i = 0; i < 4; ++i) {

@@ -33,8 +33,18 @@ constexpr int alike = 24;
 // this share (a whole disc where the timer's pie shows a tenth of one is 0.8%)...
 constexpr double mostDifferent = 0.005;
 // ...and no square of differing pixels this wide or wider lies in it (a missing icon, a
-// picture out of place, a wrong tint on anything thicker than an outline).
+// picture out of place, a wrong tint on anything thicker than an outline)...
 constexpr int solidSide = 4;
+// ...and no window this wide holds more than `mostInWindow` of them: a label left out, a
+// number drawn twice or a button a few pixels out of place differ in strokes too thin for a
+// square and too few for the share, but close together. Rounding along the first page's
+// scaled logo puts at most 54 in one.
+constexpr int windowSide = 16;
+constexpr int mostInWindow = windowSide * windowSide / 4;
+// ...and no group of differing pixels, each within two pixels of the next, holds more than
+// this many: a line left out is too thin for the window, but long. Rounding along an outline
+// breaks off within 50 pixels (the first page's scaled logo).
+constexpr int mostInGroup = 80;
 
 struct PixelBox {
     int left, top, right, bottom;
@@ -45,14 +55,22 @@ struct PixelBox {
 struct Allowance {
     DriverKind kind;
     bool showsHud;
+    // The one frame it applies to; every frame when null.
+    const char* frameName;
     PixelBox box;
 };
-// The HUD adds the timer's value as text under Direct3D.
-const Allowance allowances[] = {{DRIVER_DIRECT3D, true, {563, 403, 639, 423}}};
+const Allowance allowances[] = {
+    // The HUD adds the timer's value as text under Direct3D.
+    {DRIVER_DIRECT3D, true, nullptr, {563, 403, 639, 423}},
+    // The aim line glows under OpenGL, added to what lies below it: the others still match
+    // each other there.
+    {DRIVER_OPENGL, true, "aim", {316, 0, 324, 297}},
+};
 
 bool allowed(const FrameCase& frame, DriverKind a, DriverKind b, int x, int y) {
     for (const Allowance& allowance : allowances)
         if ((allowance.kind == a || allowance.kind == b) && allowance.showsHud == frame.showsHud &&
+            (!allowance.frameName || frame.name == allowance.frameName) &&
             allowance.box.holds(x, y))
             return true;
     return false;
@@ -89,13 +107,82 @@ struct Differences {
     int square = 0;
     int squareX = 0;
     int squareY = 0;
+    // The most differing pixels in one window, and that window's top-left corner.
+    int densest = 0;
+    int densestX = 0;
+    int densestY = 0;
+    // The largest group of differing pixels, and one pixel of it.
+    int group = 0;
+    int groupX = 0;
+    int groupY = 0;
     // The first picture greyed, the differing pixels red, what was left out blue.
     std::vector<std::uint32_t> marks;
 
     bool tooMany() const {
-        return count > mostDifferent * frameWidth * frameHeight || square >= solidSide;
+        return count > mostDifferent * frameWidth * frameHeight || square >= solidSide ||
+               densest > mostInWindow || group > mostInGroup;
     }
 };
+
+// The largest group of differing pixels (`side` above 0), each linked to another at most two
+// pixels away across or down.
+void findLargestGroup(Differences& d, const std::vector<int>& side) {
+    std::vector<bool> seen(side.size(), false);
+    std::vector<std::pair<int, int>> open;
+    for (int y0 = 0; y0 < frameHeight; ++y0)
+        for (int x0 = 0; x0 < frameWidth; ++x0) {
+            if (side[at(x0, y0)] == 0 || seen[at(x0, y0)])
+                continue;
+            int size = 0;
+            seen[at(x0, y0)] = true;
+            open.assign(1, {x0, y0});
+            while (!open.empty()) {
+                const std::pair<int, int> p = open.back();
+                open.pop_back();
+                ++size;
+                for (int y = std::max(0, p.second - 2);
+                     y <= std::min(frameHeight - 1, p.second + 2); ++y)
+                    for (int x = std::max(0, p.first - 2);
+                         x <= std::min(frameWidth - 1, p.first + 2); ++x)
+                        if (side[at(x, y)] > 0 && !seen[at(x, y)]) {
+                            seen[at(x, y)] = true;
+                            open.emplace_back(x, y);
+                        }
+            }
+            if (size > d.group) {
+                d.group = size;
+                d.groupX = x0;
+                d.groupY = y0;
+            }
+        }
+}
+
+// The window of `d` with the most differing pixels, from a table of how many lie above and to
+// the left of each corner.
+void findDensestWindow(Differences& d, const std::vector<int>& side) {
+    const std::size_t stride = std::size_t(frameWidth) + 1;
+    std::vector<int> before(stride * (std::size_t(frameHeight) + 1), 0);
+    for (int y = 0; y < frameHeight; ++y)
+        for (int x = 0; x < frameWidth; ++x)
+            before[std::size_t(y + 1) * stride + std::size_t(x + 1)] =
+                (side[at(x, y)] > 0 ? 1 : 0) +
+                before[std::size_t(y) * stride + std::size_t(x + 1)] +
+                before[std::size_t(y + 1) * stride + std::size_t(x)] -
+                before[std::size_t(y) * stride + std::size_t(x)];
+    const auto corner = [&](int x, int y) {
+        return before[std::size_t(y) * stride + std::size_t(x)];
+    };
+    for (int y = 0; y + windowSide <= frameHeight; ++y)
+        for (int x = 0; x + windowSide <= frameWidth; ++x) {
+            const int inside = corner(x + windowSide, y + windowSide) - corner(x, y + windowSide) -
+                               corner(x + windowSide, y) + corner(x, y);
+            if (inside > d.densest) {
+                d.densest = inside;
+                d.densestX = x;
+                d.densestY = y;
+            }
+        }
+}
 
 Differences comparePictures(const FrameCase& frame, DriverKind kindA, const FramePicture& a,
                             DriverKind kindB, const FramePicture& b) {
@@ -129,6 +216,8 @@ Differences comparePictures(const FrameCase& frame, DriverKind kindA, const Fram
                 d.squareY = y;
             }
         }
+    findDensestWindow(d, side);
+    findLargestGroup(d, side);
     return d;
 }
 
@@ -156,7 +245,11 @@ void expectAlike(const FrameCase& frame, const std::vector<const FramePicture*>&
                           << "; its largest square of differences is " << d.square << " wide ("
                           << solidSide << " may not be), at x " << d.squareX - d.square + 1 << ".."
                           << d.squareX << ", y " << d.squareY - d.square + 1 << ".." << d.squareY
-                          << "; see " << folder << pair << ".png";
+                          << "; its densest " << windowSide << " x " << windowSide
+                          << " window holds " << d.densest << " (" << mostInWindow << " may), at x "
+                          << d.densestX << ", y " << d.densestY << "; its largest group holds "
+                          << d.group << " (" << mostInGroup << " may), from x " << d.groupX
+                          << ", y " << d.groupY << "; see " << folder << pair << ".png";
             failed.emplace_back(pair, std::move(d));
         }
     if (failed.empty())
@@ -210,5 +303,72 @@ TEST_P(RendererComparisonTest, EveryRendererDrawsTheSameFrames) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, RendererComparisonTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Pages" : "Play"; });
+
+class RendererComparisonFaultTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { widgets::registerWidgetElements(); }
+};
+
+// A caption in strokes two pixels wide, as a smaller font would draw it, between the score
+// line and the buttons: too thin for a square, far too few pixels for the share.
+FramePicture withThinCaption(FramePicture picture) {
+    for (int y = 128; y < 144; ++y)
+        for (int x = 330; x < 346; x += 4) {
+            picture.pixels[at(x, y)] = 0xFFFFFF;
+            picture.pixels[at(x + 1, y)] = 0xFFFFFF;
+        }
+    return picture;
+}
+
+// A line three pixels wide down the middle of the page, half seen, as the aim line would be
+// where no other renderer draws it: too thin for the window.
+FramePicture withThinLine(FramePicture picture) {
+    for (int y = 130; y < 330; ++y)
+        for (int x = 319; x < 322; ++x) {
+            std::uint32_t& p = picture.pixels[at(x, y)];
+            p = ((p >> 1) & 0x7F7F7Fu) + 0x7F4040u;
+        }
+    return picture;
+}
+
+// The comparison itself: the main menu with a label left out, a number drawn twice, a button
+// 3 px out of place, or a thin caption or line added, under one renderer differs from the menu
+// under either other.
+TEST_F(RendererComparisonFaultTest, ASmallFaultUnderOneRendererFailsTheFrame) {
+    const std::vector<FrameCase>& cases = frameCases();
+    const auto menu = std::find_if(cases.begin(), cases.end(),
+                                   [](const FrameCase& frame) { return frame.name == "main"; });
+    ASSERT_NE(menu, cases.end());
+    std::vector<std::string> names{menu->name};
+    for (const FrameCase& fault : faultyFrameCases())
+        names.push_back(fault.name);
+    std::vector<std::vector<FramePicture>> drawn;
+    for (DriverKind kind : comparedKinds) {
+        drawn.push_back(drawFrames(kind, QUORBEL_DATAFILE, names));
+        ASSERT_EQ(drawn.back().size(), names.size()) << rendererName(kind);
+        drawn.back().push_back(withThinCaption(drawn.back()[0]));
+        drawn.back().push_back(withThinLine(drawn.back()[0]));
+    }
+    names.push_back("main with a thin caption");
+    names.push_back("main with a thin line");
+    for (std::size_t a = 0; a < drawn.size(); ++a)
+        for (std::size_t b = 0; b < drawn.size(); ++b) {
+            if (a == b)
+                continue;
+            EXPECT_FALSE(
+                comparePictures(*menu, comparedKinds[a], drawn[a][0], comparedKinds[b], drawn[b][0])
+                    .tooMany());
+            for (std::size_t f = 1; f < names.size(); ++f) {
+                const Differences d = comparePictures(*menu, comparedKinds[a], drawn[a][0],
+                                                      comparedKinds[b], drawn[b][f]);
+                EXPECT_TRUE(d.tooMany())
+                    << names[f] << " under " << rendererName(comparedKinds[b])
+                    << " passes for the main menu under " << rendererName(comparedKinds[a]) << ": "
+                    << d.count << " pixels differ, the largest square is " << d.square
+                    << " wide, the densest window holds " << d.densest << ", the largest group "
+                    << d.group;
+            }
+        }
+}
 
 } // namespace
