@@ -1,6 +1,8 @@
 // The level designs as the measuring bot plays them: the first world of each set climbs for a
-// person, the turning lesson needs its turn, and no level falls to its first shot. The bot's
-// seeds are those of `level_bot --seed S --tries N`, so a failure can be played again there.
+// person, the turning lesson needs its turn, no level falls to its first shot, and a person wins
+// every level in its time. The bot's seeds are those of `level_bot --seed S --tries N`, so a
+// failure can be played again there.
+#include "game/board.hpp"
 #include "support/game_datafile_fixture.hpp"
 #include "support/level_bot.hpp"
 
@@ -99,6 +101,11 @@ TEST_P(LevelsOfASet, TheFirstWorldAsksAPersonForMoreShotsLevelByLevel) {
     }
     SCOPED_TRACE("a person's shots:" + table.str());
     EXPECT_GE(spearmanWithOrder(shots), 0.8) << "set " << set;
+    // Where a player starts: the first level asks the least of the world.
+    const auto easiest = std::min_element(shots.begin() + 1, shots.end());
+    EXPECT_LT(shots.front(), *easiest)
+        << levelName(set, 1) << " asks " << shots.front() << " shots, "
+        << levelName(set, int(easiest - shots.begin()) + 1) << " only " << *easiest;
     for (std::size_t k = 0; k + 1 < shots.size(); ++k)
         EXPECT_LE(shots[k], 2 * shots[k + 1])
             << levelName(set, int(k) + 1) << " asks " << shots[k]
@@ -119,6 +126,62 @@ TEST_P(LevelsOfASet, NoneIsWonWithItsFirstShot) {
                 EXPECT_FALSE(playLevelWithBot(level, *data, options).won)
                     << level << " won with the first shot, seed " << options.seed;
             }
+    }
+}
+
+TEST_P(LevelsOfASet, StartWithTheDangerDisplayNeverRedAndUnlitInTheFirstWorld) {
+    // A display lit from the first second warns of nothing.
+    const int set = GetParam();
+    for (int n = 1; n <= levelsPerSet; ++n) {
+        const std::string level = levelName(set, n);
+        Circles board;
+        board.loadLevelFromDataFile(level, *data);
+        board.checkOverflow();
+        const bool firstWorld = n <= 10;
+        EXPECT_LE(board.dangerLevel, firstWorld ? 0 : 1)
+            << level << " starts with the danger display "
+            << (board.dangerLevel == 2 ? "red" : "lit");
+    }
+}
+
+TEST_P(LevelsOfASet, APersonWinsEachInItsTimeWithoutASlog) {
+    // A person waits before each shot while the board turns, the opponent throws and the clock
+    // runs. Played to the end at difficulty 1, where the clock only counts; a level that leaves
+    // under 4 s a shot, and every tenth, is played again at difficulty 2, where it ends play.
+    constexpr int tries = 4;
+    constexpr double mostShots = 80;
+    constexpr double tightSecondsPerShot = 4;
+    const int set = GetParam();
+    for (int n = 1; n <= levelsPerSet; ++n) {
+        const std::string level = levelName(set, n);
+        double shots = 0;
+        double timeLimit = 0;
+        int winsInTime = 0;
+        for (int t = 0; t < tries; ++t) {
+            BotOptions options = BotOptions::person(1u + unsigned(t) * trySpacing);
+            options.timeLimitFactor = 10;
+            options.mostShots = 2 * int(mostShots);
+            const BotRun run = playLevelWithBot(level, *data, options);
+            shots += run.shots;
+            timeLimit = run.timeLimit;
+            winsInTime += run.won && run.seconds <= run.timeLimit;
+        }
+        shots /= tries;
+        EXPECT_LE(shots, mostShots) << level << " asks a person " << shots << " shots";
+        EXPECT_GE(timeLimit, BotOptions::personWait * shots)
+            << level << " gives " << timeLimit << " s for " << shots << " shots";
+        const bool tight = timeLimit < tightSecondsPerShot * shots || n % 10 == 0;
+        if (tight) {
+            winsInTime = 0;
+            for (int t = 0; t < tries; ++t) {
+                BotOptions options = BotOptions::person(1u + unsigned(t) * trySpacing);
+                options.difficulty = 2;
+                winsInTime += playLevelWithBot(level, *data, options).won;
+            }
+        }
+        EXPECT_GE(winsInTime, tries - 1)
+            << level << " won by a person in its " << timeLimit << " s in " << winsInTime << " of "
+            << tries << " tries" << (tight ? " at difficulty 2" : "");
     }
 }
 

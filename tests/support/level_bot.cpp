@@ -74,7 +74,8 @@ public:
                        : options.turns == BotOptions::Turns::coarse ? 8
                                                                     : 1),
           // The cannon swings a quarter turn from one end of its aim to the other.
-          aimSpread(options.aimErrorDegrees / 90.0) {}
+          aimSpread(options.aimErrorDegrees / 90.0),
+          waitTicks(int(std::lround(options.waitSeconds * 1000 / tickMs))) {}
 
     // Sets the pointer, buttons and keys for the coming tick.
     void act() {
@@ -88,8 +89,10 @@ public:
         const bool ready = !shooter.flying && !shooter.exploding && !shooter.swapping &&
                            shooter.reloadCounter >= 1 && shooter.current > 0;
         if (shooter.flying) {
-            if (phase == Phase::fire)
+            if (phase == Phase::fire) {
                 ++shots;
+                waited = false;
+            }
             phase = Phase::plan;
             mouse_b = 0;
             return;
@@ -102,8 +105,12 @@ public:
         if (phase == Phase::plan) {
             // A player looks a while before each shot, and turns and aims only so fast and
             // so well.
-            if (thinking < 0)
-                thinking = 15 + int(hand() % 20);
+            if (thinking < 0) {
+                const int glance = 15 + int(hand() % 20);
+                // A paced player waits once a shot, not again after swapping the balls.
+                thinking = waitTicks == 0 ? glance : waited ? 0 : waitTicks;
+                waited = true;
+            }
             if (thinking > 0) {
                 --thinking;
                 mouse_b = 0;
@@ -368,6 +375,8 @@ private:
     int turnsWeighed;
     double aimSpread;
     std::normal_distribution<double> aimError{0.0, 1.0};
+    int waitTicks;
+    bool waited = false;
     int thinking = -1;
 };
 
@@ -378,6 +387,7 @@ BotOptions BotOptions::person(unsigned seed) {
     options.seed = seed;
     options.turns = Turns::coarse;
     options.aimErrorDegrees = 3;
+    options.waitSeconds = personWait;
     return options;
 }
 
@@ -407,8 +417,11 @@ BotRun playLevelWithBot(const std::string& level, DataFile& data, const BotOptio
         StateRunner runner;
         const double limit = std::max(1, board.settings.time) * options.timeLimitFactor;
         const long long mostTicks = 200 + (long long)(limit / tickMs);
+        // The level's clock stops at its time; a slow try at difficulty 1 goes on past it.
+        long long playedTicks = 0;
         for (long long tick = 0; tick < mostTicks; ++tick) {
             clock.advance(tickMs);
+            playedTicks += play.goDone;
             bot.act();
             const LogicResult result = play.logic(runner);
             if (play.centreWasHit || play.lost || result == LogicResult::endLoop)
@@ -419,7 +432,8 @@ BotRun playLevelWithBot(const std::string& level, DataFile& data, const BotOptio
         run.won = play.centreWasHit;
         run.lost = play.lost != 0 && !run.won;
         run.shots = bot.shots;
-        run.seconds = play.levelTimer.elapsed() / 1000.0;
+        run.seconds = double(playedTicks) * tickMs / 1000.0;
+        run.timeLimit = board.settings.time / 1000.0;
     }
 
     currentProfile = std::move(previousProfile);

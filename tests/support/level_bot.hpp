@@ -2,8 +2,8 @@
 // clock, through the pointer and keys a player would use. It shoots into the centre when a
 // lane is open, otherwise at the largest group of the loaded colour within reach, swaps when
 // the waiting ball does better, and prefers paths that cross a mouse. It aims perfectly after
-// weighing every turn of the board, or as a person does: a few turns and an unsteady hand. It
-// measures the levels' difficulty; it is no opponent.
+// weighing every turn of the board, or as a person does: a few turns, an unsteady hand and a
+// wait before each shot. It measures the levels' difficulty; it is no opponent.
 #pragma once
 
 #include <string>
@@ -24,8 +24,14 @@ struct BotOptions {
     double aimErrorDegrees = 0;
     // A try ends once this many shots have landed (0: no end).
     int mostShots = 0;
+    // Seconds it waits with the cannon loaded before each shot while the game runs on (the
+    // board turns, the opponent throws, the clock runs); 0: a glance of 0.3 to 0.7 s.
+    double waitSeconds = 0;
 
-    // Aims and turns as a person does.
+    // How long a person takes over a shot before firing it.
+    static constexpr double personWait = 2.5;
+
+    // Aims and turns as a person does, at a person's pace.
     static BotOptions person(unsigned seed);
 };
 
@@ -33,7 +39,8 @@ struct BotRun {
     bool won = false;
     bool lost = false; // by a full board, or by time above difficulty 1
     int shots = 0;
-    double seconds = 0; // level time used
+    double seconds = 0;   // level time used
+    double timeLimit = 0; // the level's time, in seconds
 };
 
 BotRun playLevelWithBot(const std::string& level, DataFile& data, const BotOptions& options);

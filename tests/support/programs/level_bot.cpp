@@ -1,11 +1,13 @@
 // Plays levels of the game's datafile with the measuring bot and reports, per level, its win
 // rate over the tries, the shots and the level time it used on average:
-//   level_bot [--tries N] [--seed S] [--difficulty D] [--person] [--no-turning]
-//             [--datafile FILE] [--report FILE] [LEVEL...]
-// --person aims as a person does (a few turns, a hand off by a few degrees); --no-turning never
-// turns a board the player turns. Without levels it plays all three sets. One line a level: "NAME
-// WINRATE wins SHOTS SECONDS losses LOST/TRIES", then a summary; the report file gets the same
-// lines.
+//   level_bot [--tries N] [--seed S] [--difficulty D] [--person] [--wait SECONDS]
+//             [--no-turning] [--datafile FILE] [--report FILE] [LEVEL...]
+// --person aims as a person does (a few turns, a hand off by a few degrees) and waits
+// BotOptions::personWait seconds before each shot; --wait sets that wait for either bot (the
+// game runs on meanwhile); --no-turning never turns a board the player turns. Without levels it
+// plays all three sets. One line a level: "NAME WINRATE wins SHOTS SECONDS losses LOST/TRIES
+// time LIMIT" (LIMIT the level's time in seconds), then a summary; the report file gets the
+// same lines.
 #include "build_settings.hpp"
 #include "media/data_file.hpp"
 #include "support/level_bot.hpp"
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
     int difficulty = 1;
     bool person = false;
     bool turning = true;
+    double wait = -1; // the bot's own
     std::string file = QUORBEL_DATAFILE;
     std::string reportPath;
     std::vector<std::string> levels;
@@ -39,7 +42,14 @@ int main(int argc, char** argv) {
             difficulty = std::atoi(argv[++i]);
         else if (option == "--person")
             person = true;
-        else if (option == "--no-turning")
+        else if (option == "--wait" && hasValue)
+            wait = std::max(0.0, std::atof(argv[++i]));
+        else if (option == "--help" || option == "-h") {
+            std::printf("usage: level_bot [--tries N] [--seed S] [--difficulty D] [--person] "
+                        "[--wait SECONDS] [--no-turning] [--datafile FILE] [--report FILE] "
+                        "[LEVEL...]\n");
+            return 0;
+        } else if (option == "--no-turning")
             turning = false;
         else if (option == "--datafile" && hasValue)
             file = argv[++i];
@@ -80,6 +90,7 @@ int main(int argc, char** argv) {
         int losses = 0;
         double shots = 0;
         double seconds = 0;
+        double timeLimit = 0;
         for (int t = 0; t < tries; ++t) {
             const unsigned trySeed = seed + unsigned(t) * 7919u;
             BotOptions options = person ? BotOptions::person(trySeed) : BotOptions();
@@ -87,18 +98,24 @@ int main(int argc, char** argv) {
             if (!turning)
                 options.turns = BotOptions::Turns::never;
             options.difficulty = difficulty;
+            if (wait >= 0)
+                options.waitSeconds = wait;
+            // A slow player's try at difficulty 1 may outlast the level's time many times over.
+            options.timeLimitFactor = 10;
             const BotRun run = playLevelWithBot(level, data, options);
             wins += run.won;
             losses += run.lost;
             shots += run.shots;
             seconds += run.seconds;
+            timeLimit = run.timeLimit;
         }
         neverWon += wins == 0;
         alwaysLost += losses == tries;
         for (std::FILE* out : {stdout, report})
             if (out) {
-                std::fprintf(out, "%s %.2f wins %.1f %.1f losses %d/%d\n", level.c_str(),
-                             double(wins) / tries, shots / tries, seconds / tries, losses, tries);
+                std::fprintf(out, "%s %.2f wins %.1f %.1f losses %d/%d time %g\n", level.c_str(),
+                             double(wins) / tries, shots / tries, seconds / tries, losses, tries,
+                             timeLimit);
                 std::fflush(out);
             }
     }
