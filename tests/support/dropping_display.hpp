@@ -26,7 +26,7 @@ private:
     void run();
 
     int listener = -1;
-    const int drops;
+    const int drops = 0;
     std::string name;
     std::string lockPath;
     std::string socketPath;
