@@ -20,6 +20,7 @@
 
 #include <allegro.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -88,11 +89,36 @@ void setupDisplaySwitching() {
         errorLog << "Warning: Unable to detect switching away from program.\n";
 }
 
+namespace {
+
+std::string xDisplayName() {
+    const char* name = std::getenv("DISPLAY");
+    return name ? name : "";
+}
+
+// Allegro leaves its error text empty when the X display turns it away, so the display is
+// asked again to name itself and say what is wrong; Allegro's own text follows the report.
+std::string allegroStartFailure() {
+    std::string display = platform::displayProblem();
+    if (display.empty())
+        display = "The X display \"" + xDisplayName() +
+                  "\" dropped the game's connection twice but answers now: its X server was "
+                  "busy or starting over.";
+    return "Unable to init Allegro.\n" + display;
+}
+
+} // namespace
+
 void startAllegro() {
     if (allegro_init() != 0) {
-        const std::string display = platform::displayProblem();
-        throw std::runtime_error(display.empty() ? "Unable to init Allegro."
-                                                 : "Unable to init Allegro.\n" + display);
+        // An X server started without -noreset starts over whenever its last client leaves
+        // and drops the connections that arrive meanwhile. A failed allegro_init leaves
+        // nothing behind, so it may be tried once more.
+        platform::rest(200);
+        if (allegro_init() != 0)
+            throw std::runtime_error(allegroStartFailure());
+        errorLog << "Warning: the X display \"" << xDisplayName()
+                 << "\" dropped the first connection; the second try got through.\n";
     }
     // Allegro's own handlers end the program from whatever the main thread is doing, even
     // inside a frame; ours only ask the loops to end, as the close button does.

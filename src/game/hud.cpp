@@ -5,8 +5,6 @@
 #include "game/board.hpp"
 #include "media/data_file.hpp"
 #include "media/draw.hpp"
-#include "media/render/renderer.hpp"
-#include "media/text_printer.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -62,8 +60,6 @@ void Hud::draw(float t, const Color& tint) {
     if (!frame || t == 0.0f)
         return;
     drawPie(frame, 565, 405, 32, piF, piF + 2.0f * piF * t, tint);
-    if (currentDriverKind() == DRIVER_DIRECT3D)
-        TextPrinter(565, 405, Color(1, 1, 1, 1), 0) << double(t);
 }
 
 void Hud::drawLights(const Color& tint) {

@@ -53,6 +53,17 @@ bool saveNewPair(Profile& profile) {
     return false;
 }
 
+// The name as typed without the blanks around it: "Zoe " must not make a second card that
+// looks like "Zoe", nor a name of blanks a card with no name. An inner blank stays.
+std::string typedProfileName(Hand& hand) {
+    const std::string typed = attributeOf(hand.source, "value");
+    const char* const blanks = " \t\r\n\v\f";
+    const std::size_t first = typed.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return std::string();
+    return typed.substr(first, typed.find_last_not_of(blanks) - first + 1);
+}
+
 // The name's length decides first; null when it is within bounds.
 Widget* lengthRefusal(Hand& hand, const std::string& name, bool& refused) {
     refused = true;
@@ -151,7 +162,7 @@ Outcome onNoProfiles(Hand& hand) {
 }
 
 Outcome createProfile(Hand& hand) {
-    const std::string name = attributeOf(hand.source, "value");
+    const std::string name = typedProfileName(hand);
     bool refused = false;
     if (Widget* target = lengthRefusal(hand, name, refused); refused)
         return redirectOrWarn(hand, target, "createProfile");
@@ -191,7 +202,7 @@ Outcome renameInPlace(Hand& hand, const std::string& name) {
 Outcome renameProfile(Hand& hand) {
     if (profileLocked())
         return refuseWhileLocked();
-    const std::string name = attributeOf(hand.source, "value");
+    const std::string name = typedProfileName(hand);
     bool refused = false;
     if (Widget* target = lengthRefusal(hand, name, refused); refused)
         return redirectOrWarn(hand, target, "renameProfile");

@@ -86,6 +86,16 @@ bool Slider::onHover() {
     return false;
 }
 
+// A press on the slider gives it the page's focus, so the held button's moves arrive here
+// rather than as hovers. A press on an arrow waits for its release; a focus kept after a
+// release moves nothing without the button.
+bool Slider::onDrag() {
+    const bool onArrow = leftArrow == &arrowActive || rightArrow == &arrowActive;
+    if (!onArrow && (screenSeam().mouseButtons() & 1))
+        followPointer();
+    return false;
+}
+
 bool Slider::onRelease() {
     const auto sound = attributes.find("releaseSound");
     if (sound != attributes.end())

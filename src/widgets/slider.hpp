@@ -12,6 +12,7 @@ public:
     Slider();
 
     bool onHover() override;
+    bool onDrag() override;
     bool onLeave() override;
     bool onClick() override;
     bool onRelease() override;

@@ -1,4 +1,5 @@
 // What a player sees on a display the game cannot fully use: none at all, or one without OpenGL.
+#include "support/dropping_display.hpp"
 #include "support/game_process.hpp"
 #include "support/temp_folder.hpp"
 
@@ -41,6 +42,46 @@ TEST(DisplayTest, WithoutADisplayTheTerminalSaysWhichOneFailedAndNoSettingsAreWr
             left.push_back(entry.path().filename());
         EXPECT_EQ(left, std::vector<std::string>{"stderr.txt"})
             << "nothing written but the terminal";
+    }
+}
+
+// A display that drops the game's first connection, as an X server starting over does, lets
+// the second through; one that drops both is named with what happened.
+TEST(DisplayTest, ADroppedConnectionIsTriedOnceMoreAndTwoAreReported) {
+    for (const int drops : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << drops << " dropped");
+        XServer x;
+        DroppingDisplay dropping(x.display(), drops);
+        TempFolder home;
+        const std::string folder = home / "Quorbel/";
+        std::filesystem::create_directories(folder);
+        writeFile(folder + "settings.txt", "fullscreen=0\ndebugFlag1=1\n");
+        GameProcess game(QUORBEL_BINARY, {},
+                         {{"APPDATA", home.path()}, {"DISPLAY", dropping.display()}},
+                         home / "stderr.txt");
+        ASSERT_TRUE(dropping.waitUntilDone(60s));
+        if (drops == 2) {
+            EXPECT_EQ(game.waitForExit(60s), std::optional<int>(1));
+            const auto terminal = logLines(home / "stderr.txt");
+            const auto at = std::find(terminal.begin(), terminal.end(), "Unable to init Allegro.");
+            ASSERT_NE(at, terminal.end()) << readFile(home / "stderr.txt");
+            ASSERT_NE(at + 1, terminal.end());
+            EXPECT_EQ(at[1], "The X display \"" + dropping.display() +
+                                 "\" dropped the game's connection twice but answers now: its X "
+                                 "server was busy or starting over.");
+            continue;
+        }
+        const unsigned long window = findWindow(x.display(), "Quorbel", 60s);
+        ASSERT_NE(window, 0u) << readFile(home / "stderr.txt");
+        ASSERT_TRUE(waitForFileText(folder + "log.txt", "endian machine", 60s));
+        closeWindow(x.display(), window);
+        EXPECT_EQ(game.waitForExit(60s), std::optional<int>(0));
+        // Before the game opens its folder, warnings go to the terminal.
+        const std::string terminal = readFile(home / "stderr.txt");
+        EXPECT_NE(terminal.find("Warning: the X display \"" + dropping.display() +
+                                "\" dropped the first connection; the second try got through."),
+                  std::string::npos)
+            << terminal;
     }
 }
 

@@ -235,6 +235,26 @@ TEST_F(HudTest, TheRightSlotBlinksAsTimeRunsShortAndThePieShowsWhatRemains) {
     }
 }
 
+// The timer is a pie and nothing more: no renderer prints its value over it.
+TEST_F(HudTest, EveryRendererDrawsTheSlotsAndThePieAndNoText) {
+    for (const DriverKind kind : {DRIVER_OPENGL, DRIVER_SOFTWARE, DRIVER_DIRECT3D}) {
+        SCOPED_TRACE(kind);
+        RecordingRenderer asKind(kind);
+        setCurrentRenderer(&asKind);
+        Hud hud;
+        asKind.name(*hud.leftSlot.get_bmp(0), "left");
+        asKind.name(*hud.rightSlot.get_bmp(0), "right");
+        asKind.name(*hud.timer.get_bmp(0), "timer");
+        hud.draw(0.534722f, Color(1, 1, 1, 1));
+        std::vector<std::string> drawn;
+        for (const RecordedCall& call : asKind.calls)
+            drawn.push_back(call.primitive + " " + call.picture);
+        EXPECT_EQ(drawn, (std::vector<std::string>{"drawSprite left", "drawSprite right",
+                                                   "drawPie timer"}));
+    }
+    setCurrentRenderer(&recorder);
+}
+
 TEST_F(HudTest, TheLeftSlotBlinksByTheDangerOfTheBoardInPlay) {
     FakeScreen screen;
     screen.install();

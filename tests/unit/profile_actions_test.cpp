@@ -140,6 +140,68 @@ TEST_F(ProfileActionsTest, NamesAreCheckedBeforeAnyFileIsWritten) {
     }
 }
 
+// Blanks around a typed name are not part of it; a name of blanks is an empty one.
+TEST_F(ProfileActionsTest, BlanksAroundANewNameAreDropped) {
+    struct Case {
+        std::string typed;
+        Lines log;
+        std::string name;
+        Files files;
+    };
+    const std::vector<Case> cases = {
+        {"  Zoe ", {"created"}, "Zoe", {"Zoe", "Zoe.prefs"}},
+        {" Zoe Ann\t", {"created"}, "Zoe Ann", {"Zoe_Ann", "Zoe_Ann.prefs"}},
+        {" " + fourteen + " ", {"created"}, fourteen, {fourteen, fourteen + ".prefs"}},
+        {"   ", {"short"}, "", {}},
+        {" \t  ", {"short"}, "", {}},
+        {"  ab  ", {"short"}, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.typed + "\"");
+        emptyFolder();
+        widgets::ProfileSelector::deselectProfile();
+        (void)setCurrentProfile(nullptr);
+        startWithList();
+        EXPECT_EQ(act("createProfile", c.typed), c.log);
+        EXPECT_EQ(files(), c.files);
+        ASSERT_EQ(currentProfile != nullptr, !c.files.empty());
+        if (currentProfile) {
+            EXPECT_EQ(currentProfile->name, c.name);
+        }
+    }
+}
+
+TEST_F(ProfileActionsTest, BlanksAroundARenameAreDroppedAndLookAlikesAreTaken) {
+    startWithList();
+    ASSERT_EQ(act("createProfile", "Zoe"), Lines{"created"});
+    EXPECT_EQ(act("createProfile", " zoe  "), Lines{"exists"});
+    ASSERT_EQ(act("createProfile", "anna"), Lines{"created"});
+    struct Case {
+        const char* typed;
+        Lines log;
+        Files files;
+        const char* current;
+    };
+    const std::vector<Case> cases = {
+        {" Zoe", {"exists"}, {"Zoe", "Zoe.prefs", "anna", "anna.prefs"}, "anna"},
+        {"    ", {"short"}, {"Zoe", "Zoe.prefs", "anna", "anna.prefs"}, "anna"},
+        {"  ANNA ", {"renamed"}, {"Zoe", "Zoe.prefs", "anna", "anna.prefs"}, "ANNA"},
+        {" Ann Lee  ",
+         {"renamed", "renamed"},
+         {"Ann_Lee", "Ann_Lee.prefs", "Zoe", "Zoe.prefs"},
+         "Ann Lee"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+        EXPECT_EQ(act("renameProfile", c.typed), c.log);
+        EXPECT_EQ(files(), c.files);
+        EXPECT_EQ(currentProfile->name, c.current);
+        Profile onDisk;
+        ASSERT_TRUE(onDisk.load(currentProfile->path));
+        EXPECT_EQ(onDisk.name, c.current);
+    }
+}
+
 TEST_F(ProfileActionsTest, ANameTakenInAnyCaseOrByItsFileIsRefused) {
     startWithList();
     ASSERT_EQ(act("createProfile", "a b"), Lines{"created"});

@@ -1,5 +1,5 @@
-// Sliders: arrow steps with their clamps, presses on the track, the missing drag, and the
-// geometry of a 230 pixel slider.
+// Sliders: arrow steps with their clamps, presses and drags on the track, and the geometry of
+// a 230 pixel slider.
 #include "form_widget_fixture.hpp"
 #include "widgets/slider.hpp"
 
@@ -46,9 +46,6 @@ TEST_F(SliderTest, APressOnTheTrackThenAReleaseOnAnArrowAddsTheStepWithOneSound)
     pass(*page, at, 20, 0);
     pass(*page, at, 20, 1);
     EXPECT_NEAR(std::stof(of(*page).attributes["value"]), 0.375f, 1e-6);
-    // Held: the meter does not follow the pointer.
-    pass(*page, at + 30, 20, 1);
-    EXPECT_NEAR(std::stof(of(*page).attributes["value"]), 0.375f, 1e-6);
     pass(*page, 230, 20, 1);
     pass(*page, 230, 20, 0);
     EXPECT_EQ(of(*page).attributes["value"], "0.5");
@@ -74,6 +71,55 @@ TEST_F(SliderTest, APressOutsideThenAHoverWithTheButtonHeldFollowsThePointer) {
     pass(*page, 10 + 47 + 64, 20, 1);
     EXPECT_EQ(of(*page).attributes["value"], "0.5");
     pass(*page, 10 + 47 + 32, 20, 1);
+    EXPECT_EQ(of(*page).attributes["value"], "0.25");
+}
+
+TEST_F(SliderTest, APressOnTheTrackThenADragMovesTheValueAndTheReleaseKeepsIt) {
+    auto page = slider("0", "releaseSound=ui::click");
+    // The pointer selects 0 at x + 47 and 1 at x + 47 + 128.
+    const int zero = 10 + 47;
+    pass(*page, zero + 48, 20, 0);
+    pass(*page, zero + 48, 20, 1);
+    EXPECT_EQ(of(*page).attributes["value"], "0.375");
+    const struct {
+        int x;
+        int y;
+        const char* value;
+    } moves[] = {
+        {zero + 64, 20, "0.5"},
+        {zero + 128, 10, "1"},
+        {zero, 42, "0"},
+        // Off the track the value stays where the last move on it put it.
+        {zero + 16, 43, "0"},
+        {zero + 400, 20, "0"},
+        {zero + 32, 20, "0.25"},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(testing::Message() << m.x << ", " << m.y);
+        pass(*page, m.x, m.y, 1);
+        EXPECT_EQ(of(*page).attributes["value"], m.value);
+    }
+    pass(*page, zero + 32, 20, 0);
+    EXPECT_EQ(of(*page).attributes["value"], "0.25");
+    EXPECT_EQ(heard(), (std::vector<std::string>{"ui::click"}));
+}
+
+TEST_F(SliderTest, OnlyAPressOffTheArrowsDragsAndOnlyWhileTheButtonIsHeld) {
+    const int zero = 10 + 47;
+    // A press on an arrow taken onto the track: the release off the arrow changes nothing.
+    auto page = slider("0.5");
+    pass(*page, 20, 20, 0);
+    pass(*page, 20, 20, 1);
+    pass(*page, zero + 16, 20, 1);
+    EXPECT_EQ(of(*page).attributes["value"], "0.5");
+    pass(*page, zero + 16, 20, 0);
+    EXPECT_EQ(of(*page).attributes["value"], "0.5");
+
+    // A slider that keeps the focus after its release gets the free moves as drags too.
+    page = slider("0.5", "preserveFocus=1");
+    clickAt(*page, zero + 32, 20);
+    EXPECT_EQ(of(*page).attributes["value"], "0.25");
+    pass(*page, zero + 96, 20, 0);
     EXPECT_EQ(of(*page).attributes["value"], "0.25");
 }
 
