@@ -227,11 +227,13 @@ std::optional<int> startUpAndPlay(Run& run) {
         if (!lockUserFolder(run, folder, lockFailure))
             return 1;
     }
+    // After a failed set-up the start-up runs again: what it tells once is told by the first.
+    const bool firstStartUp = !run.logsAttached;
     attachLogs(run, folder, folderMade);
     if (!lockFailure.empty())
         errorLog << "Warning, unable to lock " << lockFailure
                  << "; another copy of the game could use this folder at the same time.\n";
-    if (!isHandOver(run))
+    if (firstStartUp && !isHandOver(run))
         warnOfUnappliedUpdate();
     settings.path = folder + "settings.txt";
     profilesFolder = folder + "profiles/";

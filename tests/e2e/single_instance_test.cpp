@@ -259,11 +259,15 @@ TEST_F(SharedFolderTest, TheStartAfterAHandOverThatGaveUpSaysSo) {
     EXPECT_EQ(updater.waitForExit(60s), std::optional<int>(1));
     ASSERT_TRUE(std::filesystem::exists(update));
 
-    GameProcess next(QUORBEL_BINARY, {}, environment());
+    // A display without OpenGL makes the start-up run a second time, which must not repeat it.
+    XServer withoutOpenGL({"-extension", "GLX"});
+    auto nextEnvironment = environment();
+    nextEnvironment["DISPLAY"] = withoutOpenGL.display();
+    GameProcess next(QUORBEL_BINARY, {}, nextEnvironment);
     ASSERT_TRUE(waitForFileText(log(), "Page: gui/entry", 60s)) << readFile(log());
-    const unsigned long window = findWindow(x.display(), "Quorbel", 60s);
+    const unsigned long window = findWindow(withoutOpenGL.display(), "Quorbel", 60s);
     ASSERT_NE(window, 0u);
-    closeWindow(x.display(), window);
+    closeWindow(withoutOpenGL.display(), window);
     EXPECT_EQ(next.waitForExit(60s), std::optional<int>(0));
     const auto errors = logLines(folder() + "errors.txt");
     EXPECT_EQ(std::count(errors.begin(), errors.end(),
