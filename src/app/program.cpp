@@ -61,8 +61,8 @@ struct Run {
 };
 
 // The new build of an update waits this long for the game that started it to close and let
-// the folder go; that game is saving and ending meanwhile.
-constexpr int handOverLockWaitMs = 15000;
+// the folder go; that game is saving and ending meanwhile, which a slow disk can stretch far.
+constexpr int handOverLockWaitMs = 120000;
 
 bool isHandOver(const Run& run) {
     for (int i = 1; i + 1 < run.argc; ++i) {
@@ -77,8 +77,7 @@ bool isHandOver(const Run& run) {
 // profile over a newer one: it is refused before it opens any file there. False when another
 // game holds the folder; otherwise why it could not be locked, when it could not.
 bool lockUserFolder(Run& run, const std::string& folder, std::string& failure) {
-    const std::string path = folder + "quorbel.lock";
-    switch (run.folderLock.take(path, isHandOver(run) ? handOverLockWaitMs : 0)) {
+    switch (run.folderLock.take(folder, isHandOver(run) ? handOverLockWaitMs : 0)) {
     case platform::FolderLock::Outcome::taken:
         return true;
     case platform::FolderLock::Outcome::held:
@@ -86,7 +85,7 @@ bool lockUserFolder(Run& run, const std::string& folder, std::string& failure) {
         return false;
     case platform::FolderLock::Outcome::failed:
         // A file system without locks must not keep the player out.
-        failure = path + ": " + std::strerror(errno);
+        failure = folder + ": " + std::strerror(errno);
         return true;
     }
     return true;
@@ -98,6 +97,14 @@ void waitForOldProgram() {
     gameLog << "Waiting for game to close.\n";
     while (frameClock.elapsedMilliseconds() - since <= 2499)
         platform::rest(1);
+}
+
+// A hand-over that gave up (the old game outlasted the wait, or the copy failed) left the new
+// build where the download put it; the player hears of it at the next start.
+void warnOfUnappliedUpdate() {
+    const std::string update = builtInUpdateOptions().fileName;
+    if (platform::pathExists(update))
+        errorLog << "Warning, an update was left unapplied: " << update << " is still there.\n";
 }
 
 void attachLogs(Run& run, const std::string& folder, bool folderMade) {
@@ -232,10 +239,14 @@ std::optional<int> startUpAndPlay(Run& run) {
         if (!lockUserFolder(run, folder, lockFailure))
             return 1;
     }
+    // After a failed set-up the start-up runs again: what it tells once is told by the first.
+    const bool firstStartUp = !run.logsAttached;
     attachLogs(run, folder, folderMade);
     if (!lockFailure.empty())
         errorLog << "Warning, unable to lock " << lockFailure
                  << "; another copy of the game could use this folder at the same time.\n";
+    if (firstStartUp && !isHandOver(run))
+        warnOfUnappliedUpdate();
     settings.path = folder + "settings.txt";
     profilesFolder = folder + "profiles/";
 

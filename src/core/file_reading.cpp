@@ -10,29 +10,38 @@
 #include <cstdint>
 #include <mutex>
 #include <set>
-#include <utility>
+#include <tuple>
 
 namespace {
 
-void warnSkipped(const std::string& path) {
-    errorLog << "Warning, " << path << " is no regular file and was skipped.\n";
+// Whether the player has not heard this about the file yet (a reason letter, and what marks the
+// file as the same one): the profile list reads every file again whenever it is shown.
+bool firstTold(char reason, const std::string& path, std::uint64_t sameFile, std::int64_t since) {
+    static std::mutex mutex;
+    static std::set<std::tuple<char, std::string, std::uint64_t, std::int64_t>> told;
+    const std::lock_guard<std::mutex> lock(mutex);
+    return told.emplace(reason, path, sameFile, since).second;
 }
 
-// Said once for each file: the profile list reads every file again whenever it is shown.
+void warnSkipped(const std::string& path) {
+    // A FIFO or folder made anew in the same place is another file, and told again.
+    const platform::FileStamp stamp = platform::fileStamp(path);
+    if (firstTold('k', path, stamp.inode, stamp.changedNanoseconds))
+        errorLog << "Warning, " << path << " is no regular file and was skipped.\n";
+}
+
 void warnTooLarge(const std::string& path, std::size_t limit) {
-    static std::mutex mutex;
-    static std::set<std::pair<std::string, std::uint64_t>> told;
-    const std::lock_guard<std::mutex> lock(mutex);
-    if (!told.emplace(path, platform::fileStamp(path).size).second)
-        return;
-    errorLog << "Warning, " << path << " is larger than " << limit << " bytes and was not read.\n";
+    if (firstTold('s', path, platform::fileStamp(path).size, 0))
+        errorLog << "Warning, " << path << " is larger than " << limit
+                 << " bytes and was not read.\n";
 }
 
 // Tells why a file was not read, when the reason is the file's own.
 void warnUnread(const std::string& path, std::size_t limit) {
-    if (errno == EINVAL)
+    const int reason = errno;
+    if (reason == EINVAL)
         warnSkipped(path);
-    if (errno == EFBIG)
+    if (reason == EFBIG)
         warnTooLarge(path, limit);
 }
 

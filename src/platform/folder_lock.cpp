@@ -12,31 +12,72 @@
 namespace platform {
 namespace {
 
-// Opens the lock file without following a link or waiting on a FIFO; a symbolic link in its
-// place is removed once (no game ever locked through one) and the file made anew.
-int openLockFile(const std::string& path) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd =
-            open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-        if (fd >= 0)
-            return fd;
-        if (errno == ELOOP && attempt == 0 && unlink(path.c_str()) == 0)
-            continue;
-        // A file left read-only by someone still takes a lock through a read-only descriptor.
-        if (errno == EACCES || errno == EROFS)
-            return open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        return -1;
-    }
-    return -1;
+enum class Attempt { taken, busy, moved, failed };
+
+int lockAtOnce(int fd) {
+    int locked;
+    do
+        locked = flock(fd, LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR);
+    return locked;
 }
 
-// Whether fd is still the file at path: a lock taken on a file that was replaced or removed
-// meanwhile would keep out nobody.
+// Whether fd is still the folder at path: a folder renamed away between the open and the lock
+// would keep out nobody.
 bool stillThere(int fd, const std::string& path) {
     struct stat opened;
     struct stat named;
-    return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 &&
+    return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// The older builds' lock file, without following a link or waiting on a FIFO; -1 when no
+// regular file can be had there, which only those builds would mind.
+int openLockFile(const std::string& path) {
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    // A file left read-only by someone still takes a lock through a read-only descriptor.
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+        fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// One try at the folder, then at the older builds' file in it; on taken, both descriptors are
+// handed back (the file's -1 when it could not be had).
+Attempt lockBoth(const std::string& folder, int& folderFd, int& fileFd) {
+    const int opened = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0)
+        return Attempt::failed;
+    if (lockAtOnce(opened) != 0) {
+        const int error = errno;
+        close(opened);
+        errno = error;
+        return error == EWOULDBLOCK ? Attempt::busy : Attempt::failed;
+    }
+    if (!stillThere(opened, folder)) {
+        close(opened);
+        errno = ENOENT;
+        return Attempt::moved;
+    }
+    const std::string separator = folder.back() == '/' ? "" : "/";
+    int file = openLockFile(folder + separator + FolderLock::lockFileName);
+    if (file >= 0 && lockAtOnce(file) != 0) {
+        const bool busy = errno == EWOULDBLOCK;
+        close(file);
+        file = -1;
+        if (busy) {
+            close(opened);
+            errno = EWOULDBLOCK;
+            return Attempt::busy;
+        }
+    }
+    folderFd = opened;
+    fileFd = file;
+    return Attempt::taken;
 }
 
 } // namespace
@@ -46,43 +87,40 @@ FolderLock::~FolderLock() {
 }
 
 void FolderLock::release() {
-    if (fd >= 0)
-        close(fd);
-    fd = -1;
+    if (fileFd >= 0)
+        close(fileFd);
+    if (folderFd >= 0)
+        close(folderFd);
+    fileFd = -1;
+    folderFd = -1;
 }
 
-FolderLock::Outcome FolderLock::take(const std::string& path, int waitMilliseconds) {
+FolderLock::Outcome FolderLock::take(const std::string& folder, int waitMilliseconds) {
     release();
+    if (folder.empty()) {
+        errno = ENOENT;
+        return Outcome::failed;
+    }
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+    int moves = 0;
     for (;;) {
-        const int opened = openLockFile(path);
-        if (opened < 0)
-            return Outcome::failed;
-        struct stat info;
-        if (fstat(opened, &info) != 0 || !S_ISREG(info.st_mode)) {
-            close(opened);
-            errno = EINVAL;
-            return Outcome::failed;
-        }
-        int locked;
-        do
-            locked = flock(opened, LOCK_EX | LOCK_NB);
-        while (locked != 0 && errno == EINTR);
-        if (locked == 0 && stillThere(opened, path)) {
-            fd = opened;
+        const Attempt attempt = lockBoth(folder, folderFd, fileFd);
+        if (attempt == Attempt::taken)
             return Outcome::taken;
-        }
-        const int error = errno;
-        close(opened);
-        if (locked != 0 && error != EWOULDBLOCK) {
-            errno = error;
+        if (attempt == Attempt::failed)
+            return Outcome::failed;
+        // A folder renamed away under the lock is tried again at once a few times; one that
+        // keeps moving waits like a held one, and is given up on as unlockable, never spun on.
+        if (attempt == Attempt::moved && ++moves < 3)
+            continue;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            if (attempt == Attempt::busy)
+                return Outcome::held;
+            errno = ENOENT;
             return Outcome::failed;
         }
-        if (locked != 0 && std::chrono::steady_clock::now() >= deadline)
-            return Outcome::held;
-        if (locked != 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 

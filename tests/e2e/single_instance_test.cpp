@@ -3,18 +3,23 @@
 // for the game that started it to close.
 #include "core/profile.hpp"
 #include "support/game_process.hpp"
+#include "support/player_hands.hpp"
 #include "support/temp_folder.hpp"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -47,9 +52,9 @@ protected:
     void expectRefused(const std::string& name) {
         GameProcess second(QUORBEL_BINARY, {}, environment(), home / (name + ".err"),
                            home / (name + ".out"));
-        const std::optional<int> code = second.waitForExit(60s);
+        const std::optional<int> code = second.waitForExit(30s);
         ASSERT_TRUE(code.has_value()) << "the second game is still running";
-        EXPECT_NE(*code, 0);
+        EXPECT_EQ(*code, 1);
         EXPECT_EQ(readFile(home / (name + ".err")),
                   "Quorbel is already running for this user folder: " + folder() + "\n");
         EXPECT_EQ(readFile(home / (name + ".out")), "");
@@ -60,15 +65,57 @@ protected:
     std::string profileBytes;
 };
 
-TEST_F(SharedFolderTest, ASecondStartIsRefusedAndTheFirstGameLosesNothing) {
+// Whatever a player told "already running" puts in the lock file's place, a second start is
+// refused and makes nothing there; the first game keeps its logs, and the profile it made and
+// saves on closing is the one left.
+TEST_F(SharedFolderTest, ASecondStartIsRefusedWhateverIsInTheLockFilesPlace) {
+    ASSERT_TRUE(PlayerHands::available()) << "xdotool is missing: scripts/install-deps "
+                                             "installs it";
+    // No profile yet: the first page asks for a name, and the game saves what it made.
+    std::filesystem::remove_all(folder() + "profiles");
+    std::filesystem::create_directories(folder() + "profiles");
     GameProcess first(QUORBEL_BINARY, {}, environment());
-    ASSERT_TRUE(waitForFileText(log(), "Page: gui/entry", 60s)) << readFile(log());
     const unsigned long window = findWindow(x.display(), "Quorbel", 60s);
     ASSERT_NE(window, 0u);
+    ASSERT_TRUE(waitForWindowSize(x.display(), window, 640, 480, 30s));
+    ASSERT_TRUE(waitForFileText(log(), "Page: gui/newprofile", 60s)) << readFile(log());
+    PlayerHands hands(x.display(), window);
+    hands.moveTo({320, 240});
+    hands.type("Bob");
+    hands.key("Return");
+    const std::string bob = folder() + "profiles/Bob";
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(bob); }, 30s)) << readFile(log());
     const std::string logSoFar = readFile(log());
     const std::string errorsSoFar = readFile(folder() + "errors.txt");
 
-    expectRefused("second");
+    const std::string lock = folder() + "quorbel.lock";
+    ASSERT_TRUE(std::filesystem::is_regular_file(lock));
+    const struct {
+        const char* what;
+        std::function<void()> put;
+    } cases[] = {
+        {"moved away", [&] { std::filesystem::rename(lock, folder() + "moved.lock"); }},
+        {"removed", [] {}},
+        {"a symbolic link",
+         [&] { std::filesystem::create_symlink(folder() + "moved.lock", lock); }},
+        {"a folder", [&] { std::filesystem::create_directory(lock); }},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); }},
+        {"an unreadable file",
+         [&] {
+             writeFile(lock, "");
+             std::filesystem::permissions(lock, std::filesystem::perms::none);
+         }},
+    };
+    int started = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (started++ > 0)
+            std::filesystem::remove_all(lock);
+        c.put();
+        const auto before = std::filesystem::symlink_status(lock).type();
+        expectRefused("second");
+        EXPECT_EQ(std::filesystem::symlink_status(lock).type(), before);
+    }
     EXPECT_EQ(readFile(log()), logSoFar);
     EXPECT_EQ(readFile(folder() + "errors.txt"), errorsSoFar);
 
@@ -81,8 +128,36 @@ TEST_F(SharedFolderTest, ASecondStartIsRefusedAndTheFirstGameLosesNothing) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "Quorbel shutdown.");
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Quorbel starting."), 1);
-    EXPECT_EQ(readFile(folder() + "errors.txt").substr(0, errorsSoFar.size()), errorsSoFar);
-    EXPECT_EQ(readFile(profile()), profileBytes);
+    const std::string errors = readFile(folder() + "errors.txt");
+    EXPECT_EQ(errors.substr(0, errorsSoFar.size()), errorsSoFar);
+    EXPECT_EQ(errors.find("unable to lock"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("left unapplied"), std::string::npos) << errors;
+    ASSERT_TRUE(install_allegro(SYSTEM_NONE, &errno, std::atexit) == 0);
+    Profile saved;
+    EXPECT_TRUE(saved.load(bob));
+    allegro_exit();
+    EXPECT_EQ(saved.name, "Bob");
+}
+
+// On a file system without locks the game plays on and says so: refusing it would keep the
+// player out for good.
+TEST_F(SharedFolderTest, AFolderThatCannotBeLockedIsPlayedFromWithAWarning) {
+    auto withoutLocks = environment();
+    withoutLocks["LD_PRELOAD"] = QUORBEL_NO_LOCKS;
+    GameProcess game(QUORBEL_BINARY, {}, withoutLocks, home / "game.err");
+    ASSERT_TRUE(waitForFileText(log(), "Page: gui/entry", 60s))
+        << readFile(log()) << readFile(home / "game.err");
+    const unsigned long window = findWindow(x.display(), "Quorbel", 60s);
+    ASSERT_NE(window, 0u);
+    closeWindow(x.display(), window);
+    EXPECT_EQ(game.waitForExit(60s), std::optional<int>(0));
+    const auto errors = logLines(folder() + "errors.txt");
+    EXPECT_NE(std::find(errors.begin(), errors.end(),
+                        "Warning, unable to lock " + folder() +
+                            ": No locks available; another copy of the game could use this "
+                            "folder at the same time."),
+              errors.end())
+        << readFile(folder() + "errors.txt");
 }
 
 // The lock goes with the process, however it ends: no file left behind keeps the player out.
@@ -106,7 +181,8 @@ TEST_F(SharedFolderTest, AGameKilledOutrightLeavesTheFolderFreeForTheNextStart) 
 
 // The running game starts the update and ends: the update waits for it to let the folder go,
 // puts itself in the game's place and starts it, which waits in turn for the update to end.
-TEST_F(SharedFolderTest, AnUpdateStartedWhileTheGameRunsWaitsForItToClose) {
+// The old game takes 20 s to close (held stopped once asked to, as a slow disk would hold it).
+TEST_F(SharedFolderTest, AnUpdateWaitsForAGameThatTakesTwentySecondsToClose) {
     const std::string update = home / "update.exe";
     const std::string game = home / "game";
     std::filesystem::copy_file(QUORBEL_BINARY, update);
@@ -119,7 +195,10 @@ TEST_F(SharedFolderTest, AnUpdateStartedWhileTheGameRunsWaitsForItToClose) {
     GameProcess updater(update, {"--replace", game}, environment(), home / "updater.err");
     // Waiting, not refused, while the game is still up.
     EXPECT_EQ(updater.waitForExit(2s), std::nullopt) << readFile(home / "updater.err");
+    old.signal(SIGSTOP);
     closeWindow(x.display(), oldWindow);
+    std::this_thread::sleep_for(20s);
+    old.signal(SIGCONT);
     EXPECT_EQ(old.waitForExit(60s), std::optional<int>(0));
     EXPECT_EQ(updater.waitForExit(60s), std::optional<int>(0)) << readFile(home / "updater.err");
     EXPECT_EQ(readFile(home / "updater.err").find("already running"), std::string::npos);
@@ -137,6 +216,65 @@ TEST_F(SharedFolderTest, AnUpdateStartedWhileTheGameRunsWaitsForItToClose) {
                                             "Quorbel starting."};
     ASSERT_GE(lines.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), expected);
+}
+
+} // namespace
+
+namespace {
+
+// The start the update makes of the new game waits for whoever still holds the folder, as
+// the update itself waits for the old game, then deletes the update and plays.
+TEST_F(SharedFolderTest, TheStartAfterAnUpdateWaitsForTheFolderToo) {
+    GameProcess holder(QUORBEL_BINARY, {}, environment());
+    ASSERT_TRUE(waitForFileText(log(), "Page: gui/entry", 60s)) << readFile(log());
+    const unsigned long holderWindow = findWindow(x.display(), "Quorbel", 60s);
+    ASSERT_NE(holderWindow, 0u);
+    const std::string update = home / "update.exe";
+    writeFile(update, "the update, now in the game's place");
+
+    GameProcess erasing(QUORBEL_BINARY, {"--erase", update}, environment(), home / "erasing.err");
+    // Refused, it would end within the second; waiting, it is still there.
+    EXPECT_EQ(erasing.waitForExit(5s), std::nullopt) << readFile(home / "erasing.err");
+    EXPECT_TRUE(std::filesystem::exists(update));
+    closeWindow(x.display(), holderWindow);
+    EXPECT_EQ(holder.waitForExit(60s), std::optional<int>(0));
+
+    ASSERT_TRUE(waitForFileText(log(), "lets play the game.", 60s)) << readFile(log());
+    EXPECT_FALSE(std::filesystem::exists(update));
+    ASSERT_TRUE(waitForFileText(log(), "Page: gui/entry", 60s)) << readFile(log());
+    const unsigned long window = findWindow(x.display(), "Quorbel", 60s);
+    ASSERT_NE(window, 0u);
+    closeWindow(x.display(), window);
+    EXPECT_EQ(erasing.waitForExit(60s), std::optional<int>(0));
+}
+
+// A hand-over that gave up leaves the update where the download put it: the next start says
+// that an update was left unapplied. Here the copy over the game fails, as on a full disk.
+TEST_F(SharedFolderTest, TheStartAfterAHandOverThatGaveUpSaysSo) {
+    const std::string update = home / "update.exe";
+    std::filesystem::copy_file(QUORBEL_BINARY, update);
+    // The update lies in the current folder, where the game looks for it.
+    ASSERT_EQ(chdir(home.path().c_str()), 0);
+    GameProcess updater(update, {"--replace", home / "missing/game"}, environment());
+    EXPECT_EQ(updater.waitForExit(60s), std::optional<int>(1));
+    ASSERT_TRUE(std::filesystem::exists(update));
+
+    // A display without OpenGL makes the start-up run a second time, which must not repeat it.
+    XServer withoutOpenGL({"-extension", "GLX"});
+    auto nextEnvironment = environment();
+    nextEnvironment["DISPLAY"] = withoutOpenGL.display();
+    GameProcess next(QUORBEL_BINARY, {}, nextEnvironment);
+    ASSERT_TRUE(waitForFileText(log(), "Page: gui/entry", 60s)) << readFile(log());
+    const unsigned long window = findWindow(withoutOpenGL.display(), "Quorbel", 60s);
+    ASSERT_NE(window, 0u);
+    closeWindow(withoutOpenGL.display(), window);
+    EXPECT_EQ(next.waitForExit(60s), std::optional<int>(0));
+    const auto errors = logLines(folder() + "errors.txt");
+    EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                         "Warning, an update was left unapplied: " + update + " is still there."),
+              1)
+        << readFile(folder() + "errors.txt");
+    EXPECT_TRUE(std::filesystem::exists(update));
 }
 
 } // namespace

@@ -28,14 +28,17 @@ protected:
     void SetUp() override { ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, std::atexit), 0); }
     void TearDown() override { allegro_exit(); }
 
-    // Runs read once with a FIFO and once with a folder at path, expecting the skip warning.
+    // Runs read twice with a FIFO and twice with a folder at path, expecting the skip warning
+    // once for each.
     void eachOddFile(const std::string& path, const std::function<void()>& read) {
         for (const bool fifo : {true, false}) {
             SCOPED_TRACE(fifo ? "FIFO" : "folder");
             ASSERT_EQ(fifo ? mkfifo(path.c_str(), 0600) : mkdir(path.c_str(), 0700), 0);
             LogCapture errors(errorLog);
             read();
-            EXPECT_TRUE(errors.has("Warning, " + path + " is no regular file and was skipped."))
+            // Read again, as the profile list does whenever it is shown: said once.
+            read();
+            EXPECT_EQ(errors.count("Warning, " + path + " is no regular file and was skipped."), 1)
                 << errors.raw();
             ASSERT_EQ(std::remove(path.c_str()), 0);
         }
