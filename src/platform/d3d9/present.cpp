@@ -4,7 +4,6 @@
 
 #include <allegro.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace d3d9 {
@@ -48,11 +47,14 @@ Presenter::~Presenter() {
 }
 
 bool Presenter::present(const ColorBuffer& source, BITMAP* target) {
-    const int width = std::min(source.width, target->w);
-    const int height = std::min(source.height, target->h);
-    if (width <= 0 || height <= 0)
+    // A window of another size shows the back buffer stretched over it, as a windowed
+    // device's Present does.
+    const int width = source.width;
+    const int height = source.height;
+    if (width <= 0 || height <= 0 || target->w <= 0 || target->h <= 0)
         return true;
-    if (is_memory_bitmap(target)) {
+    const bool stretched = width != target->w || height != target->h;
+    if (is_memory_bitmap(target) && !stretched) {
         convert(source, target, width, height);
         return true;
     }
@@ -67,7 +69,10 @@ bool Presenter::present(const ColorBuffer& source, BITMAP* target) {
             return false;
     }
     convert(source, staging, width, height);
-    blit(staging, target, 0, 0, 0, 0, width, height);
+    if (stretched)
+        stretch_blit(staging, target, 0, 0, width, height, 0, 0, target->w, target->h);
+    else
+        blit(staging, target, 0, 0, 0, 0, width, height);
     return true;
 }
 

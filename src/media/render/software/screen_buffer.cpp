@@ -2,6 +2,14 @@
 
 #include <allegro.h>
 
+namespace {
+
+// The screen every page and level is laid out on.
+constexpr int designW = 640;
+constexpr int designH = 480;
+
+} // namespace
+
 int screenBufferCount = 0;
 BITMAP* drawTarget = nullptr;
 ScreenBuffer screenBuffer;
@@ -30,19 +38,27 @@ int ScreenBuffer::init(int newCard, int newW, int newH, int flags) {
         return -1;
     if (newCard != GFX_TEXT) {
         if ((flags & BUFFER_PAGES) && createPages()) {
-            mode_ = BUFFER_PAGES;
-            return 0;
+            if (createScaledFrame()) {
+                mode_ = BUFFER_PAGES;
+                return 0;
+            }
+            release();
+            drawTarget = screen;
         }
         if ((flags & BUFFER_DOUBLE) && createBackBuffer()) {
             mode_ = BUFFER_DOUBLE;
             return 0;
         }
     }
-    if (flags & BUFFER_DIRECT) {
+    if ((flags & BUFFER_DIRECT) && createScaledFrame()) {
         mode_ = BUFFER_DIRECT;
         return 0;
     }
     return -1;
+}
+
+bool ScreenBuffer::scales() const {
+    return w != designW || h != designH;
 }
 
 bool ScreenBuffer::createPages() {
@@ -65,10 +81,24 @@ bool ScreenBuffer::createPages() {
     return true;
 }
 
+// A scaled mode has the pages or the screen filled from a design screen of its own.
+bool ScreenBuffer::createScaledFrame() {
+    if (!scales())
+        return true;
+    scaledFrame = create_bitmap(designW, designH);
+    if (!scaledFrame)
+        return false;
+    drawTarget = scaledFrame;
+    clear_to_color(scaledFrame, makecol(0, 0, 0));
+    return true;
+}
+
+// A scaled mode's back buffer is the design screen itself, stretched straight onto the
+// screen: one copy a frame either way.
 bool ScreenBuffer::createBackBuffer() {
     if (backBuffer)
         destroy_bitmap(backBuffer);
-    backBuffer = create_bitmap(w, h);
+    backBuffer = scales() ? create_bitmap(designW, designH) : create_bitmap(w, h);
     if (!backBuffer)
         return false;
     drawTarget = backBuffer;
@@ -76,14 +106,30 @@ bool ScreenBuffer::createBackBuffer() {
     return true;
 }
 
+void ScreenBuffer::copyFrameTo(BITMAP* target) const {
+    BITMAP* drawn = scaledFrame ? scaledFrame : drawTarget;
+    if (!drawn || !target || drawn == target)
+        return;
+    if (drawn->w == target->w && drawn->h == target->h)
+        blit(drawn, target, 0, 0, 0, 0, drawn->w, drawn->h);
+    else
+        stretch_blit(drawn, target, 0, 0, drawn->w, drawn->h, 0, 0, target->w, target->h);
+}
+
 void ScreenBuffer::present() {
     if (!drawTarget)
         return;
     switch (mode_) {
+    case BUFFER_DIRECT:
+        if (scaledFrame)
+            copyFrameTo(screen);
+        break;
     case BUFFER_DOUBLE:
-        blit(backBuffer, screen, 0, 0, 0, 0, w, h);
+        copyFrameTo(screen);
         break;
     case BUFFER_PAGES:
+        if (scaledFrame)
+            copyFrameTo(pages[(page + 1) % pageCount_]);
         if (pageCount_ == 3)
             requestPage();
         else if (pageCount_ == 2)
@@ -100,7 +146,7 @@ void ScreenBuffer::flipPage() {
     page = (page + 1) % pageCount_;
     if (show_video_bitmap(pages[page]) != 0)
         throw "request_video_bitmap() failed.";
-    drawTarget = pages[(page + 1) % pageCount_];
+    drawTarget = scaledFrame ? scaledFrame : pages[(page + 1) % pageCount_];
 }
 
 void ScreenBuffer::requestPage() {
@@ -109,13 +155,16 @@ void ScreenBuffer::requestPage() {
     page = (page + 1) % pageCount_;
     if (request_video_bitmap(pages[page]) != 0)
         throw "request_video_bitmap() failed.";
-    drawTarget = pages[(page + 1) % pageCount_];
+    drawTarget = scaledFrame ? scaledFrame : pages[(page + 1) % pageCount_];
 }
 
 void ScreenBuffer::release() {
     if (backBuffer)
         destroy_bitmap(backBuffer);
     backBuffer = nullptr;
+    if (scaledFrame)
+        destroy_bitmap(scaledFrame);
+    scaledFrame = nullptr;
     for (int i = 0; i < pageCount_ && i < 3; ++i) {
         if (pages[i])
             destroy_bitmap(pages[i]);
