@@ -323,8 +323,7 @@ bool isPage(const std::string& name) {
 } // namespace
 
 FramePlatform::FramePlatform(DriverKind kind, const std::string& datafile, int modeWidth,
-                             int modeHeight)
-    : savedProfiles(profilesFolder) {
+                             int modeHeight) {
     if (allegro_init() != 0)
         throw "Unable to init Allegro.";
     settings = Settings();

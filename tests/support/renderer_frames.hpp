@@ -3,6 +3,7 @@
 // when the walk says and randomness is seeded, so every renderer is handed the same frame.
 #pragma once
 
+#include "core/profile.hpp"
 #include "core/settings.hpp"
 #include "media/render/renderer.hpp"
 #include "support/temp_folder.hpp"
@@ -64,7 +65,7 @@ public:
 
 private:
     const Settings saved = settings;
-    const std::string savedProfiles;
+    const std::string savedProfiles = profilesFolder;
     TempFolder home;
     TempFolder profiles;
     std::unique_ptr<Conf> conf;
