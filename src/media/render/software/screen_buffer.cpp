@@ -2,11 +2,60 @@
 
 #include <allegro.h>
 
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 namespace {
 
 // The screen every page and level is laid out on.
 constexpr int designW = 640;
 constexpr int designH = 480;
+
+// The source pixel under the middle of each target pixel along one side, as OpenGL samples a
+// stretched picture.
+std::vector<int> nearestSources(int sourceSize, int targetSize) {
+    std::vector<int> sources(static_cast<std::size_t>(targetSize));
+    for (int i = 0; i < targetSize; ++i)
+        sources[std::size_t(i)] =
+            int((2 * std::int64_t(i) + 1) * sourceSize / (2 * std::int64_t(targetSize)));
+    return sources;
+}
+
+// `from` stretched over the whole of `to`, both of pixels of this type: each source row is
+// stretched once into `row` and copied to every target row it covers.
+template <typename Pixel> void stretchRows(BITMAP* from, BITMAP* to) {
+    const std::vector<int> columns = nearestSources(from->w, to->w);
+    const std::vector<int> rows = nearestSources(from->h, to->h);
+    std::vector<Pixel> row(static_cast<std::size_t>(to->w));
+    int stretched = -1;
+    acquire_bitmap(to);
+    for (int y = 0; y < to->h; ++y) {
+        const int sourceRow = rows[std::size_t(y)];
+        if (sourceRow != stretched) {
+            const auto* in = reinterpret_cast<const Pixel*>(from->line[sourceRow]);
+            for (int x = 0; x < to->w; ++x)
+                row[std::size_t(x)] = in[columns[std::size_t(x)]];
+            stretched = sourceRow;
+        }
+        std::memcpy(reinterpret_cast<void*>(bmp_write_line(to, y)), row.data(),
+                    row.size() * sizeof(Pixel));
+    }
+    bmp_unwrite_line(to);
+    release_bitmap(to);
+}
+
+void stretchFrame(BITMAP* from, BITMAP* to) {
+    const int depth = bitmap_color_depth(from);
+    if (depth != bitmap_color_depth(to) || !is_memory_bitmap(from))
+        stretch_blit(from, to, 0, 0, from->w, from->h, 0, 0, to->w, to->h);
+    else if (depth == 32)
+        stretchRows<std::uint32_t>(from, to);
+    else if (depth == 15 || depth == 16)
+        stretchRows<std::uint16_t>(from, to);
+    else
+        stretch_blit(from, to, 0, 0, from->w, from->h, 0, 0, to->w, to->h);
+}
 
 } // namespace
 
@@ -113,7 +162,7 @@ void ScreenBuffer::copyFrameTo(BITMAP* target) const {
     if (drawn->w == target->w && drawn->h == target->h)
         blit(drawn, target, 0, 0, 0, 0, drawn->w, drawn->h);
     else
-        stretch_blit(drawn, target, 0, 0, drawn->w, drawn->h, 0, 0, target->w, target->h);
+        stretchFrame(drawn, target);
 }
 
 void ScreenBuffer::present() {
