@@ -1,5 +1,7 @@
 #include "media/render/software/screen_buffer.hpp"
 
+#include "platform/stretch_map.hpp"
+
 #include <allegro.h>
 
 #include <cstdint>
@@ -12,46 +14,32 @@ namespace {
 constexpr int designW = 640;
 constexpr int designH = 480;
 
-// The source pixel under the middle of each target pixel along one side, as OpenGL samples a
-// stretched picture.
-std::vector<int> nearestSources(int sourceSize, int targetSize) {
-    std::vector<int> sources(static_cast<std::size_t>(targetSize));
-    for (int i = 0; i < targetSize; ++i)
-        sources[std::size_t(i)] =
-            int((2 * std::int64_t(i) + 1) * sourceSize / (2 * std::int64_t(targetSize)));
-    return sources;
-}
-
-// `from` stretched over the whole of `to`, both of pixels of this type: each source row is
-// stretched once into `row` and copied to every target row it covers.
+// `from` stretched over the whole of `to`, two memory bitmaps of pixels of this type: each
+// source row is stretched once and copied to every target row it covers.
 template <typename Pixel> void stretchRows(BITMAP* from, BITMAP* to) {
-    const std::vector<int> columns = nearestSources(from->w, to->w);
-    const std::vector<int> rows = nearestSources(from->h, to->h);
-    std::vector<Pixel> row(static_cast<std::size_t>(to->w));
+    const std::vector<int> columns = platform::nearestSources(from->w, to->w);
+    const std::vector<int> rows = platform::nearestSources(from->h, to->h);
     int stretched = -1;
-    acquire_bitmap(to);
     for (int y = 0; y < to->h; ++y) {
+        auto* out = reinterpret_cast<Pixel*>(to->line[y]);
         const int sourceRow = rows[std::size_t(y)];
-        if (sourceRow != stretched) {
-            const auto* in = reinterpret_cast<const Pixel*>(from->line[sourceRow]);
-            for (int x = 0; x < to->w; ++x)
-                row[std::size_t(x)] = in[columns[std::size_t(x)]];
-            stretched = sourceRow;
+        if (sourceRow == stretched) {
+            std::memcpy(out, to->line[y - 1], std::size_t(to->w) * sizeof(Pixel));
+            continue;
         }
-        std::memcpy(reinterpret_cast<void*>(bmp_write_line(to, y)), row.data(),
-                    row.size() * sizeof(Pixel));
+        const auto* in = reinterpret_cast<const Pixel*>(from->line[sourceRow]);
+        for (int x = 0; x < to->w; ++x)
+            out[x] = in[columns[std::size_t(x)]];
+        stretched = sourceRow;
     }
-    bmp_unwrite_line(to);
-    release_bitmap(to);
 }
 
 void stretchFrame(BITMAP* from, BITMAP* to) {
     const int depth = bitmap_color_depth(from);
-    if (depth != bitmap_color_depth(to) || !is_memory_bitmap(from))
-        stretch_blit(from, to, 0, 0, from->w, from->h, 0, 0, to->w, to->h);
-    else if (depth == 32)
+    const bool memory = is_memory_bitmap(from) && is_memory_bitmap(to);
+    if (memory && depth == bitmap_color_depth(to) && depth == 32)
         stretchRows<std::uint32_t>(from, to);
-    else if (depth == 15 || depth == 16)
+    else if (memory && depth == bitmap_color_depth(to) && (depth == 15 || depth == 16))
         stretchRows<std::uint16_t>(from, to);
     else
         stretch_blit(from, to, 0, 0, from->w, from->h, 0, 0, to->w, to->h);
@@ -155,14 +143,33 @@ bool ScreenBuffer::createBackBuffer() {
     return true;
 }
 
-void ScreenBuffer::copyFrameTo(BITMAP* target) const {
+void ScreenBuffer::copyFrameTo(BITMAP* target) {
     BITMAP* drawn = scaledFrame ? scaledFrame : drawTarget;
     if (!drawn || !target || drawn == target)
         return;
-    if (drawn->w == target->w && drawn->h == target->h)
+    if (drawn->w == target->w && drawn->h == target->h) {
         blit(drawn, target, 0, 0, 0, 0, drawn->w, drawn->h);
-    else
+        return;
+    }
+    if (is_memory_bitmap(target)) {
         stretchFrame(drawn, target);
+        return;
+    }
+    // The screen takes a whole blit at once far faster than a stretch, which updates the window
+    // a line at a time: the stretch goes to memory first.
+    const int depth = bitmap_color_depth(target);
+    if (!stretched || stretched->w != target->w || stretched->h != target->h ||
+        bitmap_color_depth(stretched) != depth) {
+        if (stretched)
+            destroy_bitmap(stretched);
+        stretched = create_bitmap_ex(depth, target->w, target->h);
+    }
+    if (!stretched) {
+        stretchFrame(drawn, target);
+        return;
+    }
+    stretchFrame(drawn, stretched);
+    blit(stretched, target, 0, 0, 0, 0, target->w, target->h);
 }
 
 void ScreenBuffer::present() {
@@ -214,6 +221,9 @@ void ScreenBuffer::release() {
     if (scaledFrame)
         destroy_bitmap(scaledFrame);
     scaledFrame = nullptr;
+    if (stretched)
+        destroy_bitmap(stretched);
+    stretched = nullptr;
     for (int i = 0; i < pageCount_ && i < 3; ++i) {
         if (pages[i])
             destroy_bitmap(pages[i]);

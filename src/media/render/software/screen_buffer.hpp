@@ -20,7 +20,7 @@ public:
     void present();
     // Copies the frame being drawn onto `target`, stretched over the whole of it, as present
     // shows it on the screen. Nothing while no mode is set.
-    void copyFrameTo(BITMAP* target) const;
+    void copyFrameTo(BITMAP* target);
     // Frees the back buffer and the pages; nothing is drawn until the next init.
     void release();
     const char* modeName() const;
@@ -42,6 +42,8 @@ private:
     BITMAP* backBuffer = nullptr;
     // The design screen drawn into over pages or the screen itself when the mode is scaled.
     BITMAP* scaledFrame = nullptr;
+    // The stretched frame on its way to a screen of another size.
+    BITMAP* stretched = nullptr;
     BITMAP* pages[3] = {nullptr, nullptr, nullptr};
     int page = 0;
     int pageCount_ = 0;
