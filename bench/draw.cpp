@@ -9,7 +9,8 @@
 // OpenGL's drawing finishes on the driver's threads, so its ratios are of wall time. The fps
 // are of wall time. A full ball board is timed too, against the same sprites drawn from a
 // list made beforehand: the ratio is what the board's own work costs.
-// Run under a display: xvfb-run -a -s "-screen 0 1024x768x24" build/bench/bench_draw [reps]
+// Last, what showing a frame costs at larger modes, beside 640x480.
+// Run under a display: xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/bench_draw [reps]
 #include "app/conf.hpp"
 #include "core/settings.hpp"
 #include "game/board.hpp"
@@ -358,6 +359,81 @@ void timeOnce(DriverKind kind, Timings& timings) {
     boardScene = nullptr;
 }
 
+// What showing a frame costs at a mode of another size than the design screen: under the
+// software and Direct3D renderers the 640x480 frame stretched over the mode, under OpenGL its
+// projection. Wall time, since the window's update runs partly in the X server.
+struct ModeSize {
+    int w;
+    int h;
+};
+constexpr ModeSize presentSizes[] = {{640, 480}, {800, 600}, {1280, 960}};
+constexpr int presentSizeCount = int(sizeof(presentSizes) / sizeof(presentSizes[0]));
+
+struct PresentTimings {
+    // Per size: a frame begun and shown with nothing drawn, and the scene drawn and shown.
+    std::vector<FrameCost> present[presentSizeCount];
+    std::vector<FrameCost> frame[presentSizeCount];
+};
+
+void presentOnly() {
+    beginFrame();
+    presentFrame();
+}
+
+void drawAndPresent() {
+    beginFrame();
+    clearFrame();
+    drawOurs();
+    presentFrame();
+}
+
+// One repetition of one renderer at one size; false when the mode cannot be had.
+bool timePresents(DriverKind kind, int size, PresentTimings& timings) {
+    if (allegro_init() != 0)
+        return false;
+    gameData.setFileName(QUORBEL_DATAFILE);
+    settings.screenWidth = presentSizes[size].w;
+    settings.screenHeight = presentSizes[size].h;
+    try {
+        Conf conf(1, kind);
+        Scene built = makeScene();
+        scene = &built;
+        timeInTurns(presentOnly, drawAndPresent, timings.present[size], &timings.frame[size]);
+        freeScene(built);
+        scene = nullptr;
+    } catch (const char* text) {
+        std::fprintf(stderr, "%s at %dx%d: %s\n", rendererTitle(kind), presentSizes[size].w,
+                     presentSizes[size].h, text);
+        return false;
+    }
+    return true;
+}
+
+void reportPresents(int repetitions) {
+    std::map<DriverKind, PresentTimings> timings;
+    for (int repetition = 0; repetition < repetitions; ++repetition)
+        for (int size = 0; size < presentSizeCount; ++size)
+            for (DriverKind kind : benchRenderers)
+                if (!timePresents(kind, size, timings[kind]))
+                    return;
+    settings.screenWidth = 640;
+    settings.screenHeight = 480;
+    for (DriverKind kind : benchRenderers) {
+        const PresentTimings& t = timings[kind];
+        const double basePresent = median(seconds(t.present[0], false));
+        const double baseFrame = median(seconds(t.frame[0], false));
+        for (int size = 0; size < presentSizeCount; ++size) {
+            const double present = median(seconds(t.present[size], false));
+            const double frame = median(seconds(t.frame[size], false));
+            std::printf("%s at %dx%d: present %.2f ms (%.2fx of 640x480), whole frame %.2f ms "
+                        "(%.2fx; wall time, median of %d rounds)\n",
+                        rendererTitle(kind), presentSizes[size].w, presentSizes[size].h,
+                        present * 1e3, present / basePresent, frame * 1e3, frame / baseFrame,
+                        int(t.present[size].size()));
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -390,5 +466,6 @@ int main(int argc, char** argv) {
                         rendererTitle(kind), fps(t.board), fps(t.boardList), median(boardRatios),
                         measure);
     }
+    reportPresents(repetitions);
     return 0;
 }

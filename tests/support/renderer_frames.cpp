@@ -376,44 +376,34 @@ bool isPage(const std::string& name) {
     return among(frameCases()) || among(faultyFrameCases());
 }
 
-// One renderer's platform object on the datafile, with a fresh profiles folder, for as long
-// as it lives.
-class Platform {
-public:
-    Platform(DriverKind kind, const std::string& datafile) {
-        if (allegro_init() != 0)
-            throw "Unable to init Allegro.";
-        settings = Settings();
-        settings.fullscreen = false;
-        // The pages save the settings and the player into a folder of the walk's own.
-        settings.path = home / "settings.txt";
-        profilesFolder = profiles.path();
-        gameData.setFileName(datafile);
-        conf = std::make_unique<Conf>(1, kind);
-        // Nothing from the X server may press or move anything between two ticks.
-        remove_mouse();
-        remove_keyboard();
-    }
-    ~Platform() {
-        (void)setCurrentProfile(nullptr);
-        freeParticleImages();
-        freeScorePanel();
-        conf.reset();
-        settings = saved;
-        profilesFolder = savedProfiles;
-    }
-    Platform(const Platform&) = delete;
-    Platform& operator=(const Platform&) = delete;
-
-private:
-    const Settings saved = settings;
-    const std::string savedProfiles = profilesFolder;
-    TempFolder home;
-    TempFolder profiles;
-    std::unique_ptr<Conf> conf;
-};
-
 } // namespace
+
+FramePlatform::FramePlatform(DriverKind kind, const std::string& datafile, int modeWidth,
+                             int modeHeight) {
+    if (allegro_init() != 0)
+        throw "Unable to init Allegro.";
+    settings = Settings();
+    settings.fullscreen = false;
+    settings.screenWidth = modeWidth;
+    settings.screenHeight = modeHeight;
+    // The pages save the settings and the player into a folder of the walk's own.
+    settings.path = home / "settings.txt";
+    profilesFolder = profiles.path();
+    gameData.setFileName(datafile);
+    conf = std::make_unique<Conf>(1, kind);
+    // Nothing from the X server may press or move anything between two ticks.
+    remove_mouse();
+    remove_keyboard();
+}
+
+FramePlatform::~FramePlatform() {
+    (void)setCurrentProfile(nullptr);
+    freeParticleImages();
+    freeScorePanel();
+    conf.reset();
+    settings = saved;
+    profilesFolder = savedProfiles;
+}
 
 const std::vector<FrameCase>& frameCases() {
     static const std::vector<FrameCase> cases = {
@@ -453,11 +443,17 @@ const std::vector<FrameCase>& faultyFrameCases() {
 
 std::vector<FramePicture> drawFrames(DriverKind kind, const std::string& datafile,
                                      const std::vector<std::string>& names) {
+    return drawFrames(kind, datafile, names, 640, 480);
+}
+
+std::vector<FramePicture> drawFrames(DriverKind kind, const std::string& datafile,
+                                     const std::vector<std::string>& names, int modeWidth,
+                                     int modeHeight) {
     std::map<std::string, FramePicture> drawn;
     {
         // Installed before the platform object starts its threads, removed after they end.
         ManualClock clock;
-        Platform platform(kind, datafile);
+        FramePlatform platform(kind, datafile, modeWidth, modeHeight);
         std::vector<std::string> pagesWanted;
         for (const std::string& name : names)
             if (isPage(name))

@@ -3,12 +3,18 @@
 // when the walk says and randomness is seeded, so every renderer is handed the same frame.
 #pragma once
 
+#include "core/profile.hpp"
+#include "core/settings.hpp"
 #include "media/render/renderer.hpp"
+#include "support/temp_folder.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
+
+class Conf;
 
 struct FramePicture {
     int width = 0;
@@ -45,3 +51,26 @@ const std::vector<FrameCase>& faultyFrameCases();
 // up, and a std::runtime_error naming the step when the walk cannot reach a frame.
 std::vector<FramePicture> drawFrames(DriverKind kind, const std::string& datafile,
                                      const std::vector<std::string>& names);
+// The same at a screen mode of another size: the pictures come at that size.
+std::vector<FramePicture> drawFrames(DriverKind kind, const std::string& datafile,
+                                     const std::vector<std::string>& names, int modeWidth,
+                                     int modeHeight);
+
+// One renderer's platform object on the datafile in a window of the mode size, with a fresh
+// profiles folder and no pointer or keys from the X server, for as long as it lives. Throws a
+// C string when it cannot be set up.
+class FramePlatform {
+public:
+    FramePlatform(DriverKind kind, const std::string& datafile, int modeWidth = 640,
+                  int modeHeight = 480);
+    ~FramePlatform();
+    FramePlatform(const FramePlatform&) = delete;
+    FramePlatform& operator=(const FramePlatform&) = delete;
+
+private:
+    const Settings saved = settings;
+    const std::string savedProfiles = profilesFolder;
+    TempFolder home;
+    TempFolder profiles;
+    std::unique_ptr<Conf> conf;
+};

@@ -44,6 +44,11 @@ std::vector<std::uint32_t> pixelsIn(int left, int top, int width, int height) {
         shot = create_bitmap_ex(32, gfx_driver->w, gfx_driver->h);
         d3d->device->Present(nullptr, nullptr, d3d9::windowFromBitmap(shot), nullptr);
         source = shot;
+    } else if (source && gfx_driver && (source->w != gfx_driver->w || source->h != gfx_driver->h)) {
+        // The design screen as present stretches it over the mode.
+        shot = create_bitmap_ex(bitmap_color_depth(source), gfx_driver->w, gfx_driver->h);
+        screenBuffer.copyFrameTo(shot);
+        source = shot;
     }
     if (!source)
         return pixels;

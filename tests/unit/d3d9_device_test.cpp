@@ -87,7 +87,7 @@ TEST(D3d9ClearTest, EveryLevelSurvivesTheTripThroughEightBits) {
     }
 }
 
-TEST(D3d9PresentTest, PresentConvertsToTheTargetsDepthAndCopiesTheCommonPart) {
+TEST(D3d9PresentTest, PresentConvertsToTheTargetsDepthAndFillsTheWholeTarget) {
     startAllegroWithoutDisplay();
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
@@ -110,17 +110,44 @@ TEST(D3d9PresentTest, PresentConvertsToTheTargetsDepthAndCopiesTheCommonPart) {
         EXPECT_EQ(device->Present(nullptr, nullptr, d3d9::windowFromBitmap(small), nullptr),
                   D3D_OK);
         const int magenta = makecol_depth(depth, 255, 0, 255);
-        const int greenPixel = makecol_depth(depth, 0, 255, 0);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
-                ASSERT_EQ(getpixel(window, x, y), x < 4 && y < 3 ? magenta : greenPixel)
-                    << "at " << x << ", " << y;
-        EXPECT_EQ(getpixel(small, 1, 1), magenta);
+                ASSERT_EQ(getpixel(window, x, y), magenta) << "at " << x << ", " << y;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                ASSERT_EQ(getpixel(small, x, y), magenta) << "at " << x << ", " << y;
         device->Release();
         destroy_bitmap(window);
         destroy_bitmap(small);
     }
     d3d->Release();
+}
+
+TEST(D3d9PresentTest, ATargetOfAnotherSizeShowsTheBackBufferStretchedOverIt) {
+    // A 4x3 back buffer, its left half magenta, its right half blue.
+    D3dCanvas canvas(4, 3);
+    canvas.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF00FF, 1.0f, 0);
+    canvas.draw(rectangle(2, 0, 2, 3, 0xFF0000FF));
+    struct Case {
+        int width;
+        int height;
+    };
+    for (const Case c : {Case{8, 6}, Case{2, 3}, Case{5, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        BITMAP* target = create_bitmap_ex(32, c.width, c.height);
+        clear_to_color(target, makecol32(0, 255, 0));
+        ASSERT_EQ(canvas.device->Present(nullptr, nullptr, d3d9::windowFromBitmap(target), nullptr),
+                  D3D_OK);
+        // Each target pixel shows the back-buffer pixel under it: the halves stay halves.
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const bool left = (x * 4) / c.width < 2;
+                EXPECT_EQ(getpixel(target, x, y),
+                          left ? makecol32(255, 0, 255) : makecol32(0, 0, 255))
+                    << "at " << x << ", " << y;
+            }
+        destroy_bitmap(target);
+    }
 }
 
 TEST_F(D3d9DeviceTest, CallsOutsideWhatTheLayerDoesFail) {

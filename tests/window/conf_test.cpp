@@ -58,14 +58,14 @@ TEST_P(ConfTest, AFailedConstructionIsReleasedAndAnotherCanFollow) {
     {
         ASSERT_EQ(allegro_init(), 0) << allegro_error;
         LogCapture log(gameLog);
-        // X11 opens a window this wide; no Direct3D back buffer is.
-        settings.screenWidth = 8193;
-        settings.screenHeight = 16;
+        // X11 has no screen image this large for the Direct3D window.
+        settings.screenWidth = 30000;
+        settings.screenHeight = 30000;
         try {
             Conf failed(1, DRIVER_DIRECT3D);
-            FAIL() << "a Direct3D device of 8193 pixels was made";
+            FAIL() << "a Direct3D window of 30000x30000 was made";
         } catch (const char* text) {
-            EXPECT_STREQ(text, "Error Creating Direct3D Device.");
+            EXPECT_STREQ(text, "Unable to setup allegro to work with Direct-X.");
         }
         EXPECT_TRUE(log.has("Trying to load D3D renderer."));
         EXPECT_FALSE(log.has("D3D Renderer loaded successfully."));

@@ -20,8 +20,9 @@
 namespace {
 
 constexpr DriverKind comparedKinds[] = {DRIVER_OPENGL, DRIVER_SOFTWARE, DRIVER_DIRECT3D};
-constexpr int frameWidth = 640;
-constexpr int frameHeight = 480;
+// The size of the frames compared: the 640x480 design screen, or the mode a test sets.
+int frameWidth = 640;
+int frameHeight = 480;
 
 // A pixel differs when no pixel within one pixel of it in the other picture comes within
 // `alike` of its colour in every channel. The one pixel absorbs a position or a texel that
@@ -60,8 +61,6 @@ struct Allowance {
     PixelBox box;
 };
 const Allowance allowances[] = {
-    // The HUD adds the timer's value as text under Direct3D.
-    {DRIVER_DIRECT3D, true, nullptr, {563, 403, 639, 423}},
     // The aim line glows under OpenGL, added to what lies below it: the others still match
     // each other there.
     {DRIVER_OPENGL, true, "aim", {316, 0, 324, 297}},
@@ -71,7 +70,7 @@ bool allowed(const FrameCase& frame, DriverKind a, DriverKind b, int x, int y) {
     for (const Allowance& allowance : allowances)
         if ((allowance.kind == a || allowance.kind == b) && allowance.showsHud == frame.showsHud &&
             (!allowance.frameName || frame.name == allowance.frameName) &&
-            allowance.box.holds(x, y))
+            allowance.box.holds(x * 640 / frameWidth, y * 480 / frameHeight))
             return true;
     return false;
 }
@@ -369,6 +368,39 @@ TEST_F(RendererComparisonFaultTest, ASmallFaultUnderOneRendererFailsTheFrame) {
                     << d.group;
             }
         }
+}
+
+// A mode larger than the design screen: every renderer stretches the same frame over all of it.
+TEST(RendererComparisonAt800x600, EveryRendererFillsTheMode) {
+    widgets::registerWidgetElements();
+    struct ModeSize {
+        ModeSize() {
+            frameWidth = 800;
+            frameHeight = 600;
+        }
+        ~ModeSize() {
+            frameWidth = 640;
+            frameHeight = 480;
+        }
+    } mode;
+    const std::vector<std::string> names = {"newprofile", "main", "levels", "options", "play"};
+    std::vector<std::vector<FramePicture>> drawn;
+    for (DriverKind kind : comparedKinds) {
+        drawn.push_back(drawFrames(kind, QUORBEL_DATAFILE, names, frameWidth, frameHeight));
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const FramePicture& picture = drawn.back()[i];
+            ASSERT_EQ(picture.width, frameWidth) << rendererName(kind) << " " << names[i];
+            ASSERT_EQ(picture.height, frameHeight) << rendererName(kind) << " " << names[i];
+        }
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto frame = std::find_if(frameCases().begin(), frameCases().end(),
+                                        [&](const FrameCase& c) { return c.name == names[i]; });
+        ASSERT_NE(frame, frameCases().end()) << names[i];
+        FrameCase scaled = *frame;
+        scaled.name += "_800x600";
+        expectAlike(scaled, {&drawn[0][i], &drawn[1][i], &drawn[2][i]});
+    }
 }
 
 } // namespace

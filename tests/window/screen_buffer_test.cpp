@@ -48,6 +48,24 @@ TEST_F(ScreenBufferTest, EachBufferingDrawsWhereItShould) {
     screenBuffer.present();
 }
 
+TEST_F(ScreenBufferTest, AModeOfAnotherSizeIsDrawnAtTheDesignSizeAndStretchedOverIt) {
+    for (const int flags : {BUFFER_DIRECT, BUFFER_DOUBLE}) {
+        SCOPED_TRACE(testing::Message() << "flags " << flags);
+        ASSERT_EQ(screenBuffer.init(GFX_AUTODETECT_WINDOWED, 800, 600, flags), 0);
+        EXPECT_EQ(screenBuffer.mode(), flags);
+        ASSERT_NE(drawTarget, nullptr);
+        EXPECT_EQ(drawTarget->w, 640);
+        EXPECT_EQ(drawTarget->h, 480);
+        // A 4x4 square at (100, 100) of the design screen covers 5x5 pixels at (125, 125).
+        rectfill(drawTarget, 100, 100, 103, 103, makecol(0, 255, 0));
+        screenBuffer.present();
+        EXPECT_EQ(getpixel(screen, 125, 125), makecol(0, 255, 0));
+        EXPECT_EQ(getpixel(screen, 129, 129), makecol(0, 255, 0));
+        EXPECT_EQ(getpixel(screen, 124, 124), makecol(0, 0, 0));
+        EXPECT_EQ(getpixel(screen, 130, 130), makecol(0, 0, 0));
+    }
+}
+
 TEST_F(ScreenBufferTest, FailsWhenNoModeOrNoAllowedBufferingCanBeHad) {
     ASSERT_EQ(screenBuffer.init(GFX_AUTODETECT_WINDOWED, 640, 480, BUFFER_DOUBLE), 0);
     set_color_depth(13);

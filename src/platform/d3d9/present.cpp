@@ -1,41 +1,74 @@
 #include "platform/d3d9/present.hpp"
 
 #include "platform/d3d9/rgb565.hpp"
+#include "platform/stretch_map.hpp"
 
 #include <allegro.h>
 
-#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace d3d9 {
 namespace {
 
-// Converts the top-left width x height of the source into a memory bitmap.
-void convert(const ColorBuffer& source, BITMAP* target, int width, int height) {
+// One row of the target from the source row `in`: pixel x shows in[columns[x]], or in[x]
+// when there are no columns.
+template <typename Pixel, typename Convert>
+void convertRow(const std::uint16_t* in, Pixel* out, int width, const int* columns,
+                Convert convert) {
+    if (columns) {
+        for (int x = 0; x < width; ++x)
+            out[x] = convert(in[columns[x]]);
+    } else {
+        for (int x = 0; x < width; ++x)
+            out[x] = convert(in[x]);
+    }
+}
+
+// Converts the source into a memory bitmap, stretched over it when the sizes differ: each
+// source row is converted once and copied to every target row it covers.
+void convert(const ColorBuffer& source, BITMAP* target) {
     const int depth = bitmap_color_depth(target);
-    for (int y = 0; y < height; ++y) {
-        const std::uint16_t* in = source.pixels + std::size_t(y) * source.width;
+    const bool stretched = source.width != target->w || source.height != target->h;
+    const std::vector<int> columns =
+        stretched ? platform::nearestSources(source.width, target->w) : std::vector<int>();
+    const std::vector<int> rows =
+        stretched ? platform::nearestSources(source.height, target->h) : std::vector<int>();
+    const int* columnMap = stretched ? columns.data() : nullptr;
+    const int width = target->w;
+    for (int y = 0; y < target->h; ++y) {
+        const int sourceRow = stretched ? rows[std::size_t(y)] : y;
+        if (stretched && y > 0 && sourceRow == rows[std::size_t(y) - 1]) {
+            std::memcpy(target->line[y], target->line[y - 1],
+                        std::size_t(width) * std::size_t((depth + 7) / 8));
+            continue;
+        }
+        const std::uint16_t* in = source.pixels + std::size_t(sourceRow) * source.width;
         if (depth == 32) {
-            auto* out = reinterpret_cast<std::uint32_t*>(target->line[y]);
-            for (int x = 0; x < width; ++x)
-                out[x] = (std::uint32_t(red565(in[x])) << _rgb_r_shift_32) |
-                         (std::uint32_t(green565(in[x])) << _rgb_g_shift_32) |
-                         (std::uint32_t(blue565(in[x])) << _rgb_b_shift_32);
+            convertRow(in, reinterpret_cast<std::uint32_t*>(target->line[y]), width, columnMap,
+                       [](std::uint16_t c) {
+                           return (std::uint32_t(red565(c)) << _rgb_r_shift_32) |
+                                  (std::uint32_t(green565(c)) << _rgb_g_shift_32) |
+                                  (std::uint32_t(blue565(c)) << _rgb_b_shift_32);
+                       });
         } else if (depth == 16) {
             auto* out = reinterpret_cast<std::uint16_t*>(target->line[y]);
-            if (_rgb_r_shift_16 == 11 && _rgb_g_shift_16 == 5 && _rgb_b_shift_16 == 0) {
+            if (!stretched && _rgb_r_shift_16 == 11 && _rgb_g_shift_16 == 5 &&
+                _rgb_b_shift_16 == 0) {
                 std::memcpy(out, in, std::size_t(width) * 2);
                 continue;
             }
-            for (int x = 0; x < width; ++x)
-                out[x] = std::uint16_t(((in[x] >> 11) << _rgb_r_shift_16) |
-                                       (((in[x] >> 5) & 63) << _rgb_g_shift_16) |
-                                       ((in[x] & 31) << _rgb_b_shift_16));
+            convertRow(in, out, width, columnMap, [](std::uint16_t c) {
+                return std::uint16_t(((c >> 11) << _rgb_r_shift_16) |
+                                     (((c >> 5) & 63) << _rgb_g_shift_16) |
+                                     ((c & 31) << _rgb_b_shift_16));
+            });
         } else {
             // Depths the game does not use: slow and simple.
-            for (int x = 0; x < width; ++x)
-                putpixel(target, x, y,
-                         makecol_depth(depth, red565(in[x]), green565(in[x]), blue565(in[x])));
+            for (int x = 0; x < width; ++x) {
+                const std::uint16_t c = in[columnMap ? columnMap[x] : x];
+                putpixel(target, x, y, makecol_depth(depth, red565(c), green565(c), blue565(c)));
+            }
         }
     }
 }
@@ -48,26 +81,26 @@ Presenter::~Presenter() {
 }
 
 bool Presenter::present(const ColorBuffer& source, BITMAP* target) {
-    const int width = std::min(source.width, target->w);
-    const int height = std::min(source.height, target->h);
-    if (width <= 0 || height <= 0)
+    // A window of another size shows the back buffer stretched over it, as a windowed
+    // device's Present does.
+    if (source.width <= 0 || source.height <= 0 || target->w <= 0 || target->h <= 0)
         return true;
     if (is_memory_bitmap(target)) {
-        convert(source, target, width, height);
+        convert(source, target);
         return true;
     }
-    // The screen is filled by a blit, which also tells the window what changed.
+    // The screen is filled by one blit, which also tells the window what changed.
     const int depth = bitmap_color_depth(target);
-    if (!staging || bitmap_color_depth(staging) != depth || staging->w < width ||
-        staging->h < height) {
+    if (!staging || bitmap_color_depth(staging) != depth || staging->w != target->w ||
+        staging->h != target->h) {
         if (staging)
             destroy_bitmap(staging);
-        staging = create_bitmap_ex(depth, width, height);
+        staging = create_bitmap_ex(depth, target->w, target->h);
         if (!staging)
             return false;
     }
-    convert(source, staging, width, height);
-    blit(staging, target, 0, 0, 0, 0, width, height);
+    convert(source, staging);
+    blit(staging, target, 0, 0, 0, 0, target->w, target->h);
     return true;
 }
 

@@ -1,4 +1,4 @@
-// Copies an R5G6B5 colour buffer into an Allegro bitmap of any colour depth.
+// Copies an R5G6B5 colour buffer into an Allegro bitmap of any colour depth and size.
 #pragma once
 
 #include "platform/d3d9/rasterizer.hpp"
@@ -16,8 +16,8 @@ public:
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;
 
-    // Copies the top-left area the two have in common, converted to the target's depth.
-    // False when the staging bitmap for the screen cannot be made.
+    // Copies the source converted to the target's depth, stretched over the whole target
+    // when their sizes differ. False when the staging bitmap cannot be made.
     bool present(const ColorBuffer& source, BITMAP* target);
 
 private:

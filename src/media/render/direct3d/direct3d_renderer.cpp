@@ -207,11 +207,12 @@ void Direct3DRenderer::setUp(const ScreenRequest& request) {
     if (!info_.d3d)
         throw "Error creating Direct3D Object.";
 
-    // The device presents into the Allegro screen, at the mode's own pixels.
+    // The back buffer is the 640x480 design screen, which the device's present stretches
+    // over the whole Allegro screen, as OpenGL's projection does.
     const HWND window = d3d9::windowFromBitmap(screen);
     D3DPRESENT_PARAMETERS parameters{};
-    parameters.BackBufferWidth = UINT(settings.screenWidth);
-    parameters.BackBufferHeight = UINT(settings.screenHeight);
+    parameters.BackBufferWidth = 640;
+    parameters.BackBufferHeight = 480;
     parameters.BackBufferFormat = D3DFMT_R5G6B5;
     parameters.BackBufferCount = 0;
     parameters.MultiSampleType = D3DMULTISAMPLE_NONE;

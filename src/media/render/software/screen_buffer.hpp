@@ -1,5 +1,6 @@
 // Where software drawing lands and how a finished frame reaches the screen: two or three
-// video pages, a memory back buffer, or the screen itself.
+// video pages, a memory back buffer, or the screen itself. A mode of another size than the
+// 640x480 design screen is drawn at 640x480 and stretched over the whole mode at present.
 #pragma once
 
 struct BITMAP;
@@ -17,6 +18,9 @@ public:
     // buffer, 1 straight to the screen). 0 on success, -1 on failure.
     int init(int card, int w, int h, int flags);
     void present();
+    // Copies the frame being drawn onto `target`, stretched over the whole of it, as present
+    // shows it on the screen. Nothing while no mode is set.
+    void copyFrameTo(BITMAP* target);
     // Frees the back buffer and the pages; nothing is drawn until the next init.
     void release();
     const char* modeName() const;
@@ -31,8 +35,15 @@ private:
     bool createBackBuffer();
     void flipPage();
     void requestPage();
+    bool scales() const;
+    bool createScaledFrame();
 
+    // The memory bitmap of double buffering: of the design size when the mode is scaled.
     BITMAP* backBuffer = nullptr;
+    // The design screen drawn into over pages or the screen itself when the mode is scaled.
+    BITMAP* scaledFrame = nullptr;
+    // The stretched frame on its way to a screen of another size.
+    BITMAP* stretched = nullptr;
     BITMAP* pages[3] = {nullptr, nullptr, nullptr};
     int page = 0;
     int pageCount_ = 0;

@@ -1,0 +1,20 @@
+// Which source pixel each pixel of a stretched copy shows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// Along one side: the source pixel under the top-left corner of each target pixel, as
+// Allegro's own stretch takes it; of the choices it comes nearest to what OpenGL draws of a
+// page stretched over a larger mode.
+inline std::vector<int> nearestSources(int sourceSize, int targetSize) {
+    std::vector<int> sources(static_cast<std::size_t>(targetSize > 0 ? targetSize : 0));
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        sources[i] = int(std::int64_t(i) * sourceSize / std::int64_t(targetSize));
+    return sources;
+}
+
+} // namespace platform
