@@ -138,8 +138,9 @@ TEST_F(LevelSetsTest, EveryLevelLoadsAsItsNumberInItsWorld) {
         EXPECT_LE(s.aiLevel, 3);
         EXPECT_GT(s.reproductionTimeMin, 0);
         EXPECT_LE(s.reproductionTimeMin, s.reproductionTimeMax);
+        // No level asks a person more than 80 shots: at a slow 4 s a shot, 320 s.
         EXPECT_GE(s.time, 45000);
-        EXPECT_LE(s.time, 120000);
+        EXPECT_LE(s.time, 320000);
         EXPECT_TRUE(s.chanceOfFruit == 0 || s.chanceOfFruit >= 6) << s.chanceOfFruit;
         EXPECT_TRUE(s.chanceOfPit == 0 || s.chanceOfPit >= 8) << s.chanceOfPit;
         if (s.uiMode == 2) {

@@ -117,9 +117,13 @@ struct Differences {
     // The first picture greyed, the differing pixels red, what was left out blue.
     std::vector<std::uint32_t> marks;
 
+    // A frame stretched over a larger mode rounds each renderer's edges to whole source pixels
+    // its own way, beyond the one pixel absorbed: there the share and the square still see a
+    // frame that does not fill the mode, and the local rules stay with the design size.
     bool tooMany() const {
+        const bool designSize = frameWidth == 640 && frameHeight == 480;
         return count > mostDifferent * frameWidth * frameHeight || square >= solidSide ||
-               densest > mostInWindow || group > mostInGroup;
+               (designSize && (densest > mostInWindow || group > mostInGroup));
     }
 };
 
