@@ -14,6 +14,14 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool underAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool underAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+
 class ConfTest : public WindowFixture<::testing::TestWithParam<DriverKind>> {
 protected:
     void TearDown() override {
@@ -55,10 +63,11 @@ TEST_P(ConfTest, AFailedConstructionIsReleasedAndAnotherCanFollow) {
         EXPECT_EQ(currentConf, nullptr);
         settings.colorDepth = 32;
     }
-    {
+    // Allegro's X11 driver sizes a window's image in an int: 30000x30000 overflows it into a
+    // request that malloc refuses, the failure wanted here, and that AddressSanitizer aborts on.
+    if (!underAddressSanitizer) {
         ASSERT_EQ(allegro_init(), 0) << allegro_error;
         LogCapture log(gameLog);
-        // X11 has no screen image this large for the Direct3D window.
         settings.screenWidth = 30000;
         settings.screenHeight = 30000;
         try {
