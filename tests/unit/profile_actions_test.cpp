@@ -171,42 +171,11 @@ TEST_F(ProfileActionsTest, BlanksAroundANewNameAreDropped) {
     }
 }
 
-TEST_F(ProfileActionsTest, BlanksAroundARenameAreDroppedAndLookAlikesAreTaken) {
-    startWithList();
-    ASSERT_EQ(act("createProfile", "Zoe"), Lines{"created"});
-    EXPECT_EQ(act("createProfile", " zoe  "), Lines{"exists"});
-    ASSERT_EQ(act("createProfile", "anna"), Lines{"created"});
-    struct Case {
-        const char* typed;
-        Lines log;
-        Files files;
-        const char* current;
-    };
-    const std::vector<Case> cases = {
-        {" Zoe", {"exists"}, {"Zoe", "Zoe.prefs", "anna", "anna.prefs"}, "anna"},
-        {"    ", {"short"}, {"Zoe", "Zoe.prefs", "anna", "anna.prefs"}, "anna"},
-        {"  ANNA ", {"renamed"}, {"Zoe", "Zoe.prefs", "anna", "anna.prefs"}, "ANNA"},
-        {" Ann Lee  ",
-         {"renamed", "renamed"},
-         {"Ann_Lee", "Ann_Lee.prefs", "Zoe", "Zoe.prefs"},
-         "Ann Lee"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
-        EXPECT_EQ(act("renameProfile", c.typed), c.log);
-        EXPECT_EQ(files(), c.files);
-        EXPECT_EQ(currentProfile->name, c.current);
-        Profile onDisk;
-        ASSERT_TRUE(onDisk.load(currentProfile->path));
-        EXPECT_EQ(onDisk.name, c.current);
-    }
-}
-
 TEST_F(ProfileActionsTest, ANameTakenInAnyCaseOrByItsFileIsRefused) {
     startWithList();
     ASSERT_EQ(act("createProfile", "a b"), Lines{"created"});
     Profile* const anna = currentProfile.get();
-    for (const char* taken : {"A B", "a_b"}) {
+    for (const char* taken : {"A B", "a_b", " a B  "}) {
         SCOPED_TRACE(taken);
         EXPECT_EQ(act("createProfile", taken), Lines{"exists"});
     }
@@ -238,9 +207,17 @@ TEST_F(ProfileActionsTest, RenamesMoveThePairOrRewriteItInPlace) {
         {"b_b", {"renamed"}, {"anna", "anna.prefs", "b_b", "b_b.prefs"}, "b_b"},
         {"bo", {"short"}, {"anna", "anna.prefs", "b_b", "b_b.prefs"}, "b_b"},
         {"a/b", {"exists"}, {"anna", "anna.prefs", "b_b", "b_b.prefs"}, "b_b"},
+        // Blanks around a name are dropped: a look-alike is taken, blanks alone are too short.
+        {" Anna", {"exists"}, {"anna", "anna.prefs", "b_b", "b_b.prefs"}, "b_b"},
+        {"    ", {"short"}, {"anna", "anna.prefs", "b_b", "b_b.prefs"}, "b_b"},
+        {"  B_B ", {"renamed"}, {"anna", "anna.prefs", "b_b", "b_b.prefs"}, "B_B"},
+        {" Ann Lee  ",
+         {"renamed", "renamed"},
+         {"Ann_Lee", "Ann_Lee.prefs", "anna", "anna.prefs"},
+         "Ann Lee"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string("\"") + c.name + "\"");
         EXPECT_EQ(act("renameProfile", c.name), c.log);
         EXPECT_EQ(files(), c.files);
         EXPECT_EQ(currentProfile->name, c.current);
