@@ -170,12 +170,23 @@ TEST_F(PlayFromFirstPageTest, ANewPlayerWinsTheFirstLevelAndKeepsItsStars) {
     // No profile yet: the first page sends the player to make one.
     ASSERT_TRUE(reach("gui/entry"));
     ASSERT_TRUE(reach("gui/newprofile"));
-    hands->moveTo({320, 240});
-    hands->type(playerName);
-    hands->key("Return");
-    // Back on the first page, which stays built underneath: no new mark.
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(profilePath()); }, pageLimit))
-        << "no profile file for " << playerName;
+    // Keys sent while the page still slides in on a busy machine can be lost: the name is typed
+    // once the page has settled, and typed again while no player was made.
+    const PageLayout newProfile = layout("gui/newprofile");
+    const PageLayout::Element* create = newProfile.find("name", "createButton");
+    ASSERT_NE(create, nullptr);
+    bool made = false;
+    for (int attempt = 0; attempt < clickTries && !made; ++attempt) {
+        (void)settledLook(newProfile, *create);
+        hands->moveTo({320, 240});
+        for (std::size_t k = 0; attempt > 0 && k < playerName.size() + 2; ++k)
+            hands->key("BackSpace");
+        hands->type(playerName);
+        hands->key("Return");
+        // Back on the first page, which stays built underneath: no new mark.
+        made = waitUntil([&] { return std::filesystem::exists(profilePath()); }, answerLimit);
+    }
+    ASSERT_TRUE(made) << "no profile file for " << playerName;
     const std::string madeProfile = readFile(profilePath());
 
     ASSERT_TRUE(clickToPage(layout("gui/entry").middleOf("text", "Play"), "Play", "gui/main"));
