@@ -109,6 +109,8 @@ TEST_F(ProfileActionsTest, NamesAreCheckedBeforeAnyFileIsWritten) {
         std::string name;
         Lines log;
         Files files;
+        // The player's name when it is not the typed one.
+        std::string kept = {};
     };
     const std::vector<Case> cases = {
         {"", {"short"}, {}},
@@ -120,6 +122,13 @@ TEST_F(ProfileActionsTest, NamesAreCheckedBeforeAnyFileIsWritten) {
         {"../x", {"exists"}, {}},
         {"a/b", {"exists"}, {}},
         {".xyz", {"exists"}, {}},
+        // Blanks around a typed name are not part of it; a name of blanks is an empty one.
+        {"  Zoe ", {"created"}, {"Zoe", "Zoe.prefs"}, "Zoe"},
+        {" Zoe Ann\t", {"created"}, {"Zoe_Ann", "Zoe_Ann.prefs"}, "Zoe Ann"},
+        {" " + fourteen + " ", {"created"}, {fourteen, fourteen + ".prefs"}, fourteen},
+        {"   ", {"short"}, {}},
+        {" \t  ", {"short"}, {}},
+        {"  ab  ", {"short"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.name + "\"");
@@ -133,41 +142,10 @@ TEST_F(ProfileActionsTest, NamesAreCheckedBeforeAnyFileIsWritten) {
         if (!currentProfile)
             continue;
         ASSERT_FALSE(c.files.empty()) << "a profile made for a refused name";
-        EXPECT_EQ(currentProfile->name, c.name);
+        EXPECT_EQ(currentProfile->name, c.kept.empty() ? c.name : c.kept);
         EXPECT_EQ(currentProfile->path, profiles / c.files.front());
         ASSERT_NE(selectedProfileElement, nullptr);
         EXPECT_EQ(selectedProfileElement->profile, currentProfile.get());
-    }
-}
-
-// Blanks around a typed name are not part of it; a name of blanks is an empty one.
-TEST_F(ProfileActionsTest, BlanksAroundANewNameAreDropped) {
-    struct Case {
-        std::string typed;
-        Lines log;
-        std::string name;
-        Files files;
-    };
-    const std::vector<Case> cases = {
-        {"  Zoe ", {"created"}, "Zoe", {"Zoe", "Zoe.prefs"}},
-        {" Zoe Ann\t", {"created"}, "Zoe Ann", {"Zoe_Ann", "Zoe_Ann.prefs"}},
-        {" " + fourteen + " ", {"created"}, fourteen, {fourteen, fourteen + ".prefs"}},
-        {"   ", {"short"}, "", {}},
-        {" \t  ", {"short"}, "", {}},
-        {"  ab  ", {"short"}, "", {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("\"" + c.typed + "\"");
-        emptyFolder();
-        widgets::ProfileSelector::deselectProfile();
-        (void)setCurrentProfile(nullptr);
-        startWithList();
-        EXPECT_EQ(act("createProfile", c.typed), c.log);
-        EXPECT_EQ(files(), c.files);
-        ASSERT_EQ(currentProfile != nullptr, !c.files.empty());
-        if (currentProfile) {
-            EXPECT_EQ(currentProfile->name, c.name);
-        }
     }
 }
 
