@@ -60,6 +60,14 @@ protected:
         EXPECT_EQ(readFile(home / (name + ".out")), "");
     }
 
+    // Closes the game's window on `display` as a player would, and expects a clean end.
+    static void closeAndExpectCleanEnd(GameProcess& game, const std::string& display) {
+        const unsigned long window = findWindow(display, "Quorbel", 60s);
+        ASSERT_NE(window, 0u);
+        closeWindow(display, window);
+        EXPECT_EQ(game.waitForExit(60s), std::optional<int>(0));
+    }
+
     XServer x;
     TempFolder home;
     std::string profileBytes;
@@ -147,10 +155,7 @@ TEST_F(SharedFolderTest, AFolderThatCannotBeLockedIsPlayedFromWithAWarning) {
     GameProcess game(QUORBEL_BINARY, {}, withoutLocks, home / "game.err");
     ASSERT_TRUE(waitForFileText(log(), "Page: gui/entry", 60s))
         << readFile(log()) << readFile(home / "game.err");
-    const unsigned long window = findWindow(x.display(), "Quorbel", 60s);
-    ASSERT_NE(window, 0u);
-    closeWindow(x.display(), window);
-    EXPECT_EQ(game.waitForExit(60s), std::optional<int>(0));
+    closeAndExpectCleanEnd(game, x.display());
     const auto errors = logLines(folder() + "errors.txt");
     EXPECT_NE(std::find(errors.begin(), errors.end(),
                         "Warning, unable to lock " + folder() +
@@ -172,10 +177,7 @@ TEST_F(SharedFolderTest, AGameKilledOutrightLeavesTheFolderFreeForTheNextStart) 
     std::filesystem::remove(log());
     GameProcess next(QUORBEL_BINARY, {}, environment());
     ASSERT_TRUE(waitForFileText(log(), "Page: gui/entry", 60s)) << readFile(log());
-    const unsigned long window = findWindow(x.display(), "Quorbel", 60s);
-    ASSERT_NE(window, 0u);
-    closeWindow(x.display(), window);
-    EXPECT_EQ(next.waitForExit(60s), std::optional<int>(0));
+    closeAndExpectCleanEnd(next, x.display());
     EXPECT_EQ(readFile(profile()), profileBytes);
 }
 
@@ -218,10 +220,6 @@ TEST_F(SharedFolderTest, AnUpdateWaitsForAGameThatTakesTwentySecondsToClose) {
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), expected);
 }
 
-} // namespace
-
-namespace {
-
 // The start the update makes of the new game waits for whoever still holds the folder, as
 // the update itself waits for the old game, then deletes the update and plays.
 TEST_F(SharedFolderTest, TheStartAfterAnUpdateWaitsForTheFolderToo) {
@@ -242,10 +240,7 @@ TEST_F(SharedFolderTest, TheStartAfterAnUpdateWaitsForTheFolderToo) {
     ASSERT_TRUE(waitForFileText(log(), "lets play the game.", 60s)) << readFile(log());
     EXPECT_FALSE(std::filesystem::exists(update));
     ASSERT_TRUE(waitForFileText(log(), "Page: gui/entry", 60s)) << readFile(log());
-    const unsigned long window = findWindow(x.display(), "Quorbel", 60s);
-    ASSERT_NE(window, 0u);
-    closeWindow(x.display(), window);
-    EXPECT_EQ(erasing.waitForExit(60s), std::optional<int>(0));
+    closeAndExpectCleanEnd(erasing, x.display());
 }
 
 // A hand-over that gave up leaves the update where the download put it: the next start says
@@ -265,10 +260,7 @@ TEST_F(SharedFolderTest, TheStartAfterAHandOverThatGaveUpSaysSo) {
     nextEnvironment["DISPLAY"] = withoutOpenGL.display();
     GameProcess next(QUORBEL_BINARY, {}, nextEnvironment);
     ASSERT_TRUE(waitForFileText(log(), "Page: gui/entry", 60s)) << readFile(log());
-    const unsigned long window = findWindow(withoutOpenGL.display(), "Quorbel", 60s);
-    ASSERT_NE(window, 0u);
-    closeWindow(withoutOpenGL.display(), window);
-    EXPECT_EQ(next.waitForExit(60s), std::optional<int>(0));
+    closeAndExpectCleanEnd(next, withoutOpenGL.display());
     const auto errors = logLines(folder() + "errors.txt");
     EXPECT_EQ(std::count(errors.begin(), errors.end(),
                          "Warning, an update was left unapplied: " + update + " is still there."),
