@@ -17,4 +17,20 @@ inline std::vector<int> nearestSources(int sourceSize, int targetSize) {
     return sources;
 }
 
+// Down one side, the rows of a stretched copy: fill(y, row) makes target row y from source row
+// `row` where that row first shows, and repeat(y) copies row y - 1 to y where it shows again,
+// so each source row is worked on once. The rows are those nearestSources picks.
+template <typename Fill, typename Repeat>
+void forEachStretchedRow(int sourceSize, int targetSize, Fill fill, Repeat repeat) {
+    int previous = -1;
+    for (int y = 0; y < targetSize; ++y) {
+        const int row = int(std::int64_t(y) * sourceSize / std::int64_t(targetSize));
+        if (row == previous)
+            repeat(y);
+        else
+            fill(y, row);
+        previous = row;
+    }
+}
+
 } // namespace platform

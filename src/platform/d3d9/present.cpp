@@ -32,17 +32,9 @@ void convert(const ColorBuffer& source, BITMAP* target) {
     const bool stretched = source.width != target->w || source.height != target->h;
     const std::vector<int> columns =
         stretched ? platform::nearestSources(source.width, target->w) : std::vector<int>();
-    const std::vector<int> rows =
-        stretched ? platform::nearestSources(source.height, target->h) : std::vector<int>();
     const int* columnMap = stretched ? columns.data() : nullptr;
     const int width = target->w;
-    for (int y = 0; y < target->h; ++y) {
-        const int sourceRow = stretched ? rows[std::size_t(y)] : y;
-        if (stretched && y > 0 && sourceRow == rows[std::size_t(y) - 1]) {
-            std::memcpy(target->line[y], target->line[y - 1],
-                        std::size_t(width) * std::size_t((depth + 7) / 8));
-            continue;
-        }
+    const auto convertLine = [&](int y, int sourceRow) {
         const std::uint16_t* in = source.pixels + std::size_t(sourceRow) * source.width;
         if (depth == 32) {
             convertRow(in, reinterpret_cast<std::uint32_t*>(target->line[y]), width, columnMap,
@@ -56,7 +48,7 @@ void convert(const ColorBuffer& source, BITMAP* target) {
             if (!stretched && _rgb_r_shift_16 == 11 && _rgb_g_shift_16 == 5 &&
                 _rgb_b_shift_16 == 0) {
                 std::memcpy(out, in, std::size_t(width) * 2);
-                continue;
+                return;
             }
             convertRow(in, out, width, columnMap, [](std::uint16_t c) {
                 return std::uint16_t(((c >> 11) << _rgb_r_shift_16) |
@@ -70,7 +62,11 @@ void convert(const ColorBuffer& source, BITMAP* target) {
                 putpixel(target, x, y, makecol_depth(depth, red565(c), green565(c), blue565(c)));
             }
         }
-    }
+    };
+    platform::forEachStretchedRow(source.height, target->h, convertLine, [&](int y) {
+        std::memcpy(target->line[y], target->line[y - 1],
+                    std::size_t(width) * std::size_t((depth + 7) / 8));
+    });
 }
 
 } // namespace

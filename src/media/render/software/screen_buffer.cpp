@@ -14,24 +14,20 @@ namespace {
 constexpr int designW = 640;
 constexpr int designH = 480;
 
-// `from` stretched over the whole of `to`, two memory bitmaps of pixels of this type: each
-// source row is stretched once and copied to every target row it covers.
+// `from` stretched over the whole of `to`, two memory bitmaps of pixels of this type.
 template <typename Pixel> void stretchRows(BITMAP* from, BITMAP* to) {
     const std::vector<int> columns = platform::nearestSources(from->w, to->w);
-    const std::vector<int> rows = platform::nearestSources(from->h, to->h);
-    int stretched = -1;
-    for (int y = 0; y < to->h; ++y) {
-        auto* out = reinterpret_cast<Pixel*>(to->line[y]);
-        const int sourceRow = rows[std::size_t(y)];
-        if (sourceRow == stretched) {
-            std::memcpy(out, to->line[y - 1], std::size_t(to->w) * sizeof(Pixel));
-            continue;
-        }
-        const auto* in = reinterpret_cast<const Pixel*>(from->line[sourceRow]);
-        for (int x = 0; x < to->w; ++x)
-            out[x] = in[columns[std::size_t(x)]];
-        stretched = sourceRow;
-    }
+    platform::forEachStretchedRow(
+        from->h, to->h,
+        [&](int y, int row) {
+            auto* out = reinterpret_cast<Pixel*>(to->line[y]);
+            const auto* in = reinterpret_cast<const Pixel*>(from->line[row]);
+            for (int x = 0; x < to->w; ++x)
+                out[x] = in[columns[std::size_t(x)]];
+        },
+        [&](int y) {
+            std::memcpy(to->line[y], to->line[y - 1], std::size_t(to->w) * sizeof(Pixel));
+        });
 }
 
 void stretchFrame(BITMAP* from, BITMAP* to) {
