@@ -20,7 +20,6 @@
 
 #include <allegro.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -91,17 +90,12 @@ void setupDisplaySwitching() {
 
 namespace {
 
-std::string xDisplayName() {
-    const char* name = std::getenv("DISPLAY");
-    return name ? name : "";
-}
-
 // Allegro leaves its error text empty when the X display turns it away, so the display is
 // asked again to name itself and say what is wrong; Allegro's own text follows the report.
 std::string allegroStartFailure() {
     std::string display = platform::displayProblem();
     if (display.empty())
-        display = "The X display \"" + xDisplayName() +
+        display = "The X display \"" + platform::displayName() +
                   "\" dropped the game's connection twice but answers now: its X server was "
                   "busy or starting over.";
     return "Unable to init Allegro.\n" + display;
@@ -117,7 +111,7 @@ void startAllegro() {
         platform::rest(200);
         if (allegro_init() != 0)
             throw std::runtime_error(allegroStartFailure());
-        errorLog << "Warning: the X display \"" << xDisplayName()
+        errorLog << "Warning: the X display \"" << platform::displayName()
                  << "\" dropped the first connection; the second try got through.\n";
     }
     // Allegro's own handlers end the program from whatever the main thread is doing, even

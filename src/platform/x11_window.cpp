@@ -85,13 +85,18 @@ bool shownWindowSize(const std::string& title, int& width, int& height) {
     return found;
 }
 
-std::string displayProblem() {
+std::string displayName() {
     const char* name = std::getenv("DISPLAY");
-    if (!name || !*name)
+    return name ? name : "";
+}
+
+std::string displayProblem() {
+    const std::string name = displayName();
+    if (name.empty())
         return "No display: $DISPLAY is not set.";
-    Display* display = XOpenDisplay(name);
+    Display* display = XOpenDisplay(name.c_str());
     if (!display)
-        return std::string("Unable to open the X display \"") + name + "\".";
+        return "Unable to open the X display \"" + name + "\".";
     XCloseDisplay(display);
     return "";
 }

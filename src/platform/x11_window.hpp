@@ -9,6 +9,9 @@ namespace platform {
 // no display or no such window.
 bool shownWindowSize(const std::string& title, int& width, int& height);
 
+// The X display the game opens windows on: $DISPLAY, or "" when it is not set.
+std::string displayName();
+
 // Why no window can be opened, naming the display: "" when $DISPLAY opens.
 std::string displayProblem();
 
