@@ -442,11 +442,6 @@ const std::vector<FrameCase>& faultyFrameCases() {
 }
 
 std::vector<FramePicture> drawFrames(DriverKind kind, const std::string& datafile,
-                                     const std::vector<std::string>& names) {
-    return drawFrames(kind, datafile, names, 640, 480);
-}
-
-std::vector<FramePicture> drawFrames(DriverKind kind, const std::string& datafile,
                                      const std::vector<std::string>& names, int modeWidth,
                                      int modeHeight) {
     std::map<std::string, FramePicture> drawn;

@@ -49,12 +49,10 @@ const std::vector<FrameCase>& faultyFrameCases();
 // the one appended to the program), draws each named frame and stops Allegro again. The
 // pictures come in the order of the names. Throws a C string when the platform cannot be set
 // up, and a std::runtime_error naming the step when the walk cannot reach a frame.
+// At a screen mode of another size the pictures come at that size.
 std::vector<FramePicture> drawFrames(DriverKind kind, const std::string& datafile,
-                                     const std::vector<std::string>& names);
-// The same at a screen mode of another size: the pictures come at that size.
-std::vector<FramePicture> drawFrames(DriverKind kind, const std::string& datafile,
-                                     const std::vector<std::string>& names, int modeWidth,
-                                     int modeHeight);
+                                     const std::vector<std::string>& names, int modeWidth = 640,
+                                     int modeHeight = 480);
 
 // One renderer's platform object on the datafile in a window of the mode size, with a fresh
 // profiles folder and no pointer or keys from the X server, for as long as it lives. Throws a
