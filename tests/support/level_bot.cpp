@@ -411,7 +411,10 @@ BotRun playLevelWithBot(const std::string& level, DataFile& data, const BotOptio
     {
         FakeClock clock;
         Circles board;
-        board.loadLevelFromDataFile(level, data);
+        if (options.levelFile.empty())
+            board.loadLevelFromDataFile(level, data);
+        else if (!board.loadLevelFromFile(options.levelFile))
+            std::fprintf(stderr, "Cannot read the level file %s\n", options.levelFile.c_str());
         Gameplay play(&board);
         Bot bot(play, board, options);
         StateRunner runner;
@@ -431,6 +434,7 @@ BotRun playLevelWithBot(const std::string& level, DataFile& data, const BotOptio
         }
         run.won = play.centreWasHit;
         run.lost = play.lost != 0 && !run.won;
+        run.outOfRoom = run.lost && play.dialogTitle.rfind("Out of room", 0) == 0;
         run.shots = bot.shots;
         run.seconds = double(playedTicks) * tickMs / 1000.0;
         run.timeLimit = board.settings.time / 1000.0;

@@ -28,6 +28,9 @@ struct BotOptions {
     // board turns, the opponent throws, the clock runs); 0: a glance of 0.3 to 0.7 s.
     double waitSeconds = 0;
 
+    // A level file on disk played in place of the datafile's level (empty: the datafile's).
+    std::string levelFile;
+
     // How long a person takes over a shot before firing it.
     static constexpr double personWait = 2.5;
 
@@ -37,7 +40,8 @@ struct BotOptions {
 
 struct BotRun {
     bool won = false;
-    bool lost = false; // by a full board, or by time above difficulty 1
+    bool lost = false;      // by a full board, or by time above difficulty 1
+    bool outOfRoom = false; // lost to a full board
     int shots = 0;
     double seconds = 0;   // level time used
     double timeLimit = 0; // the level's time, in seconds
