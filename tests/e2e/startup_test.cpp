@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -45,6 +46,8 @@ TEST(StartupTest, StartsInAWindowAndShutsDownWhenThePlayerClosesIt) {
         << readFile(home / "stderr.txt");
 }
 
+// An update that works leaves nothing to warn of: the start that erases the update finds it
+// still there, which is no update left unapplied.
 TEST(StartupTest, ReplaceCopiesTheUpdateOverTheGameWhichThenErasesIt) {
     XServer x;
     TempFolder folder;
@@ -52,8 +55,15 @@ TEST(StartupTest, ReplaceCopiesTheUpdateOverTheGameWhichThenErasesIt) {
     const std::string target = folder / "game";
     std::filesystem::copy_file(QUORBEL_BINARY, update);
     writeFile(target, "the old build");
-    const std::map<std::string, std::string> environment{{"APPDATA", folder.path()},
-                                                         {"DISPLAY", x.display()}};
+    // The update lies in the current folder, where the game downloads it and looks for it.
+    ASSERT_EQ(chdir(folder.path().c_str()), 0);
+    // A window and ALSA's null device in place of a sound card: Xvfb refuses a full screen, and
+    // neither that nor a missing card is the update's to report.
+    std::filesystem::create_directories(folder / "Quorbel");
+    writeFile(folder / "Quorbel/settings.txt", "fullscreen=0\n");
+    writeFile(folder / ".asoundrc", "pcm.!default { type null }\n");
+    const std::map<std::string, std::string> environment{
+        {"APPDATA", folder.path()}, {"DISPLAY", x.display()}, {"HOME", folder.path()}};
     GameProcess updater(update, {"--replace", target}, environment);
     EXPECT_EQ(updater.waitForExit(60s), std::optional<int>(0));
     EXPECT_EQ(readFile(target), readFile(QUORBEL_BINARY));
@@ -75,6 +85,7 @@ TEST(StartupTest, ReplaceCopiesTheUpdateOverTheGameWhichThenErasesIt) {
                                             "Quorbel starting."};
     ASSERT_GE(lines.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), expected);
+    EXPECT_EQ(readFile(folder / "Quorbel/errors.txt"), "");
 }
 
 TEST(StartupTest, AReplaceThatCannotWriteItsTargetFailsWithoutStartingAnything) {

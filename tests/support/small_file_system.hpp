@@ -1,11 +1,14 @@
 // A size-limited tmpfs of the test's own, to fill up as a player's disk fills. Mounting needs
-// root, as on the test machines; elsewhere isMounted() is false and whyNot() says why.
+// the right to mount (CAP_SYS_ADMIN), which root has on the test machines but not in every
+// container; without it isMounted() is false and whyNot() says what is missing.
 #pragma once
 
 #include "support/temp_folder.hpp"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,7 +22,7 @@ public:
         mounted = mount("tmpfs", place.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
                         options.c_str()) == 0;
         if (!mounted)
-            failure = std::strerror(errno);
+            failure = cause(errno);
     }
     ~SmallFileSystem() {
         if (mounted)
@@ -29,7 +32,7 @@ public:
     SmallFileSystem& operator=(const SmallFileSystem&) = delete;
 
     bool isMounted() const { return mounted; }
-    std::string whyNot() const { return "cannot mount a small tmpfs: " + failure; }
+    std::string whyNot() const { return "cannot mount a size-limited tmpfs to fill: " + failure; }
     // The mount point, ending in "/".
     const std::string& path() const { return place.path(); }
     std::string operator/(const std::string& name) const { return place / name; }
@@ -53,6 +56,25 @@ public:
     static constexpr const char* filler = "filler";
 
 private:
+    // What mount's error says is missing. Being root is not enough: a container can withhold
+    // the right to mount, or refuse the call to a process that holds it.
+    static std::string cause(int error) {
+        const std::string text = std::strerror(error);
+        if (error == ENODEV)
+            return text + " (this kernel has no tmpfs)";
+        if (error != EPERM)
+            return text;
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+        if (syscall(SYS_capget, &header, data) != 0)
+            return text;
+        if (!(data[CAP_TO_INDEX(CAP_SYS_ADMIN)].effective & CAP_TO_MASK(CAP_SYS_ADMIN)))
+            return text + " (this process lacks CAP_SYS_ADMIN, the right to mount; uid " +
+                   std::to_string(getuid()) + ")";
+        return text + " (refused although this process holds CAP_SYS_ADMIN: a seccomp filter, a "
+                      "security module or a mount namespace it does not own)";
+    }
+
     TempFolder place;
     bool mounted = false;
     std::string failure;
