@@ -42,24 +42,36 @@ public:
 
 ConfScreenSeam confScreenSeam;
 
+// A start that falls back from OpenGL sets the platform up twice on the same machine: what
+// its sound lacks is said the first time only.
+bool soundWarned = false;
+
+void warnAboutSound(const std::string& line) {
+    if (soundWarned)
+        return;
+    soundWarned = true;
+    errorLog << line << "\n";
+}
+
 void installSound() {
     platform::quietSoundLibrary();
     if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) == 0) {
         // Detection settles for the silent driver when no device answers.
         if (digi_card == DIGI_NONE)
-            errorLog << "Warning: no sound device; playing without sound.\n";
+            warnAboutSound("Warning: no sound device; playing without sound.");
         return;
     }
     const std::string firstError = allegro_error;
     if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0) {
-        errorLog << "Warning: Unable to install MIDI sound drivers.  " << firstError << "\n";
+        warnAboutSound("Warning: Unable to install MIDI sound drivers.  " + firstError);
         return;
     }
     if (install_sound(DIGI_NONE, MIDI_AUTODETECT, nullptr) == 0) {
-        errorLog << "Warning: Unable to install DIGI sound drivers.  " << allegro_error << "\n";
+        warnAboutSound("Warning: Unable to install DIGI sound drivers.  " +
+                       std::string(allegro_error));
         return;
     }
-    errorLog << "Warning: Unable to install any sound drivers.  " << allegro_error << "\n";
+    warnAboutSound("Warning: Unable to install any sound drivers.  " + std::string(allegro_error));
 }
 
 } // namespace

@@ -91,8 +91,8 @@ void Gui::logic() {
             hit->doClick();
         }
     } else if (!down && buttonWasDown) {
-        if (hit && hit == focused)
-            hit->doRelease();
+        if (focused && (hit == focused || focused->holdsPointer()))
+            focused->doRelease();
         if (focused && focused->attributes["preserveFocus"] != "1") {
             focused->onLeave();
             focused->hasFocus = false;

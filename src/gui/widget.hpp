@@ -70,6 +70,9 @@ public:
     virtual void draw(int originX, int originY, const Color& colour);
     // Re-reads the attributes after they changed.
     virtual void refresh();
+    // True while the widget drags something the release must settle, wherever the pointer
+    // is let go: the page then sends it the release even off its rectangle.
+    virtual bool holdsPointer() const { return false; }
 
     // The listener stays the page's; the widget only points to it.
     void addListener(EventRecieverAsync* listener) { listeners.push_back(listener); }

@@ -8,6 +8,7 @@
 #include "media/sound.hpp"
 #include "widgets/widget_helpers.hpp"
 
+#include <algorithm>
 #include <sstream>
 
 namespace widgets {
@@ -36,16 +37,19 @@ bool Slider::overRightArrow(const Pointer& p) const {
     return r.x + r.w - 32 <= p.x && p.x <= r.x + r.w && r.y <= p.y && p.y <= r.y + 32;
 }
 
+float Slider::alongTrack(const Pointer& p) const {
+    return float(p.x - 12 - (drawRect.x + 35)) / float(trackWidth());
+}
+
 bool Slider::overTrack(const Pointer& p, float& at) const {
-    const int track = trackWidth();
     // A slider too narrow for a track has none: the arrows alone step it.
-    if (track <= 0)
+    if (trackWidth() <= 0)
         return false;
     const Rect& r = drawRect;
-    const int t = p.x - 12;
-    if (!(r.x + 35 <= t && t <= r.x + 35 + track && r.y <= p.y && p.y <= r.y + 32))
+    const float along = alongTrack(p);
+    if (!(0.0f <= along && along <= 1.0f && r.y <= p.y && p.y <= r.y + 32))
         return false;
-    at = float(t - (r.x + 35)) / float(track);
+    at = along;
     return true;
 }
 
@@ -66,14 +70,27 @@ void Slider::followPointer() {
     writeValue();
 }
 
+// A held drag goes by the pointer's x alone, so a hand that drifts off the track keeps the
+// meter, and past an end it is that end. Over an arrow the meter waits: a release there steps
+// from it.
+void Slider::followDrag() {
+    const Pointer p = pointer();
+    if (trackWidth() > 0 && !overLeftArrow(p) && !overRightArrow(p))
+        value = std::clamp(alongTrack(p), 0.0f, 1.0f);
+    writeValue();
+}
+
 bool Slider::onClick() {
     const Pointer p = pointer();
-    if (overLeftArrow(p))
+    dragging = false;
+    if (overLeftArrow(p)) {
         leftArrow = &arrowActive;
-    else if (overRightArrow(p))
+    } else if (overRightArrow(p)) {
         rightArrow = &arrowActive;
-    else
+    } else {
+        dragging = true;
         followPointer();
+    }
     return false;
 }
 
@@ -88,15 +105,20 @@ bool Slider::onHover() {
 
 // A press on the slider gives it the page's focus, so the held button's moves arrive here
 // rather than as hovers. A press on an arrow waits for its release; a focus kept after a
-// release moves nothing without the button.
+// release moves nothing without the button, and with a button pressed elsewhere it follows
+// the track as a hover would.
 bool Slider::onDrag() {
-    const bool onArrow = leftArrow == &arrowActive || rightArrow == &arrowActive;
-    if (!onArrow && (screenSeam().mouseButtons() & 1))
+    if (!(screenSeam().mouseButtons() & 1))
+        return false;
+    if (dragging)
+        followDrag();
+    else if (leftArrow != &arrowActive && rightArrow != &arrowActive)
         followPointer();
     return false;
 }
 
 bool Slider::onRelease() {
+    dragging = false;
     const auto sound = attributes.find("releaseSound");
     if (sound != attributes.end())
         playSample(sound->second, SoundParams{0.5f, 1.0f, 1.0f});
@@ -117,6 +139,7 @@ bool Slider::onRelease() {
 }
 
 bool Slider::onLeave() {
+    dragging = false;
     leftArrow = &arrowInactive;
     rightArrow = &arrowInactive;
     return false;

@@ -16,6 +16,7 @@ public:
     bool onLeave() override;
     bool onClick() override;
     bool onRelease() override;
+    bool holdsPointer() const override { return dragging; }
     void draw(int originX, int originY, const Color& colour) override;
 
     // Sixteen-pixel track tiles between the arrows; none below 118 pixels of width.
@@ -43,11 +44,18 @@ private:
     Pointer pointer() const;
     bool overLeftArrow(const Pointer& p) const;
     bool overRightArrow(const Pointer& p) const;
+    // Where the pointer's x falls along the track: 0 at its start, 1 at its end, beyond
+    // them outside.
+    float alongTrack(const Pointer& p) const;
     // The value under the pointer, when it is over the track.
     bool overTrack(const Pointer& p, float& at) const;
     void readValue();
     void writeValue();
     void followPointer();
+    void followDrag();
+
+    // Set by a press off the arrows, until its release.
+    bool dragging = false;
 };
 
 } // namespace widgets

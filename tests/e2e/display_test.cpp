@@ -91,7 +91,12 @@ TEST(DisplayTest, AServerWithoutOpenGLStartsTheGameOnTheSoftwareRenderer) {
     const std::string folder = home / "Quorbel/";
     std::filesystem::create_directories(folder);
     writeFile(folder + "settings.txt", "fullscreen=0\n");
-    GameProcess game(QUORBEL_BINARY, {}, {{"APPDATA", home.path()}, {"DISPLAY", x.display()}});
+    // No sound device either: the set-up tried twice still says so once.
+    writeFile(home / "alsa.conf", "");
+    GameProcess game(QUORBEL_BINARY, {},
+                     {{"APPDATA", home.path()},
+                      {"DISPLAY", x.display()},
+                      {"ALSA_CONFIG_PATH", home / "alsa.conf"}});
     const unsigned long window = findWindow(x.display(), "Quorbel", 60s);
     ASSERT_NE(window, 0u) << readFile(folder + "errors.txt");
     ASSERT_TRUE(waitForFileText(folder + "log.txt", "endian machine", 60s));
@@ -102,6 +107,10 @@ TEST(DisplayTest, AServerWithoutOpenGLStartsTheGameOnTheSoftwareRenderer) {
     EXPECT_EQ(std::count(errors.begin(), errors.end(),
                          "Warning: Unable to set up OpenGL, using the software renderer."),
               1);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                         "Warning: no sound device; playing without sound."),
+              1)
+        << readFile(folder + "errors.txt");
     // The player's choice stays for a machine where OpenGL works.
     const auto saved = fileLines(folder + "settings.txt");
     for (const char* line : {"debugFlag1=0", "debugFlag3=0", "fullscreen=0"})

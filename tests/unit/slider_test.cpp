@@ -12,8 +12,10 @@ namespace {
 class SliderTest : public FormWidgetTest {
 protected:
     // A slider at 10, 10 of width 230: k 8, track 128, right arrow from 208 to 240.
-    std::unique_ptr<Gui> slider(const std::string& value, const std::string& extra = "") {
-        auto page = build("Slider value=" + value + " " + extra + " 10 10 230 32");
+    // Attributes after the four numbers become the page's actions.
+    std::unique_ptr<Gui> slider(const std::string& value, const std::string& extra = "",
+                                const std::string& actions = "") {
+        auto page = build("Slider value=" + value + " " + extra + " 10 10 230 32 " + actions);
         page->draw(Color(), false);
         return page;
     }
@@ -52,15 +54,20 @@ TEST_F(SliderTest, APressOnTheTrackThenAReleaseOnAnArrowAddsTheStepWithOneSound)
     EXPECT_EQ(heard(), (std::vector<std::string>{"ui::click"}));
 }
 
-TEST_F(SliderTest, ReleaseOutsideGivesNoSoundNoStepAndThePressInTheGapRewritesTheValue) {
-    auto page = slider("0.50", "releaseSound=ui::click");
-    pass(*page, 10 + 40, 20, 0);
-    pass(*page, 10 + 40, 20, 1);
+TEST_F(SliderTest, AnArrowPressReleasedOutsideGivesNoSoundNoStepAndAPressInTheGapRewrites) {
+    auto page = slider("0.50", "releaseSound=ui::click", "releaseAction=set");
+    clickAt(*page, 10 + 40, 20);
     EXPECT_EQ(of(*page).attributes["value"], "0.5");
+    EXPECT_EQ(heard(), (std::vector<std::string>{"ui::click"}));
+    page->pollActions();
+    page->clearActions();
+    pass(*page, 20, 20, 1);
     pass(*page, 400, 200, 1);
     pass(*page, 400, 200, 0);
     EXPECT_EQ(of(*page).attributes["value"], "0.5");
-    EXPECT_TRUE(heard().empty());
+    EXPECT_EQ(heard(), (std::vector<std::string>{"ui::click"}));
+    page->pollActions();
+    EXPECT_TRUE(queued(*page).empty());
     EXPECT_EQ(of(*page).leftArrow, &of(*page).arrowInactive);
 }
 
@@ -75,8 +82,8 @@ TEST_F(SliderTest, APressOutsideThenAHoverWithTheButtonHeldFollowsThePointer) {
 }
 
 TEST_F(SliderTest, APressOnTheTrackThenADragMovesTheValueAndTheReleaseKeepsIt) {
-    auto page = slider("0", "releaseSound=ui::click");
-    // The pointer selects 0 at x + 47 and 1 at x + 47 + 128.
+    auto page = slider("0", "releaseSound=ui::click", "releaseAction=set");
+    // The pointer selects 0 at x + 47 and 1 at x + 47 + 128; the slider spans y 10 to 42.
     const int zero = 10 + 47;
     pass(*page, zero + 48, 20, 0);
     pass(*page, zero + 48, 20, 1);
@@ -84,24 +91,39 @@ TEST_F(SliderTest, APressOnTheTrackThenADragMovesTheValueAndTheReleaseKeepsIt) {
     const struct {
         int x;
         int y;
+        int buttons;
         const char* value;
     } moves[] = {
-        {zero + 64, 20, "0.5"},
-        {zero + 128, 10, "1"},
-        {zero, 42, "0"},
-        // Off the track the value stays where the last move on it put it.
-        {zero + 16, 43, "0"},
-        {zero + 400, 20, "0"},
-        {zero + 32, 20, "0.25"},
+        {zero + 64, 20, 1, "0.5"},
+        {zero + 128, 10, 1, "1"},
+        {zero, 42, 1, "0"},
+        // Off the slider's height the drag goes on by x alone, above and below.
+        {zero + 16, 43, 1, "0.125"},
+        {zero + 32, 0, 1, "0.25"},
+        {zero + 96, 300, 1, "0.75"},
+        // Past either end, between track and arrow or beyond the slider: that end.
+        {zero + 140, 20, 1, "1"},
+        {zero + 64, 20, 1, "0.5"},
+        {zero + 400, 20, 1, "1"},
+        {zero - 5, 20, 1, "0"},
+        {zero + 64, 20, 1, "0.5"},
+        {0, 60, 1, "0"},
+        // Over an arrow the meter waits for the release's step.
+        {zero + 80, 20, 1, "0.625"},
+        {230, 20, 1, "0.625"},
+        {zero + 80, 52, 1, "0.625"},
+        // Let go below the slider: the value shown is the one kept.
+        {zero + 80, 52, 0, "0.625"},
     };
     for (const auto& m : moves) {
         SCOPED_TRACE(testing::Message() << m.x << ", " << m.y);
-        pass(*page, m.x, m.y, 1);
+        pass(*page, m.x, m.y, m.buttons);
         EXPECT_EQ(of(*page).attributes["value"], m.value);
     }
-    pass(*page, zero + 32, 20, 0);
-    EXPECT_EQ(of(*page).attributes["value"], "0.25");
     EXPECT_EQ(heard(), (std::vector<std::string>{"ui::click"}));
+    page->pollActions();
+    EXPECT_EQ(queued(*page), (std::vector<std::string>{"set"}));
+    EXPECT_EQ(page->focused, nullptr);
 }
 
 TEST_F(SliderTest, OnlyAPressOffTheArrowsDragsAndOnlyWhileTheButtonIsHeld) {

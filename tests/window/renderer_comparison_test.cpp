@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,15 @@ constexpr int mostInWindow = windowSide * windowSide / 4;
 // this many: a line left out is too thin for the window, but long. Rounding along an outline
 // breaks off within 50 pixels (the first page's scaled logo).
 constexpr int mostInGroup = 80;
+// A frame squeezed into a mode lower or narrower than the design screen loses whole rows or
+// columns, and a thin line that OpenGL keeps the others may lose: up to 1.8% of a frame differs
+// (Levels at 640x400), in squares of at most 3 x 3. A frame left unsqueezed in such a mode
+// differs in 38% or more, in squares dozens of pixels wide.
+constexpr double mostDifferentSqueezed = 0.03;
+
+double shareAllowed() {
+    return frameWidth < 640 || frameHeight < 480 ? mostDifferentSqueezed : mostDifferent;
+}
 
 struct PixelBox {
     int left, top, right, bottom;
@@ -122,7 +132,7 @@ struct Differences {
     // frame that does not fill the mode, and the local rules stay with the design size.
     bool tooMany() const {
         const bool designSize = frameWidth == 640 && frameHeight == 480;
-        return count > mostDifferent * frameWidth * frameHeight || square >= solidSide ||
+        return count > shareAllowed() * frameWidth * frameHeight || square >= solidSide ||
                (designSize && (densest > mostInWindow || group > mostInGroup));
     }
 };
@@ -242,7 +252,7 @@ void expectAlike(const FrameCase& frame, const std::vector<const FramePicture*>&
             ADD_FAILURE() << frame.name << " (" << frame.description << "): " << rendererName(kindB)
                           << " differs from " << rendererName(kindA) << " in " << std::fixed
                           << std::setprecision(2) << 100.0 * d.count / (frameWidth * frameHeight)
-                          << "% of the frame (" << d.count << " pixels; " << 100.0 * mostDifferent
+                          << "% of the frame (" << d.count << " pixels; " << 100.0 * shareAllowed()
                           << "% may), within x " << d.within.left << ".." << d.within.right
                           << ", y " << d.within.top << ".." << d.within.bottom
                           << "; its largest square of differences is " << d.square << " wide ("
@@ -374,37 +384,58 @@ TEST_F(RendererComparisonFaultTest, ASmallFaultUnderOneRendererFailsTheFrame) {
         }
 }
 
-// A mode larger than the design screen: every renderer stretches the same frame over all of it.
-TEST(RendererComparisonAt800x600, EveryRendererFillsTheMode) {
-    widgets::registerWidgetElements();
-    struct ModeSize {
-        ModeSize() {
-            frameWidth = 800;
-            frameHeight = 600;
-        }
-        ~ModeSize() {
-            frameWidth = 640;
-            frameHeight = 480;
-        }
-    } mode;
+// A mode of another size than the design screen: every renderer stretches the same frame over
+// all of it, also where only one side differs (a 640x400 mode squeezes the height alone).
+struct ModeSize {
+    int width;
+    int height;
+};
+
+void PrintTo(const ModeSize& mode, std::ostream* out) {
+    *out << mode.width << "x" << mode.height;
+}
+
+class RendererComparisonInAMode : public ::testing::TestWithParam<ModeSize> {
+protected:
+    static void SetUpTestSuite() { widgets::registerWidgetElements(); }
+    void SetUp() override {
+        frameWidth = GetParam().width;
+        frameHeight = GetParam().height;
+    }
+    void TearDown() override {
+        frameWidth = 640;
+        frameHeight = 480;
+    }
+};
+
+TEST_P(RendererComparisonInAMode, EveryRendererFillsTheMode) {
     const std::vector<std::string> names = {"newprofile", "main", "levels", "options", "play"};
     std::vector<std::vector<FramePicture>> drawn;
     for (DriverKind kind : comparedKinds) {
         drawn.push_back(drawFrames(kind, QUORBEL_DATAFILE, names, frameWidth, frameHeight));
+        ASSERT_EQ(drawn.back().size(), names.size()) << rendererName(kind);
         for (std::size_t i = 0; i < names.size(); ++i) {
             const FramePicture& picture = drawn.back()[i];
             ASSERT_EQ(picture.width, frameWidth) << rendererName(kind) << " " << names[i];
             ASSERT_EQ(picture.height, frameHeight) << rendererName(kind) << " " << names[i];
         }
     }
+    const std::string size = "_" + std::to_string(frameWidth) + "x" + std::to_string(frameHeight);
     for (std::size_t i = 0; i < names.size(); ++i) {
         const auto frame = std::find_if(frameCases().begin(), frameCases().end(),
                                         [&](const FrameCase& c) { return c.name == names[i]; });
         ASSERT_NE(frame, frameCases().end()) << names[i];
         FrameCase scaled = *frame;
-        scaled.name += "_800x600";
+        scaled.name += size;
         expectAlike(scaled, {&drawn[0][i], &drawn[1][i], &drawn[2][i]});
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RendererComparisonInAMode,
+                         ::testing::Values(ModeSize{800, 600}, ModeSize{640, 400}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 } // namespace

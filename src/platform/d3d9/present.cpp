@@ -26,13 +26,14 @@ void convertRow(const std::uint16_t* in, Pixel* out, int width, const int* colum
 }
 
 // Converts the source into a memory bitmap, stretched over it when the sizes differ: each
-// source row is converted once and copied to every target row it covers.
+// source row is converted once and copied to every target row it covers. The rows always go
+// through the stretch's walk, so only a width that differs needs a map of columns.
 void convert(const ColorBuffer& source, BITMAP* target) {
     const int depth = bitmap_color_depth(target);
-    const bool stretched = source.width != target->w || source.height != target->h;
+    const bool widthStretched = source.width != target->w;
     const std::vector<int> columns =
-        stretched ? platform::nearestSources(source.width, target->w) : std::vector<int>();
-    const int* columnMap = stretched ? columns.data() : nullptr;
+        widthStretched ? platform::nearestSources(source.width, target->w) : std::vector<int>();
+    const int* columnMap = widthStretched ? columns.data() : nullptr;
     const int width = target->w;
     const auto convertLine = [&](int y, int sourceRow) {
         const std::uint16_t* in = source.pixels + std::size_t(sourceRow) * source.width;
@@ -45,7 +46,7 @@ void convert(const ColorBuffer& source, BITMAP* target) {
                        });
         } else if (depth == 16) {
             auto* out = reinterpret_cast<std::uint16_t*>(target->line[y]);
-            if (!stretched && _rgb_r_shift_16 == 11 && _rgb_g_shift_16 == 5 &&
+            if (!widthStretched && _rgb_r_shift_16 == 11 && _rgb_g_shift_16 == 5 &&
                 _rgb_b_shift_16 == 0) {
                 std::memcpy(out, in, std::size_t(width) * 2);
                 return;
