@@ -4,11 +4,11 @@
 
 #include "core/frame_loop.hpp"
 #include "support/current_folder.hpp"
+#include "support/fake_screen.hpp"
 #include "support/manual_clock.hpp"
 #include "support/pixel_area.hpp"
 #include "support/renderer_frames.hpp"
 #include "support/screen_pixels.hpp"
-#include "support/fake_screen.hpp"
 #include "support/temp_folder.hpp"
 
 #include <allegro.h>
@@ -70,6 +70,9 @@ protected:
 
     const int width = GetParam().width;
     const int height = GetParam().height;
+    // How far a drawn ball may sit from where it is expected, in mode pixels: the sprites'
+    // clear edge and the rounding of each design pixel onto up to two of the mode's.
+    const int slack = 2 * width / 640 + 1;
     // Installed before the platform object starts its threads, removed after they end.
     ManualClock clock;
     FramePlatform platform{GetParam().kind, QUORBEL_DATAFILE, width, height};
@@ -109,8 +112,6 @@ TEST_P(EditorScreenTest, ThePointerPaintsTheCellItIsSeenOverAndTheBallIsDrawnUnd
                                << cell.top;
     ASSERT_FALSE(cursor.empty()) << "no cursor ball drawn for the pointer at " << cell.left << ","
                                  << cell.top;
-    // A pixel of the design screen spans up to two of these modes'.
-    const int slack = 2 * width / 640 + 1;
     EXPECT_NEAR(cursor.left, cell.left, slack) << "cursor " << cursor << ", cell " << cell;
     EXPECT_NEAR(cursor.top, cell.top, slack) << "cursor " << cursor << ", cell " << cell;
     EXPECT_NEAR(ring.left + ring.right, cell.left + cell.right, 2 * slack)
@@ -175,7 +176,6 @@ TEST_P(EditorScreenTest, TheEdgesScrollWithinAnEighthOfTheScreenAndAPauseEndsWit
     pointerAway();
     const PixelArea cursor = differing(frame(), mid, width, height);
     ASSERT_FALSE(cursor.empty()) << "no cursor ball drawn for the pointer mid-screen";
-    const int slack = 2 * width / 640 + 1;
     EXPECT_NEAR(cursor.left, width / 2, slack) << cursor;
     EXPECT_NEAR(cursor.top, height / 2, slack) << cursor;
 }
