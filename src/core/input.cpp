@@ -15,6 +15,14 @@ ScreenSeam defaultSeam;
 ScreenSeam* installedSeam = nullptr;
 unsigned keysRead = 0;
 
+// Rounded away from zero, so that a mode at least as large as the design screen reads it back
+// as the same point.
+int modePixel(int design, int designSize, int modeSize) {
+    const long long scaled = (long long)design * modeSize;
+    const long long away = scaled >= 0 ? scaled + designSize - 1 : scaled - designSize + 1;
+    return int(away / designSize);
+}
+
 } // namespace
 
 void mouseWheelCallback(int flags) {
@@ -65,6 +73,19 @@ int ScreenSeam::mouseButtons() {
 
 int ScreenSeam::mouseWheel() {
     return mouse_z;
+}
+
+int ScreenSeam::designMouseX() {
+    return mouseX() * designWidth / modeWidth();
+}
+
+int ScreenSeam::designMouseY() {
+    return mouseY() * designHeight / modeHeight();
+}
+
+void ScreenSeam::setDesignMousePosition(int x, int y) {
+    setMousePosition(modePixel(x, designWidth, modeWidth()),
+                     modePixel(y, designHeight, modeHeight()));
 }
 
 bool ScreenSeam::keyPressed() {

@@ -17,6 +17,11 @@ bool checkReleaseFlag();
 // Moves the mouse pointer, in the screen mode's pixels.
 void setMousePosition(int x, int y);
 
+// The screen the game draws on and reads the pointer in; every renderer stretches it over the
+// mode.
+inline constexpr int designWidth = 640;
+inline constexpr int designHeight = 480;
+
 // What play and the menus ask of the screen and the input devices: the pointer, its
 // buttons and wheel, the mode's size, the key buffer, and whether the player switched away
 // from the window since the last question. The default reads Allegro's globals; the platform
@@ -37,6 +42,13 @@ public:
     virtual int mouseY();
     virtual int mouseButtons();
     virtual int mouseWheel();
+    // The pointer in the design screen's pixels: where the pages, the cursor and the editor's
+    // balls are drawn.
+    int designMouseX();
+    int designMouseY();
+    // Moves the pointer to a point of the design screen, onto a mode pixel that reads back as
+    // that point.
+    void setDesignMousePosition(int x, int y);
 
     // Whether a key waits in the buffer.
     virtual bool keyPressed();

@@ -27,7 +27,7 @@ const std::string mapFolder = "maps";
 // Maps are files named "map" and a number, in their own folder.
 const std::string mapStem = "map";
 const std::string mapPrefix = mapFolder + "/" + mapStem;
-// Where the pointer scrolls the view, in pixels from each edge of the screen mode.
+// Where the pointer scrolls the view, in design pixels from each edge of the screen.
 constexpr int scrollMargin = 100;
 constexpr int scrollStep = 2;
 const Color editingTint(1.0f, 1.0f, 1.0f, 1.0f);
@@ -335,9 +335,9 @@ LogicResult Editor::logic(StateRunner&) {
 
     if (!paused) {
         ScreenSeam& screen = screenSeam();
-        const int x = mouse_x;
-        const int y = mouse_y;
-        const int buttons = mouse_b;
+        const int x = screen.designMouseX();
+        const int y = screen.designMouseY();
+        const int buttons = screen.mouseButtons();
         if (buttons & 1)
             paintAt(x + viewX, y + viewY);
         if (buttons & 2)
@@ -347,13 +347,13 @@ LogicResult Editor::logic(StateRunner&) {
         int dy = 0;
         if (x < scrollMargin)
             dx = -scrollStep;
-        if (x > screen.modeWidth() - scrollMargin)
+        if (x > designWidth - scrollMargin)
             dx = scrollStep;
         if (y < scrollMargin)
             dy = -scrollStep;
-        if (y > screen.modeHeight() - scrollMargin)
+        if (y > designHeight - scrollMargin)
             dy = scrollStep;
-        scrollView(dx, dy, screen.modeWidth() / 2, screen.modeHeight() / 2);
+        scrollView(dx, dy, designWidth / 2, designHeight / 2);
 
         if (scancode == KEY_RIGHT)
             nextMap();
@@ -375,8 +375,7 @@ LogicResult Editor::logic(StateRunner&) {
             tint = pausedTint;
         } else {
             tint = editingTint;
-            ScreenSeam& screen = screenSeam();
-            screen.setMousePosition(screen.modeWidth() / 2, screen.modeHeight() / 2);
+            screenSeam().setDesignMousePosition(designWidth / 2, designHeight / 2);
         }
     }
     const bool escapeDown = key[KEY_ESC] != 0;
@@ -390,8 +389,9 @@ LogicResult Editor::logic(StateRunner&) {
 void Editor::draw() {
     beginFrame();
     clearFrame();
-    const int x = mouse_x;
-    const int y = mouse_y;
+    ScreenSeam& screen = screenSeam();
+    const int x = screen.designMouseX();
+    const int y = screen.designMouseY();
     if (const Circle* near = board->cellNear(x + viewX, y + viewY)) {
         marker.gridX = near->gridX;
         marker.gridY = near->gridY;

@@ -67,8 +67,8 @@ Gui::~Gui() {
 void Gui::logic() {
     ScreenSeam& input = screenSeam();
     const bool down = input.mouseButtons() != 0;
-    const int px = input.mouseX() * 640 / input.modeWidth() - originX();
-    const int py = input.mouseY() * 480 / input.modeHeight() - originY();
+    const int px = input.designMouseX() - originX();
+    const int py = input.designMouseY() - originY();
     activeGui = this;
 
     Widget* hit = nullptr;

@@ -26,8 +26,7 @@ void Gui::draw(const Color& tint, bool drawCursor) {
         return;
     if (Bitmap* frame = cursor->currentFrame()) {
         ScreenSeam& input = screenSeam();
-        drawSprite(frame, input.mouseX() * 640 / input.modeWidth(),
-                   input.mouseY() * 480 / input.modeHeight(), tint, false);
+        drawSprite(frame, input.designMouseX(), input.designMouseY(), tint, false);
     }
 }
 

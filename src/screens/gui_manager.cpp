@@ -59,8 +59,8 @@ void place(WindowFrame& frame, const Placement& p) {
 
 void pointerOnDesign(int& x, int& y) {
     ScreenSeam& input = screenSeam();
-    x = input.mouseX() * 640 / input.modeWidth();
-    y = input.mouseY() * 480 / input.modeHeight();
+    x = input.designMouseX();
+    y = input.designMouseY();
 }
 
 } // namespace

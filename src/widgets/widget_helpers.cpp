@@ -37,8 +37,7 @@ struct ProfileListing {
 
 Point designPointer(int originX, int originY) {
     ScreenSeam& seam = screenSeam();
-    return Point{seam.mouseX() * 640 / seam.modeWidth() - originX,
-                 seam.mouseY() * 480 / seam.modeHeight() - originY};
+    return Point{seam.designMouseX() - originX, seam.designMouseY() - originY};
 }
 
 bool mouseButtonDown() {

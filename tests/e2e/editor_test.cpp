@@ -1,6 +1,7 @@
 // The level editor in the real game: opened from the menu by its hidden key sequence, a ball
 // painted with the mouse, left with Escape, and the map found on disk.
 #include "core/profile.hpp"
+#include "support/current_folder.hpp"
 #include "support/game_process.hpp"
 #include "support/temp_folder.hpp"
 
@@ -85,17 +86,6 @@ private:
     unsigned long window;
     int x = 0;
     int y = 0;
-};
-
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::string& folder) : previous(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~CurrentFolder() { std::filesystem::current_path(previous); }
-
-private:
-    std::filesystem::path previous;
 };
 
 TEST(EditorEndToEndTest, TheKeySequenceOpensTheEditorAndAPaintedBallIsSavedInTheCurrentFolder) {

@@ -107,11 +107,16 @@ protected:
         pendingKeys.push_back(keyOf(scancode, character));
         tick();
     }
+    // Puts the pointer where the 800x600 mode shows a point of the design screen. Only the
+    // editor's own moves are kept.
+    void pointAt(int x, int y) {
+        screen.setDesignMousePosition(x, y);
+        screen.moves.pop_back();
+    }
     // Points at a cell of the board, as the view has scrolled, and holds the buttons a tick.
     void clickCell(int index, int buttons = 1) {
         const Circle& cell = editor->board->cells()[index];
-        mouse_x = cell.gridX - editor->viewX;
-        mouse_y = cell.gridY - editor->viewY;
+        pointAt(cell.gridX - editor->viewX, cell.gridY - editor->viewY);
         mouse_b = buttons;
         tick();
         mouse_b = 0;
@@ -474,8 +479,9 @@ TEST_F(EditorTest, ThePointerNearAnEdgeScrollsTheView) {
     struct Case {
         int x, y, dx, dy;
     };
+    // In the mode's pixels: the margins are 100 design pixels, 125 of these.
     const Case cases[] = {
-        {99, 300, -2, 0}, {100, 300, 0, 0}, {701, 599, 2, 2}, {700, 100, 0, 0}, {400, 0, 0, -2}};
+        {124, 300, -2, 0}, {125, 300, 0, 0}, {677, 599, 2, 2}, {676, 125, 0, 0}, {400, 0, 0, -2}};
     for (const Case& c : cases) {
         const int x = editor->viewX;
         const int y = editor->viewY;
@@ -500,7 +506,7 @@ TEST_F(EditorTest, APointerLeftInAMarginNeverScrollsTheBoardOutOfReach) {
             tick();
         mouse_x = 400;
         mouse_y = 300;
-        const Circle* cell = editor->board->cellNear(400 + editor->viewX, 300 + editor->viewY);
+        const Circle* cell = editor->board->cellNear(320 + editor->viewX, 240 + editor->viewY);
         ASSERT_NE(cell, nullptr) << c.x << "," << c.y << ": the view is at " << editor->viewX << ","
                                  << editor->viewY;
         press(0, '4');
@@ -553,8 +559,7 @@ TEST_F(EditorTest, TheMarkerSitsOnTheNearestCellAndTheCursorUnderThePointer) {
     ASSERT_TRUE(useBallSprites(folder / "sprites.dat"));
     open();
     const Circle& cell = editor->board->cells()[20];
-    mouse_x = cell.gridX + 3;
-    mouse_y = cell.gridY + 2;
+    pointAt(cell.gridX + 3, cell.gridY + 2);
     recorder.clear();
     editor->draw();
     const auto sprites = recorder.callsTo("drawRotated");

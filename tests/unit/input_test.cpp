@@ -1,10 +1,13 @@
 #include "core/input.hpp"
 
+#include "support/fake_screen.hpp"
+
 #include <allegro.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -54,6 +57,24 @@ TEST_F(ReleaseLatchTest, TheWheelCountsOnceACheckInstalledTheCallback) {
     mouse_callback(MOUSE_FLAG_MOVE_Z);
     clearReleaseFlag(); // a clear forgets the wheel
     EXPECT_FALSE(checkReleaseFlag());
+}
+
+// The pointer moved to a point of the design screen is read back as that point, at each mode
+// the game offers, and the middle goes to the mode's middle.
+TEST(InputHelpersTest, APointerMovedToADesignPointReadsBackAsThatPoint) {
+    struct Mode {
+        int width, height;
+    };
+    for (const Mode mode : {Mode{640, 480}, Mode{800, 600}, Mode{1024, 768}, Mode{1280, 960}}) {
+        FakeScreen seam(mode.width, mode.height);
+        for (int d = 0; d < 640; ++d) {
+            seam.setDesignMousePosition(d, d * 3 / 4);
+            ASSERT_EQ(seam.designMouseX(), d) << mode.width << "x" << mode.height;
+            ASSERT_EQ(seam.designMouseY(), d * 3 / 4) << mode.width << "x" << mode.height;
+        }
+        seam.setDesignMousePosition(320, 240);
+        EXPECT_EQ(seam.moves.back(), std::make_pair(mode.width / 2, mode.height / 2));
+    }
 }
 
 TEST(InputHelpersTest, BytesSwapEndToEnd) {

@@ -317,7 +317,7 @@ Box moved(const Box& b, int x, int y) {
     return Box{b.left + x, b.top + y, b.right + x, b.bottom + y};
 }
 
-const Box screen{0, 0, 640, 480};
+const Box designScreen{0, 0, 640, 480};
 // The frame's walls are 16 pixels; nothing on a framed page comes nearer them than this.
 constexpr int wall = 16;
 constexpr int padding = 12;
@@ -818,12 +818,12 @@ TEST_F(PageLintTest, EveryPageFitsTheScreenInsideItsFrame) {
         Gui page(name, &gameData, AttributeMap());
         const int ox = (640 - page.w) / 2;
         const int oy = (480 - page.h) / 2;
-        EXPECT_TRUE(inside(Box{ox, oy, ox + page.w, oy + page.h}, screen)) << "the frame";
+        EXPECT_TRUE(inside(Box{ox, oy, ox + page.w, oy + page.h}, designScreen)) << "the frame";
         if (page.hasBox() && !page.title.empty()) {
             const int tw = defaultFont()->textWidth(page.title);
             const int left = ox + page.w / 2 - tw / 2 - titleBarEnd;
             const Box bar{left, oy - titleBarHeight, left + tw + 2 * titleBarEnd, oy};
-            EXPECT_TRUE(inside(bar, screen)) << "the title bar " << bar;
+            EXPECT_TRUE(inside(bar, designScreen)) << "the title bar " << bar;
         }
         const int edge = wall + padding;
         const Box room{edge, edge, page.w - edge, page.h - edge};
@@ -835,7 +835,7 @@ TEST_F(PageLintTest, EveryPageFitsTheScreenInsideItsFrame) {
                 const int x = whole(*shape, "x1");
                 const int y = whole(*shape, "y1");
                 const Box drawn{x, y, x + whole(*shape, "width"), y + whole(*shape, "height")};
-                EXPECT_TRUE(inside(drawn, screen)) << "a shape at " << drawn;
+                EXPECT_TRUE(inside(drawn, designScreen)) << "a shape at " << drawn;
                 continue;
             }
             const std::optional<Box> drawn = drawnBox(*widget);
@@ -844,7 +844,7 @@ TEST_F(PageLintTest, EveryPageFitsTheScreenInsideItsFrame) {
             std::ostringstream what;
             what << "widget " << line << " (" << widget->attributes["text"]
                  << widget->attributes["src"] << ") at " << *drawn;
-            EXPECT_TRUE(inside(moved(*drawn, ox, oy), screen))
+            EXPECT_TRUE(inside(moved(*drawn, ox, oy), designScreen))
                 << what.str() << " leaves the screen";
             if (page.hasBox()) {
                 EXPECT_TRUE(inside(*drawn, room))

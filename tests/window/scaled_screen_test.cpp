@@ -5,6 +5,7 @@
 #include "gui/gui.hpp"
 #include "screens/gui_manager.hpp"
 #include "support/manual_clock.hpp"
+#include "support/pixel_area.hpp"
 #include "support/renderer_frames.hpp"
 #include "support/screen_pixels.hpp"
 #include "support/scripted_input.hpp"
@@ -23,34 +24,6 @@ namespace {
 
 constexpr int modeWidth = 800;
 constexpr int modeHeight = 600;
-
-struct PixelArea {
-    int left = modeWidth;
-    int top = modeHeight;
-    int right = -1;
-    int bottom = -1;
-    bool empty() const { return right < left; }
-};
-
-std::ostream& operator<<(std::ostream& out, const PixelArea& a) {
-    return out << "x " << a.left << ".." << a.right << ", y " << a.top << ".." << a.bottom;
-}
-
-// The bounding box of the mode pixels that differ between two frames.
-PixelArea differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
-    PixelArea area;
-    for (int y = 0; y < modeHeight; ++y)
-        for (int x = 0; x < modeWidth; ++x) {
-            const std::size_t i = std::size_t(y) * modeWidth + std::size_t(x);
-            if (a[i] == b[i])
-                continue;
-            area.left = std::min(area.left, x);
-            area.top = std::min(area.top, y);
-            area.right = std::max(area.right, x);
-            area.bottom = std::max(area.bottom, y);
-        }
-    return area;
-}
 
 class ScaledScreenTest : public ::testing::TestWithParam<DriverKind> {
 protected:
@@ -77,7 +50,7 @@ protected:
     PixelArea cursorAt(const std::vector<std::uint32_t>& withoutCursor, int x, int y) {
         input.x = x;
         input.y = y;
-        return differing(withoutCursor, frame());
+        return differing(withoutCursor, frame(), modeWidth, modeHeight);
     }
 
     // Installed before the platform object starts its threads, removed after they end.
@@ -121,7 +94,7 @@ TEST_P(ScaledScreenTest, AButtonTakesTheClickWhereItIsDrawnAndTheCursorFollowsTh
     const auto after = page->widgets.erase(at);
     const std::vector<std::uint32_t> withoutButton = frame();
     page->widgets.insert(after, std::move(held));
-    const PixelArea button = differing(frame(), withoutButton);
+    const PixelArea button = differing(frame(), withoutButton, modeWidth, modeHeight);
     ASSERT_FALSE(button.empty());
     // The 180x64 button of the design screen, stretched with the rest.
     EXPECT_GT(button.right - button.left, 180) << button;
