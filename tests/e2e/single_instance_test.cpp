@@ -2,6 +2,7 @@
 // file there, a game killed outright leaves the folder free, and an update's new build waits
 // for the game that started it to close.
 #include "core/profile.hpp"
+#include "support/first_player.hpp"
 #include "support/game_process.hpp"
 #include "support/player_hands.hpp"
 #include "support/temp_folder.hpp"
@@ -91,17 +92,9 @@ TEST_F(SharedFolderTest, ASecondStartIsRefusedWhateverIsInTheLockFilesPlace) {
     // No profile yet: the first page asks for a name, and the game saves what it made.
     std::filesystem::remove_all(folder() + "profiles");
     std::filesystem::create_directories(folder() + "profiles");
-    GameProcess first(QUORBEL_BINARY, {}, environment());
-    const unsigned long window = findWindow(x.display(), "Quorbel", 60s);
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(waitForWindowSize(x.display(), window, 640, 480, 30s));
-    ASSERT_TRUE(waitForFileText(log(), "Page: gui/newprofile", 60s)) << readFile(log());
-    PlayerHands hands(x.display(), window);
-    hands.moveTo({320, 240});
-    hands.type("Bob");
-    hands.key("Return");
+    FirstPlayerGame first(QUORBEL_BINARY, environment());
+    ASSERT_TRUE(first.makePlayer("Bob"));
     const std::string bob = folder() + "profiles/Bob";
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(bob); }, 30s)) << readFile(log());
     const std::string logSoFar = readFile(log());
     const std::string errorsSoFar = readFile(folder() + "errors.txt");
 
@@ -136,8 +129,8 @@ TEST_F(SharedFolderTest, ASecondStartIsRefusedWhateverIsInTheLockFilesPlace) {
     EXPECT_EQ(readFile(log()), logSoFar);
     EXPECT_EQ(readFile(folder() + "errors.txt"), errorsSoFar);
 
-    closeWindow(x.display(), window);
-    EXPECT_EQ(first.waitForExit(60s), std::optional<int>(0));
+    closeWindow(x.display(), first.window());
+    EXPECT_EQ(first.process().waitForExit(60s), std::optional<int>(0));
     // The first game's whole run, and only it.
     const std::string finalLog = readFile(log());
     EXPECT_EQ(finalLog.substr(0, logSoFar.size()), logSoFar);
