@@ -44,8 +44,8 @@ FirstPlayerGame::FirstPlayerGame(const std::string& program,
     if (const ::testing::AssertionResult shown = showWindow(); !shown)
         return shown;
     const std::string log = folder + "log.txt";
-    // The page's mark is logged by its first pass of logic, which runs once it has slid in:
-    // from then on it takes keys.
+    // The page logs its mark in its first pass, which runs once it has slid in: from then on
+    // it takes keys.
     if (!waitForFileText(log, "Page: gui/newprofile", pageLimit))
         return ::testing::AssertionFailure()
                << "the page that asks for a name did not show; the log:\n"

@@ -22,9 +22,9 @@ public:
 
     // Waits for the game's window at 640x480; the hands work on it from then on.
     ::testing::AssertionResult showWindow();
-    // Makes the player on the page that asks for a name. Keys sent while that page still
-    // slides in on a busy machine can be lost: the name is typed once the page has settled,
-    // and typed again, over what the last try left, while no player was made.
+    // Makes the player on the page that asks for a name: types the name once the page has
+    // settled (it logs its mark in its first pass, which runs once it has slid in), and types
+    // it again, over what the last try left, while no player was made.
     ::testing::AssertionResult makePlayer(const std::string& name);
 
     GameProcess& process() { return game; }
