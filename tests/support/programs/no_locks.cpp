@@ -41,23 +41,6 @@ bool refused(const char* path, int flags) {
 
 using OpenCall = int (*)(const char*, int, ...);
 
-int openThrough(OpenCall next, const char* path, int flags, mode_t mode) {
-    if (refused(path, flags)) {
-        errno = EACCES;
-        return -1;
-    }
-    if (!next) {
-        errno = ENOSYS;
-        return -1;
-    }
-    return next(path, flags, mode);
-}
-
-mode_t modeOf(int flags, va_list arguments) {
-    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(arguments, int))
-                                                                 : 0;
-}
-
 } // namespace
 
 extern "C" int flock(int fd, int operation) {
@@ -70,19 +53,20 @@ extern "C" int flock(int fd, int operation) {
 }
 
 extern "C" int open(const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
+    mode_t mode = 0;
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = mode_t(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    if (refused(path, flags)) {
+        errno = EACCES;
+        return -1;
+    }
     static const auto next = reinterpret_cast<OpenCall>(dlsym(RTLD_NEXT, "open"));
-    return openThrough(next, path, flags, mode);
+    return next ? next(path, flags, mode) : (errno = ENOSYS, -1);
 }
 
-extern "C" int open64(const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    static const auto next = reinterpret_cast<OpenCall>(dlsym(RTLD_NEXT, "open64"));
-    return openThrough(next, path, flags, mode);
-}
+// The same call under its large-file name, which this C library keeps as another name of open.
+extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));
