@@ -75,10 +75,13 @@ bool isHandOver(const Run& run) {
 
 // A second game on the folder would empty the first one's logs and later save its older
 // profile over a newer one: it is refused before it opens any file there. False when another
-// game holds the folder; otherwise why it could not be locked, when it could not.
+// game holds the folder; otherwise what could not be locked and why, when something could not.
 bool lockUserFolder(Run& run, const std::string& folder, std::string& failure) {
     switch (run.folderLock.take(folder, isHandOver(run) ? handOverLockWaitMs : 0)) {
     case platform::FolderLock::Outcome::taken:
+        return true;
+    case platform::FolderLock::Outcome::takenWithoutFile:
+        failure = folder + platform::FolderLock::lockFileName + ": " + std::strerror(errno);
         return true;
     case platform::FolderLock::Outcome::held:
         std::cerr << "Quorbel is already running for this user folder: " << folder << "\n";

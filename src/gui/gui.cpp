@@ -119,6 +119,10 @@ void Gui::logic() {
         }
     }
 
+    // Keys arrive from Allegro's input thread at any time: the hidden sequence takes only one
+    // that already waited before the widgets ticked and that none of them took. One that came
+    // after a text field had looked waits for the field's next pass.
+    const bool keyWaited = input.keyPressed();
     const unsigned keysBefore = keysReadCount();
     for (const auto& widget : widgets)
         widget->doTick();
@@ -128,7 +132,7 @@ void Gui::logic() {
     lastPointerY = py;
 
     // A key a widget took this pass leaves the next one waiting for the widgets too.
-    if (keysReadCount() == keysBefore && input.keyPressed())
+    if (keyWaited && keysReadCount() == keysBefore && input.keyPressed())
         hiddenKey(input.readKey() & 0xff);
 }
 

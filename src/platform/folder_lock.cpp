@@ -12,7 +12,12 @@
 namespace platform {
 namespace {
 
-enum class Attempt { taken, busy, moved, failed };
+enum class Attempt { taken, takenWithoutFile, busy, moved, failed };
+
+Attempt ended(Attempt attempt, int error) {
+    errno = error;
+    return attempt;
+}
 
 int lockAtOnce(int fd) {
     int locked;
@@ -22,13 +27,15 @@ int lockAtOnce(int fd) {
     return locked;
 }
 
-// Whether fd is still the folder at path: a folder renamed away between the open and the lock
-// would keep out nobody.
-bool stillThere(int fd, const std::string& path) {
+// Whether fd is still what path names: a folder renamed away, or a file replaced, between the
+// open and the lock would keep out nobody. The file was opened without following a link, so
+// its name is looked at the same way.
+bool stillThere(int fd, const std::string& path, bool followLink) {
     struct stat opened;
     struct stat named;
-    return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    const int found = followLink ? stat(path.c_str(), &named) : lstat(path.c_str(), &named);
+    return fstat(fd, &opened) == 0 && found == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
 }
 
 // The older builds' lock file, without following a link or waiting on a FIFO; -1 when no
@@ -47,33 +54,47 @@ int openLockFile(const std::string& path) {
 }
 
 // One try at the folder, then at the older builds' file in it; on taken, both descriptors are
-// handed back (the file's -1 when it could not be had).
+// handed back (either -1 when it could not be had, never both).
 Attempt lockBoth(const std::string& folder, int& folderFd, int& fileFd) {
-    const int opened = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (opened < 0)
-        return Attempt::failed;
-    if (lockAtOnce(opened) != 0) {
-        const int error = errno;
+    int opened = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int folderError = errno;
+    if (opened >= 0 && lockAtOnce(opened) != 0) {
+        folderError = errno;
         close(opened);
-        errno = error;
-        return error == EWOULDBLOCK ? Attempt::busy : Attempt::failed;
+        opened = -1;
+        if (folderError == EWOULDBLOCK)
+            return ended(Attempt::busy, EWOULDBLOCK);
     }
-    if (!stillThere(opened, folder)) {
+    if (opened >= 0 && !stillThere(opened, folder, true)) {
         close(opened);
-        errno = ENOENT;
-        return Attempt::moved;
+        return ended(Attempt::moved, ENOENT);
     }
+    // A folder that cannot be opened (no read permission) or locked leaves the file to decide
+    // alone, as it did for the older builds.
     const std::string separator = folder.back() == '/' ? "" : "/";
-    int file = openLockFile(folder + separator + FolderLock::lockFileName);
-    if (file >= 0 && lockAtOnce(file) != 0) {
-        const bool busy = errno == EWOULDBLOCK;
+    const std::string path = folder + separator + FolderLock::lockFileName;
+    const int file = openLockFile(path);
+    if (file < 0) {
+        if (opened < 0)
+            return ended(Attempt::failed, folderError);
+        folderFd = opened;
+        return Attempt::taken;
+    }
+    if (lockAtOnce(file) != 0) {
+        const int error = errno;
         close(file);
-        file = -1;
-        if (busy) {
-            close(opened);
-            errno = EWOULDBLOCK;
-            return Attempt::busy;
+        if (opened >= 0 && error != EWOULDBLOCK) {
+            folderFd = opened;
+            return ended(Attempt::takenWithoutFile, error);
         }
+        if (opened >= 0)
+            close(opened);
+        return error == EWOULDBLOCK ? ended(Attempt::busy, error)
+                                    : ended(Attempt::failed, folderError);
+    }
+    if (opened < 0 && !stillThere(file, path, false)) {
+        close(file);
+        return ended(Attempt::moved, ENOENT);
     }
     folderFd = opened;
     fileFd = file;
@@ -108,10 +129,13 @@ FolderLock::Outcome FolderLock::take(const std::string& folder, int waitMillisec
         const Attempt attempt = lockBoth(folder, folderFd, fileFd);
         if (attempt == Attempt::taken)
             return Outcome::taken;
+        if (attempt == Attempt::takenWithoutFile)
+            return Outcome::takenWithoutFile;
         if (attempt == Attempt::failed)
             return Outcome::failed;
-        // A folder renamed away under the lock is tried again at once a few times; one that
-        // keeps moving waits like a held one, and is given up on as unlockable, never spun on.
+        // A folder (or, where the file decides alone, a file) renamed away under the lock is tried
+        // again at once a few times; one that keeps moving waits like a held one, and is given up
+        // on as unlockable, never spun on.
         if (attempt == Attempt::moved && ++moves < 3)
             continue;
         if (std::chrono::steady_clock::now() >= deadline) {

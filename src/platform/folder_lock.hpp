@@ -14,14 +14,20 @@ public:
     enum class Outcome {
         // The lock is ours.
         taken,
+        // The folder is ours, but the older builds' file in it could not be locked (errno
+        // tells why), as on a share whose lock service is missing while locks on folders stay
+        // on one machine: a game elsewhere, or an older build, could get in.
+        takenWithoutFile,
         // Another process holds it, all through the wait.
         held,
-        // The folder could not be opened or locked: errno tells why.
+        // Neither the folder nor the older builds' file in it could be locked: errno tells why
+        // the folder could not.
         failed
     };
 
     // The file in the folder that builds before this one lock instead of the folder; it is
-    // locked too, so that such a build and this one still keep each other out. Never written.
+    // locked too, so that such a build and this one still keep each other out, and it alone
+    // decides where the folder cannot be opened (no read permission) or locked. Never written.
     static constexpr const char* lockFileName = "quorbel.lock";
 
     FolderLock() = default;
@@ -32,7 +38,7 @@ public:
     // Locks the folder (a path ending in "/" or not); while another process holds it, tries
     // again until waitMilliseconds have passed (0: one try).
     [[nodiscard]] Outcome take(const std::string& folder, int waitMilliseconds);
-    bool held() const { return folderFd >= 0; }
+    bool held() const { return folderFd >= 0 || fileFd >= 0; }
     // Lets the lock go.
     void release();
 

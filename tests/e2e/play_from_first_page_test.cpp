@@ -3,6 +3,7 @@
 // and the game closed through its window. Every page shown is kept as a picture in
 // build/review/pages/.
 #include "core/profile.hpp"
+#include "support/first_player.hpp"
 #include "support/game_process.hpp"
 #include "support/page_layout.hpp"
 #include "support/player_hands.hpp"
@@ -20,7 +21,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -52,13 +52,12 @@ protected:
         // A window the test can see and drive, whatever the machine's display.
         writeFile(home / "Quorbel/settings.txt", "fullscreen=0\n");
         std::filesystem::create_directories(reviewFolder);
-        game = std::make_unique<GameProcess>(
-            QUORBEL_BINARY, std::vector<std::string>{},
+        game = std::make_unique<FirstPlayerGame>(
+            QUORBEL_BINARY,
             std::map<std::string, std::string>{{"APPDATA", home.path()}, {"DISPLAY", x.display()}});
-        window = findWindow(x.display(), "Quorbel", 60s);
-        ASSERT_NE(window, 0u) << "no game window";
-        ASSERT_TRUE(waitForWindowSize(x.display(), window, 640, 480, 30s));
-        hands = std::make_unique<PlayerHands>(x.display(), window);
+        ASSERT_TRUE(game->showWindow());
+        window = game->window();
+        hands = &game->hands();
     }
 
     std::string logPath() const { return home / "Quorbel/log.txt"; }
@@ -121,37 +120,14 @@ protected:
         return name == logic->attributes.end() ? nullptr : page.find("onCheck", name->second);
     }
 
-    // What the box shows, looked at with the pointer (which the game draws) parked off the page.
-    // Only its face: the scrolling background shows through its rounded corners.
-    std::vector<std::uint32_t> lookAt(const PageLayout& page, const PageLayout::Element& box) {
-        hands->moveTo({635, 475});
-        const int inset = 8;
-        return windowPixels(x.display(), window, page.originX() + box.x + inset,
-                            page.originY() + box.y + inset, box.w - 2 * inset, box.h - 2 * inset);
-    }
-
-    // The box's look once the page has stopped fading in: three looks alike, a quarter second
-    // apart. A look taken mid-fade would never be seen again.
-    std::vector<std::uint32_t> settledLook(const PageLayout& page, const PageLayout::Element& box) {
-        std::vector<std::uint32_t> look = lookAt(page, box);
-        int alike = 1;
-        const auto giveUp = std::chrono::steady_clock::now() + pageLimit;
-        while (alike < 3 && std::chrono::steady_clock::now() < giveUp) {
-            std::this_thread::sleep_for(250ms);
-            std::vector<std::uint32_t> next = lookAt(page, box);
-            alike = next == look ? alike + 1 : 1;
-            look = std::move(next);
-        }
-        return look;
-    }
-
     // Clicks the spot until the box's look is (or is no longer) the given one.
     ::testing::AssertionResult clickUntilLook(const PageLayout& page, WindowSpot spot,
                                               const PageLayout::Element& box,
                                               const std::vector<std::uint32_t>& look, bool same) {
         for (int attempt = 0; attempt < clickTries; ++attempt) {
             hands->click(spot);
-            if (waitUntil([&] { return (lookAt(page, box) == look) == same; }, answerLimit))
+            if (waitUntil([&] { return (hands->look(page.faceOf(box)) == look) == same; },
+                          answerLimit))
                 return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure() << "the set tabs did not take the clicks";
@@ -160,9 +136,9 @@ protected:
     XServer x;
     TempFolder home;
     const std::string reviewFolder = std::string(QUORBEL_REVIEW_DIR) + "/pages/";
-    std::unique_ptr<GameProcess> game;
+    std::unique_ptr<FirstPlayerGame> game;
     unsigned long window = 0;
-    std::unique_ptr<PlayerHands> hands;
+    PlayerHands* hands = nullptr;
     LogFollower log{home / "Quorbel/log.txt"};
 };
 
@@ -170,23 +146,7 @@ TEST_F(PlayFromFirstPageTest, ANewPlayerWinsTheFirstLevelAndKeepsItsStars) {
     // No profile yet: the first page sends the player to make one.
     ASSERT_TRUE(reach("gui/entry"));
     ASSERT_TRUE(reach("gui/newprofile"));
-    // Keys sent while the page still slides in on a busy machine can be lost: the name is typed
-    // once the page has settled, and typed again while no player was made.
-    const PageLayout newProfile = layout("gui/newprofile");
-    const PageLayout::Element* create = newProfile.find("name", "createButton");
-    ASSERT_NE(create, nullptr);
-    bool made = false;
-    for (int attempt = 0; attempt < clickTries && !made; ++attempt) {
-        (void)settledLook(newProfile, *create);
-        hands->moveTo({320, 240});
-        for (std::size_t k = 0; attempt > 0 && k < playerName.size() + 2; ++k)
-            hands->key("BackSpace");
-        hands->type(playerName);
-        hands->key("Return");
-        // Back on the first page, which stays built underneath: no new mark.
-        made = waitUntil([&] { return std::filesystem::exists(profilePath()); }, answerLimit);
-    }
-    ASSERT_TRUE(made) << "no profile file for " << playerName;
+    ASSERT_TRUE(game->makePlayer(playerName));
     const std::string madeProfile = readFile(profilePath());
 
     ASSERT_TRUE(clickToPage(layout("gui/entry").middleOf("text", "Play"), "Play", "gui/main"));
@@ -198,7 +158,8 @@ TEST_F(PlayFromFirstPageTest, ANewPlayerWinsTheFirstLevelAndKeepsItsStars) {
     const PageLayout::Element* firstTab = tabOf(levels, "levels/set1");
     const PageLayout::Element* secondTab = tabOf(levels, "levels/set2");
     ASSERT_TRUE(firstTab && secondTab) << "no set tabs on gui/levels";
-    const std::vector<std::uint32_t> firstChecked = settledLook(levels, *firstTab);
+    const std::vector<std::uint32_t> firstChecked =
+        hands->settledLook(levels.faceOf(*firstTab), pageLimit);
     ASSERT_FALSE(firstChecked.empty());
     ASSERT_TRUE(
         clickUntilLook(levels, *levels.middleOf(secondTab), *firstTab, firstChecked, false));
@@ -231,7 +192,7 @@ TEST_F(PlayFromFirstPageTest, ANewPlayerWinsTheFirstLevelAndKeepsItsStars) {
     ASSERT_TRUE(saved) << "the profile file was not rewritten";
 
     closeWindow(x.display(), window);
-    EXPECT_EQ(game->waitForExit(60s), std::optional<int>(0));
+    EXPECT_EQ(game->process().waitForExit(60s), std::optional<int>(0));
     const auto lines = logLines(logPath());
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "Quorbel shutdown.");

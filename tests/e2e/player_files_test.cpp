@@ -1,6 +1,7 @@
 // The player's folder as a crash or a full disk may leave it, played on the real binary: huge
 // files are passed over without holding up the start, and a save's temporary is no player.
 #include "core/profile.hpp"
+#include "support/first_player.hpp"
 #include "support/game_process.hpp"
 #include "support/player_hands.hpp"
 #include "support/temp_folder.hpp"
@@ -102,22 +103,12 @@ TEST_F(PlayerFolderTest, ATemporaryLeftByAKilledSaveIsNoPlayer) {
     std::filesystem::remove(temporary + ".prefs");
     const std::string temporaryBytes = readFile(temporary);
 
-    GameProcess game(QUORBEL_BINARY, {}, environment());
-    const unsigned long window = findWindow(x.display(), "Quorbel", 60s);
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(waitForWindowSize(x.display(), window, 640, 480, 30s));
-    ASSERT_TRUE(waitForFileText(log(), "Page: gui/newprofile", 60s)) << readFile(log());
-    PlayerHands hands(x.display(), window);
-    hands.moveTo({320, 240});
-    hands.type("Alice");
-    hands.key("Return");
+    FirstPlayerGame game(QUORBEL_BINARY, environment());
+    ASSERT_TRUE(game.makePlayer("Alice"));
     const std::string alicePath = folder() + "profiles/Alice";
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(alicePath); }, 30s))
-        << "the name was refused; the log:\n"
-        << readFile(log());
     EXPECT_EQ(readFile(temporary), temporaryBytes);
-    closeWindow(x.display(), window);
-    EXPECT_EQ(game.waitForExit(60s), std::optional<int>(0));
+    closeWindow(x.display(), game.window());
+    EXPECT_EQ(game.process().waitForExit(60s), std::optional<int>(0));
 
     EXPECT_EQ(readFile(temporary), temporaryBytes);
     Profile made;

@@ -2,6 +2,7 @@
 // file there, a game killed outright leaves the folder free, and an update's new build waits
 // for the game that started it to close.
 #include "core/profile.hpp"
+#include "support/first_player.hpp"
 #include "support/game_process.hpp"
 #include "support/player_hands.hpp"
 #include "support/temp_folder.hpp"
@@ -44,13 +45,22 @@ protected:
     std::string folder() const { return home / "Quorbel/"; }
     std::string profile() const { return folder() + "profiles/Alice"; }
     std::string log() const { return folder() + "log.txt"; }
-    std::map<std::string, std::string> environment() const {
-        return {{"APPDATA", home.path()}, {"DISPLAY", x.display()}};
+    // The game's environment, with `more` added.
+    std::map<std::string, std::string>
+    environment(std::map<std::string, std::string> more = {}) const {
+        more.insert({{"APPDATA", home.path()}, {"DISPLAY", x.display()}});
+        return more;
+    }
+    // What the no-locks library takes away, as the library reads it.
+    static std::map<std::string, std::string>
+    withoutLocks(std::map<std::string, std::string> settings = {}) {
+        settings["LD_PRELOAD"] = QUORBEL_NO_LOCKS;
+        return settings;
     }
 
     // Starts another game on the folder and expects it turned away at once, saying why.
-    void expectRefused(const std::string& name) {
-        GameProcess second(QUORBEL_BINARY, {}, environment(), home / (name + ".err"),
+    void expectRefused(const std::string& name, const std::map<std::string, std::string>& more) {
+        GameProcess second(QUORBEL_BINARY, {}, environment(more), home / (name + ".err"),
                            home / (name + ".out"));
         const std::optional<int> code = second.waitForExit(30s);
         ASSERT_TRUE(code.has_value()) << "the second game is still running";
@@ -82,17 +92,9 @@ TEST_F(SharedFolderTest, ASecondStartIsRefusedWhateverIsInTheLockFilesPlace) {
     // No profile yet: the first page asks for a name, and the game saves what it made.
     std::filesystem::remove_all(folder() + "profiles");
     std::filesystem::create_directories(folder() + "profiles");
-    GameProcess first(QUORBEL_BINARY, {}, environment());
-    const unsigned long window = findWindow(x.display(), "Quorbel", 60s);
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(waitForWindowSize(x.display(), window, 640, 480, 30s));
-    ASSERT_TRUE(waitForFileText(log(), "Page: gui/newprofile", 60s)) << readFile(log());
-    PlayerHands hands(x.display(), window);
-    hands.moveTo({320, 240});
-    hands.type("Bob");
-    hands.key("Return");
+    FirstPlayerGame first(QUORBEL_BINARY, environment());
+    ASSERT_TRUE(first.makePlayer("Bob"));
     const std::string bob = folder() + "profiles/Bob";
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(bob); }, 30s)) << readFile(log());
     const std::string logSoFar = readFile(log());
     const std::string errorsSoFar = readFile(folder() + "errors.txt");
 
@@ -121,14 +123,14 @@ TEST_F(SharedFolderTest, ASecondStartIsRefusedWhateverIsInTheLockFilesPlace) {
             std::filesystem::remove_all(lock);
         c.put();
         const auto before = std::filesystem::symlink_status(lock).type();
-        expectRefused("second");
+        expectRefused("second", {});
         EXPECT_EQ(std::filesystem::symlink_status(lock).type(), before);
     }
     EXPECT_EQ(readFile(log()), logSoFar);
     EXPECT_EQ(readFile(folder() + "errors.txt"), errorsSoFar);
 
-    closeWindow(x.display(), window);
-    EXPECT_EQ(first.waitForExit(60s), std::optional<int>(0));
+    closeWindow(x.display(), first.window());
+    EXPECT_EQ(first.process().waitForExit(60s), std::optional<int>(0));
     // The first game's whole run, and only it.
     const std::string finalLog = readFile(log());
     EXPECT_EQ(finalLog.substr(0, logSoFar.size()), logSoFar);
@@ -147,38 +149,72 @@ TEST_F(SharedFolderTest, ASecondStartIsRefusedWhateverIsInTheLockFilesPlace) {
     EXPECT_EQ(saved.name, "Bob");
 }
 
-// On a file system without locks the game plays on and says so: refusing it would keep the
-// player out for good.
+// On a file system without locks the game plays on and says so once, naming what could not be
+// locked: refusing it would keep the player out for good.
 TEST_F(SharedFolderTest, AFolderThatCannotBeLockedIsPlayedFromWithAWarning) {
-    auto withoutLocks = environment();
-    withoutLocks["LD_PRELOAD"] = QUORBEL_NO_LOCKS;
-    GameProcess game(QUORBEL_BINARY, {}, withoutLocks, home / "game.err");
-    ASSERT_TRUE(waitForFileText(log(), "Page: gui/entry", 60s))
-        << readFile(log()) << readFile(home / "game.err");
-    closeAndExpectCleanEnd(game, x.display());
-    const auto errors = logLines(folder() + "errors.txt");
-    EXPECT_NE(std::find(errors.begin(), errors.end(),
-                        "Warning, unable to lock " + folder() +
-                            ": No locks available; another copy of the game could use this "
-                            "folder at the same time."),
-              errors.end())
-        << readFile(folder() + "errors.txt");
+    const std::string noLocks = "No locks available";
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> library;
+        std::string failure;
+    } cases[] = {
+        {"no locks anywhere", withoutLocks(), folder() + ": " + noLocks},
+        // A share without its lock service, where a lock on a folder stays on one machine.
+        {"locks on folders only", withoutLocks({{"NO_LOCKS_ON", "files"}}),
+         folder() + "quorbel.lock: " + noLocks},
+        {"no locks and no read permission on the folder",
+         withoutLocks({{"NO_LOCKS_UNREADABLE_FOLDER", folder()}}),
+         folder() + ": Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(log());
+        GameProcess game(QUORBEL_BINARY, {}, environment(c.library), home / "game.err");
+        ASSERT_TRUE(waitForFileText(log(), "Page: gui/entry", 60s))
+            << readFile(log()) << readFile(home / "game.err");
+        closeAndExpectCleanEnd(game, x.display());
+        std::vector<std::string> lockWarnings;
+        for (const std::string& line : logLines(folder() + "errors.txt")) {
+            if (line.rfind("Warning, unable to lock ", 0) == 0)
+                lockWarnings.push_back(line);
+        }
+        EXPECT_EQ(lockWarnings, std::vector<std::string>{
+                                    "Warning, unable to lock " + c.failure +
+                                    "; another copy of the game could use this folder at the "
+                                    "same time."});
+    }
 }
 
 // The lock goes with the process, however it ends: no file left behind keeps the player out.
+// A folder the game cannot open (chmod 0300 for a player who is not root) is kept by the file
+// in it alone, as before the folder itself was locked, and that needs no warning.
 TEST_F(SharedFolderTest, AGameKilledOutrightLeavesTheFolderFreeForTheNextStart) {
-    GameProcess first(QUORBEL_BINARY, {}, environment());
-    ASSERT_TRUE(waitForFileText(log(), "Page: gui/entry", 60s)) << readFile(log());
-    expectRefused("while-running");
-    first.signal(SIGKILL);
-    EXPECT_EQ(first.waitForExit(60s), std::nullopt);
-    EXPECT_EQ(first.endingSignal(), SIGKILL);
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> library;
+    } cases[] = {
+        {"a folder the game can read", {}},
+        {"a folder without read permission",
+         withoutLocks({{"NO_LOCKS_ON", "nothing"}, {"NO_LOCKS_UNREADABLE_FOLDER", folder()}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(log());
+        GameProcess first(QUORBEL_BINARY, {}, environment(c.library));
+        ASSERT_TRUE(waitForFileText(log(), "Page: gui/entry", 60s)) << readFile(log());
+        expectRefused("while-running", c.library);
+        first.signal(SIGKILL);
+        EXPECT_EQ(first.waitForExit(60s), std::nullopt);
+        EXPECT_EQ(first.endingSignal(), SIGKILL);
 
-    std::filesystem::remove(log());
-    GameProcess next(QUORBEL_BINARY, {}, environment());
-    ASSERT_TRUE(waitForFileText(log(), "Page: gui/entry", 60s)) << readFile(log());
-    closeAndExpectCleanEnd(next, x.display());
-    EXPECT_EQ(readFile(profile()), profileBytes);
+        std::filesystem::remove(log());
+        GameProcess next(QUORBEL_BINARY, {}, environment(c.library));
+        ASSERT_TRUE(waitForFileText(log(), "Page: gui/entry", 60s)) << readFile(log());
+        closeAndExpectCleanEnd(next, x.display());
+        EXPECT_EQ(readFile(profile()), profileBytes);
+        const std::string errors = readFile(folder() + "errors.txt");
+        EXPECT_EQ(errors.find("unable to lock"), std::string::npos) << errors;
+    }
 }
 
 // The running game starts the update and ends: the update waits for it to let the folder go,

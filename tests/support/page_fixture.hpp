@@ -21,7 +21,8 @@
 #include <vector>
 
 // The element "Probe": starts at 0, 0, 0, 64 like an image button, notes every handler and
-// refresh in `events` as "<name>:<event>", and may read one key a tick.
+// refresh in `events` as "<name>:<event>", and may read one key a tick; with typesOnTick, its
+// first tick puts that character in the scripted key buffer, as a key that comes mid-pass.
 class ProbeWidget : public Widget {
 public:
     ProbeWidget() : Widget(0, 0, 0, 64) {}
@@ -34,6 +35,11 @@ public:
     bool onTick() override {
         if (attributes.count("readsKeys") && screenSeam().keyPressed())
             keysRead.push_back(screenSeam().readKey() & 0xff);
+        const auto late = attributes.find("typesOnTick");
+        if (!typed && late != attributes.end() && !late->second.empty()) {
+            typed = true;
+            dynamic_cast<ScriptedInput&>(screenSeam()).type(late->second[0]);
+        }
         return false;
     }
     void refresh() override { note("refresh"); }
@@ -57,6 +63,7 @@ public:
     };
     std::vector<Drawn> drawn;
     std::vector<int> keysRead;
+    bool typed = false;
 };
 
 class PageTest : public ::testing::Test {

@@ -35,6 +35,13 @@ public:
     std::optional<WindowSpot> middleOf(const std::string& key, const std::string& value) const {
         return middleOf(find(key, value));
     }
+    // The element's face in the window, 8 pixels in from its edges: clear of the rounded
+    // corners that the moving background shows through.
+    WindowBox faceOf(const Element& element) const {
+        const int inset = 8;
+        return {originX() + element.x + inset, originY() + element.y + inset, element.w - 2 * inset,
+                element.h - 2 * inset};
+    }
     // The middle of the list's row (from 0), its rows 75 high with 11 between, unscrolled.
     std::optional<WindowSpot> listRow(const std::string& word, int row) const;
 

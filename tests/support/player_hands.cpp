@@ -44,7 +44,7 @@ std::string program(const std::string& name) {
 } // namespace
 
 PlayerHands::PlayerHands(std::string display, unsigned long window)
-    : display(std::move(display)), windowId(std::to_string(window)) {}
+    : display(std::move(display)), window(window), windowId(std::to_string(window)) {}
 
 bool PlayerHands::available() {
     return !program("xdotool").empty();
@@ -97,6 +97,25 @@ void PlayerHands::type(const std::string& text) {
 
 void PlayerHands::key(const std::string& keyName) {
     run({"key", "--delay", typeDelayMillis, keyName});
+}
+
+std::vector<std::uint32_t> PlayerHands::look(WindowBox box) {
+    moveTo({635, 475});
+    return windowPixels(display, window, box.x, box.y, box.width, box.height);
+}
+
+std::vector<std::uint32_t> PlayerHands::settledLook(WindowBox box,
+                                                    std::chrono::milliseconds limit) {
+    std::vector<std::uint32_t> seen = look(box);
+    int alike = 1;
+    const auto giveUp = std::chrono::steady_clock::now() + limit;
+    while (alike < 3 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(250ms);
+        std::vector<std::uint32_t> next = look(box);
+        alike = next == seen ? alike + 1 : 1;
+        seen = std::move(next);
+    }
+    return seen;
 }
 
 std::vector<std::uint32_t> windowPixels(const std::string& displayName, unsigned long window, int x,

@@ -15,6 +15,13 @@ struct WindowSpot {
     int y = 0;
 };
 
+struct WindowBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 class PlayerHands {
 public:
     PlayerHands(std::string display, unsigned long window);
@@ -33,12 +40,21 @@ public:
     void type(const std::string& text);
     void key(const std::string& keyName);
 
+    // What the window shows in the box as 0xRRGGBB rows, looked at with the pointer (which the
+    // game draws) parked in the window's corner; empty when it cannot be read.
+    std::vector<std::uint32_t> look(WindowBox box);
+    // The box's look once it has stopped changing, as a page that slides or fades in does:
+    // three looks alike, a quarter second apart. A look taken mid-slide would never be seen
+    // again. After `limit`, the last look.
+    std::vector<std::uint32_t> settledLook(WindowBox box, std::chrono::milliseconds limit);
+
 private:
     // Runs xdotool with the arguments; a test failure when it cannot or fails.
     void run(std::vector<std::string> arguments);
     std::vector<std::string> moveArguments(WindowSpot spot) const;
 
     std::string display;
+    unsigned long window;
     std::string windowId;
 };
 

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -166,6 +167,64 @@ TEST(FolderLockTest, ABuildThatLocksOnlyTheFileStillKeepsTheFolder) {
     ASSERT_GE(next, 0);
     EXPECT_NE(flock(next, LOCK_EX | LOCK_NB), 0);
     close(next);
+}
+
+const char* said(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::taken:
+        return "taken";
+    case Outcome::takenWithoutFile:
+        return "taken without the file";
+    case Outcome::held:
+        return "held";
+    case Outcome::failed:
+        return "failed";
+    }
+    return "?";
+}
+
+// A folder its player left without read permission (chmod 0300) cannot be opened to be locked:
+// the older builds' file in it keeps a second holder out alone. Root reads any folder, so the
+// holders are another user then.
+TEST(FolderLockTest, AFolderWithoutReadPermissionIsKeptByItsFileAlone) {
+    TempFolder folder;
+    const bool root = getuid() == 0;
+    const uid_t nobody = 65534;
+    if (root) {
+        ASSERT_EQ(chown(folder.path().c_str(), nobody, nobody), 0);
+    }
+    ASSERT_EQ(chmod(folder.path().c_str(), 0300), 0);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(report[0]);
+        if (root && (setgid(nobody) != 0 || setuid(nobody) != 0))
+            _exit(1);
+        std::string seen =
+            open(folder.path().c_str(), O_RDONLY | O_DIRECTORY) < 0 && errno == EACCES
+                ? "unreadable"
+                : "readable";
+        platform::FolderLock first;
+        platform::FolderLock second;
+        seen += std::string(", ") + said(first.take(folder.path(), 0));
+        seen += first.held() ? " and held" : " but not held";
+        seen += std::string(", ") + said(second.take(folder.path(), 0));
+        first.release();
+        seen += std::string(", ") + said(second.take(folder.path(), 0));
+        _exit(write(report[1], seen.data(), seen.size()) == ssize_t(seen.size()) ? 0 : 1);
+    }
+    close(report[1]);
+    std::string seen;
+    char part[64];
+    for (ssize_t got; (got = read(report[0], part, sizeof part)) > 0;)
+        seen.append(part, std::size_t(got));
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(seen, "unreadable, taken and held, held, taken");
+    chmod(folder.path().c_str(), 0700);
 }
 
 // No folder there, or a file where it should be: nothing to lock, and errno says why.

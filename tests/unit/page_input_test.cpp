@@ -139,6 +139,17 @@ TEST_F(PageInputTest, KeysGoToTheWidgetsFirstAndNoneIsLost) {
     EXPECT_EQ(page->hiddenStep, 0);
 }
 
+// Allegro's input thread puts a key in the buffer whenever it comes, also after the widget that
+// reads keys has looked in this pass: that key waits for the widget, not for the hidden sequence.
+// A name typed on a busy machine lost a letter there.
+TEST_F(PageInputTest, AKeyThatComesDuringThePassWaitsForTheWidgets) {
+    auto page = build("Probe name=k readsKeys=1 0 0 1 1\nProbe name=late typesOnTick=T 0 0 1 1");
+    page->logic();
+    page->logic();
+    EXPECT_EQ(probe(*page, 0).keysRead, std::vector<int>{'T'});
+    EXPECT_TRUE(input.keys.empty());
+}
+
 class FakeEditor : public GuiState {
 public:
     explicit FakeEditor(FakeClock& clock) : clock(clock) { ++made; }
