@@ -92,6 +92,7 @@ public:
             if (phase == Phase::fire) {
                 ++shots;
                 waited = false;
+                swappedForThisShot = false;
             }
             phase = Phase::plan;
             mouse_b = 0;
@@ -357,7 +358,6 @@ private:
             phase = Phase::swap;
             return;
         }
-        swappedForThisShot = false;
         targetRotation = bestRotation;
         targetAim = bestAim;
         phase = turning ? Phase::turn : Phase::aim;
@@ -369,6 +369,7 @@ private:
     Phase phase = Phase::plan;
     double targetRotation = 0;
     double targetAim = 0.5;
+    // One swap a shot: the choice made while the swap is still on its way sees the old balls.
     bool swappedForThisShot = false;
     std::mt19937 hand;
     std::normal_distribution<double> wobble{0.0, 0.003};
