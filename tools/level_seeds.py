@@ -18,7 +18,8 @@ person should meet:
   0.6), each set's levels 58-60 among its ten hardest;
 - past each set's first world, the half-time star in 15% to 85% of the tries.
 OUT_FOLDER gets every try (seeds_d1.txt, seeds_d2.txt: level_bot --each lines) and the table
-(levels_seeds.txt). The default seeds are ones no test plays.
+(levels_seeds.txt). The default seeds are 24 that no test plays, 96 tries a level: with fewer, a
+level's 90th percentile is a matter of luck. The level data is set from this run.
 
 --designs plays the levels of a table of level designs (expanded into OUT_FOLDER/levels) in
 place of the datafile's, to try a change before building it. --relaxed-only plays difficulty 1
@@ -35,7 +36,8 @@ import sys
 from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SEEDS = (1009, 2039, 3083, 4099, 5113, 6151, 7187, 8209)
+SEEDS = (1009, 2039, 3083, 4099, 5113, 6151, 7187, 8209, 101, 211, 307, 401, 503, 601, 701, 809,
+         907, 1103, 1201, 1301, 1409, 1511, 1601, 1709)
 TRIES = 4
 LEVELS_PER_SET = 60
 
