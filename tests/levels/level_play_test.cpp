@@ -1,7 +1,8 @@
 // The level designs as the measuring bot plays them: the first world of each set climbs for a
 // person, the turning lesson needs its turn, no level falls to its first shot, and a person wins
-// every level in its time. The bot's seeds are those of `level_bot --seed S --tries N`, so a
-// failure can be played again there.
+// nearly every try in its time without sticking, on levels that grow harder through each world.
+// The bot's seeds are those of `level_bot --seed S --tries N`, so a failure can be played again
+// there.
 #include "game/board.hpp"
 #include "support/game_datafile_fixture.hpp"
 #include "support/level_bot.hpp"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -20,6 +22,8 @@ namespace {
 constexpr int levelsPerSet = 60;
 // As level_bot spaces its tries.
 constexpr unsigned trySpacing = 7919u;
+// A person plays on two seeds that the levels were not fitted to.
+constexpr unsigned personSeeds[] = {11, 29};
 
 // Ranks from 1, tied values sharing their mean rank.
 std::vector<double> ranks(const std::vector<double>& values) {
@@ -81,7 +85,8 @@ TEST_F(LevelPlayTest, TheTurningLessonIsWonByTurningAndNotWithoutIt) {
 class LevelsOfASet : public LevelPlayTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(LevelsOfASet, TheFirstWorldAsksAPersonForMoreShotsLevelByLevel) {
-    constexpr int tries = 16;
+    constexpr int triesPerSeed = 8;
+    constexpr int tries = triesPerSeed * int(std::size(personSeeds));
     const int set = GetParam();
     std::vector<double> shots;
     std::ostringstream table;
@@ -89,12 +94,13 @@ TEST_P(LevelsOfASet, TheFirstWorldAsksAPersonForMoreShotsLevelByLevel) {
         const std::string level = levelName(set, n);
         int wins = 0;
         double sum = 0;
-        for (int t = 0; t < tries; ++t) {
-            const BotRun run =
-                playLevelWithBot(level, *data, BotOptions::person(1u + unsigned(t) * trySpacing));
-            wins += run.won;
-            sum += run.shots;
-        }
+        for (unsigned seed : personSeeds)
+            for (int t = 0; t < triesPerSeed; ++t) {
+                const BotRun run = playLevelWithBot(
+                    level, *data, BotOptions::person(seed + unsigned(t) * trySpacing));
+                wins += run.won;
+                sum += run.shots;
+            }
         shots.push_back(sum / tries);
         table << "\n  " << level << ": " << shots.back() << " shots, won " << wins << "/" << tries;
         EXPECT_GT(wins, tries / 2) << level << " is mostly lost by a person";
@@ -144,44 +150,138 @@ TEST_P(LevelsOfASet, StartWithTheDangerDisplayNeverRedAndUnlitInTheFirstWorld) {
     }
 }
 
-TEST_P(LevelsOfASet, APersonWinsEachInItsTimeWithoutASlog) {
+// A person's tries at difficulty 1, where the clock only counts: two on each seed.
+constexpr int triesPerSeed = 2;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+struct PersonTries {
+    std::vector<BotRun> runs;
+    double timeLimit = 0;
+
+    double meanShots() const {
+        double sum = 0;
+        for (const BotRun& run : runs)
+            sum += run.shots;
+        return sum / double(runs.size());
+    }
+    double medianShots() const {
+        std::vector<double> shots;
+        for (const BotRun& run : runs)
+            shots.push_back(run.shots);
+        return median(shots);
+    }
+    double medianSeconds() const {
+        std::vector<double> seconds;
+        for (const BotRun& run : runs)
+            seconds.push_back(run.seconds);
+        return median(seconds);
+    }
+};
+
+std::vector<BotOptions> personOptions(int difficulty) {
+    std::vector<BotOptions> out;
+    for (unsigned seed : personSeeds)
+        for (int t = 0; t < triesPerSeed; ++t) {
+            BotOptions options = BotOptions::person(seed + unsigned(t) * trySpacing);
+            options.difficulty = difficulty;
+            out.push_back(options);
+        }
+    return out;
+}
+
+TEST_P(LevelsOfASet, APersonWinsEachSteadilyInItsTimeAndHarderLevelByLevel) {
     // A person waits before each shot while the board turns, the opponent throws and the clock
-    // runs. Played to the end at difficulty 1, where the clock only counts; a level that leaves
-    // under 4 s a shot, and every tenth, is played again at difficulty 2, where it ends play.
-    constexpr int tries = 4;
+    // runs. Played to the end at difficulty 1; a level that leaves under 4 s a shot, and every
+    // tenth, is played again at difficulty 2, where the clock ends play.
     constexpr double mostShots = 80;
     constexpr double tightSecondsPerShot = 4;
+    // A try that takes this many times its level's median has stuck: the way in closed up or
+    // the opponent outran the person. A few in a set are bad luck; more are the boards.
+    constexpr double stuckOverMedian = 2.5;
+    constexpr double mostStuckShare = 0.05;
+    constexpr double lateLossOverMedian = 3;
+    // Nearly every try is won in time; a level won in under half its tries has a clock under
+    // what a person usually takes.
+    constexpr double leastWinsInTime = 0.9;
+    constexpr double leastWorldSpearman = 0.5;
+    constexpr int finalesAmongHardest = 12;
     const int set = GetParam();
+    std::vector<PersonTries> levels(levelsPerSet);
+    std::vector<std::string> stuck;
+    int played = 0;
+    int setWinsInTime = 0;
     for (int n = 1; n <= levelsPerSet; ++n) {
         const std::string level = levelName(set, n);
-        double shots = 0;
-        double timeLimit = 0;
-        int winsInTime = 0;
-        for (int t = 0; t < tries; ++t) {
-            BotOptions options = BotOptions::person(1u + unsigned(t) * trySpacing);
+        PersonTries& tries = levels[std::size_t(n - 1)];
+        for (BotOptions options : personOptions(1)) {
             options.timeLimitFactor = 10;
             options.mostShots = 2 * int(mostShots);
-            const BotRun run = playLevelWithBot(level, *data, options);
-            shots += run.shots;
-            timeLimit = run.timeLimit;
-            winsInTime += run.won && run.seconds <= run.timeLimit;
+            tries.runs.push_back(playLevelWithBot(level, *data, options));
+            tries.timeLimit = tries.runs.back().timeLimit;
         }
-        shots /= tries;
+        const double shots = tries.meanShots();
+        const double limit = tries.timeLimit;
+        const double usual = tries.medianSeconds();
         EXPECT_LE(shots, mostShots) << level << " asks a person " << shots << " shots";
-        EXPECT_GE(timeLimit, BotOptions::personWait * shots)
-            << level << " gives " << timeLimit << " s for " << shots << " shots";
-        const bool tight = timeLimit < tightSecondsPerShot * shots || n % 10 == 0;
+        EXPECT_GE(limit, BotOptions::personWait * shots)
+            << level << " gives " << limit << " s for " << shots << " shots";
+        int winsInTime = 0;
+        for (const BotRun& run : tries.runs) {
+            winsInTime += run.won && run.seconds <= limit;
+            if (!run.won || run.seconds > stuckOverMedian * usual)
+                stuck.push_back(level.substr(level.find('/') + 1));
+            EXPECT_FALSE(run.outOfRoom && run.seconds > lateLossOverMedian * usual)
+                << level << " lost to a full board after " << run.seconds << " s, a win takes "
+                << usual;
+        }
+        played += int(tries.runs.size());
+        const bool tight = limit < tightSecondsPerShot * shots || n % 10 == 0;
         if (tight) {
             winsInTime = 0;
-            for (int t = 0; t < tries; ++t) {
-                BotOptions options = BotOptions::person(1u + unsigned(t) * trySpacing);
-                options.difficulty = 2;
+            for (const BotOptions& options : personOptions(2))
                 winsInTime += playLevelWithBot(level, *data, options).won;
-            }
         }
-        EXPECT_GE(winsInTime, tries - 1)
-            << level << " won by a person in its " << timeLimit << " s in " << winsInTime << " of "
-            << tries << " tries" << (tight ? " at difficulty 2" : "");
+        setWinsInTime += winsInTime;
+        EXPECT_GE(2 * winsInTime, int(tries.runs.size()))
+            << level << " won by a person in its " << limit << " s in " << winsInTime << " of "
+            << tries.runs.size() << " tries" << (tight ? " at difficulty 2" : "");
+    }
+    EXPECT_GE(setWinsInTime, leastWinsInTime * played)
+        << "set " << set << ": a person won " << setWinsInTime << " of " << played
+        << " tries in time";
+    std::ostringstream stuckList;
+    for (const std::string& level : stuck)
+        stuckList << " " << level;
+    EXPECT_LE(double(stuck.size()), mostStuckShare * played)
+        << "set " << set << ": " << stuck.size() << " of " << played << " tries took over "
+        << stuckOverMedian << " times their level's median:" << stuckList.str();
+
+    // Within each world a person needs more shots level by level, and each set ends on three of
+    // its hardest levels.
+    std::vector<double> shots;
+    for (const PersonTries& tries : levels)
+        shots.push_back(tries.medianShots());
+    for (int world = 0; world < levelsPerSet / 10; ++world) {
+        const std::vector<double> ofWorld(shots.begin() + world * 10,
+                                          shots.begin() + world * 10 + 10);
+        std::ostringstream table;
+        for (double s : ofWorld)
+            table << " " << s;
+        EXPECT_GE(spearmanWithOrder(ofWorld), leastWorldSpearman)
+            << "set " << set << " world " << world + 1 << ", a person's shots:" << table.str();
+    }
+    for (int n = levelsPerSet - 2; n <= levelsPerSet; ++n) {
+        const double mine = shots[std::size_t(n - 1)];
+        const auto harder =
+            std::count_if(shots.begin(), shots.end(), [&](double other) { return other > mine; });
+        EXPECT_LT(harder, finalesAmongHardest)
+            << levelName(set, n) << " asks " << mine << " shots, and " << harder
+            << " levels of its set ask more";
     }
 }
 
