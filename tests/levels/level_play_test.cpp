@@ -169,17 +169,14 @@ struct PersonTries {
             sum += run.shots;
         return sum / double(runs.size());
     }
-    double medianShots() const {
-        std::vector<double> shots;
+    double medianShots() const { return medianOf(&BotRun::shots); }
+    double medianSeconds() const { return medianOf(&BotRun::seconds); }
+
+    template <typename Figure> double medianOf(Figure BotRun::*figure) const {
+        std::vector<double> values;
         for (const BotRun& run : runs)
-            shots.push_back(run.shots);
-        return median(shots);
-    }
-    double medianSeconds() const {
-        std::vector<double> seconds;
-        for (const BotRun& run : runs)
-            seconds.push_back(run.seconds);
-        return median(seconds);
+            values.push_back(double(run.*figure));
+        return median(values);
     }
 };
 
