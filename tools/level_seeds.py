@@ -36,6 +36,9 @@ import sys
 from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import ranking  # noqa: E402
+
 SEEDS = (1009, 2039, 3083, 4099, 5113, 6151, 7187, 8209, 101, 211, 307, 401, 503, 601, 701, 809,
          907, 1103, 1201, 1301, 1409, 1511, 1601, 1709)
 TRIES = 4
@@ -116,27 +119,9 @@ def percentile(values, share):
     return ordered[max(0, math.ceil(share * len(ordered)) - 1)]
 
 
-def ranks(values):
-    order = sorted(range(len(values)), key=lambda k: values[k])
-    out = [0.0] * len(values)
-    k = 0
-    while k < len(order):
-        end = k
-        while end + 1 < len(order) and values[order[end + 1]] == values[order[k]]:
-            end += 1
-        for m in range(k, end + 1):
-            out[order[m]] = (k + end) / 2 + 1
-        k = end + 1
-    return out
-
-
 def spearman(values):
-    rx, ry = ranks(list(range(len(values)))), ranks(values)
-    mx, my = statistics.fmean(rx), statistics.fmean(ry)
-    sxy = sum((a - mx) * (b - my) for a, b in zip(rx, ry))
-    sxx = sum((a - mx) ** 2 for a in rx)
-    syy = sum((b - my) ** 2 for b in ry)
-    return sxy / math.sqrt(sxx * syy) if sxx and syy else 0.0
+    """Of the values against their order; 0 when they have no spread."""
+    return ranking.spearman(list(range(len(values))), values) or 0.0
 
 
 class Level:
@@ -225,10 +210,9 @@ def finales(levels):
         members = [level for level in levels if level.set == s]
         if len(members) < LEVELS_PER_SET:
             continue
-        order = sorted(members, key=lambda level: -level.median_shots)
         for level in members:
             if level.number in FINALES:
-                place = 1 + sum(other.median_shots > level.median_shots for other in order)
+                place = 1 + sum(other.median_shots > level.median_shots for other in members)
                 out.append((s, level.number, place))
     return out
 
@@ -291,8 +275,7 @@ def main():
             out.write("\n".join(lines) + "\n")
         runs[difficulty] = by_level(lines)
     if args.relaxed_only:
-        runs[2] = {name: [Try(line).timed() for line in lines if line.split()[1] == name]
-                   for name in names}
+        runs[2] = {name: [t.timed() for t in tries] for name, tries in by_level(lines).items()}
     levels = [Level(name, runs[1][name], runs[2][name]) for name in names]
     lines = report(levels, seeds, args.tries)
     with open(os.path.join(args.out, "levels_seeds.txt"), "w") as out:
