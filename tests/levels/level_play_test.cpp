@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -24,6 +23,18 @@ constexpr int levelsPerSet = 60;
 constexpr unsigned trySpacing = 7919u;
 // A person plays on two seeds that the levels were not fitted to.
 constexpr unsigned personSeeds[] = {11, 29};
+
+// A person's tries, triesPerSeed on each of the person's seeds.
+std::vector<BotOptions> personOptions(int triesPerSeed, int difficulty = 1) {
+    std::vector<BotOptions> out;
+    for (unsigned seed : personSeeds)
+        for (int t = 0; t < triesPerSeed; ++t) {
+            BotOptions options = BotOptions::person(seed + unsigned(t) * trySpacing);
+            options.difficulty = difficulty;
+            out.push_back(options);
+        }
+    return out;
+}
 
 // Ranks from 1, tied values sharing their mean rank.
 std::vector<double> ranks(const std::vector<double>& values) {
@@ -85,8 +96,8 @@ TEST_F(LevelPlayTest, TheTurningLessonIsWonByTurningAndNotWithoutIt) {
 class LevelsOfASet : public LevelPlayTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(LevelsOfASet, TheFirstWorldAsksAPersonForMoreShotsLevelByLevel) {
-    constexpr int triesPerSeed = 8;
-    constexpr int tries = triesPerSeed * int(std::size(personSeeds));
+    const std::vector<BotOptions> personTries = personOptions(8);
+    const int tries = int(personTries.size());
     const int set = GetParam();
     std::vector<double> shots;
     std::ostringstream table;
@@ -94,13 +105,11 @@ TEST_P(LevelsOfASet, TheFirstWorldAsksAPersonForMoreShotsLevelByLevel) {
         const std::string level = levelName(set, n);
         int wins = 0;
         double sum = 0;
-        for (unsigned seed : personSeeds)
-            for (int t = 0; t < triesPerSeed; ++t) {
-                const BotRun run = playLevelWithBot(
-                    level, *data, BotOptions::person(seed + unsigned(t) * trySpacing));
-                wins += run.won;
-                sum += run.shots;
-            }
+        for (const BotOptions& options : personTries) {
+            const BotRun run = playLevelWithBot(level, *data, options);
+            wins += run.won;
+            sum += run.shots;
+        }
         shots.push_back(sum / tries);
         table << "\n  " << level << ": " << shots.back() << " shots, won " << wins << "/" << tries;
         EXPECT_GT(wins, tries / 2) << level << " is mostly lost by a person";
@@ -150,9 +159,6 @@ TEST_P(LevelsOfASet, StartWithTheDangerDisplayNeverRedAndUnlitInTheFirstWorld) {
     }
 }
 
-// A person's tries at difficulty 1, where the clock only counts: two on each seed.
-constexpr int triesPerSeed = 2;
-
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t half = values.size() / 2;
@@ -161,7 +167,6 @@ double median(std::vector<double> values) {
 
 struct PersonTries {
     std::vector<BotRun> runs;
-    double timeLimit = 0;
 
     double meanShots() const {
         double sum = 0;
@@ -180,17 +185,6 @@ struct PersonTries {
     }
 };
 
-std::vector<BotOptions> personOptions(int difficulty) {
-    std::vector<BotOptions> out;
-    for (unsigned seed : personSeeds)
-        for (int t = 0; t < triesPerSeed; ++t) {
-            BotOptions options = BotOptions::person(seed + unsigned(t) * trySpacing);
-            options.difficulty = difficulty;
-            out.push_back(options);
-        }
-    return out;
-}
-
 TEST_P(LevelsOfASet, APersonWinsEachSteadilyInItsTimeAndHarderLevelByLevel) {
     // A person waits before each shot while the board turns, the opponent throws and the clock
     // runs. Played to the end at difficulty 1; a level that leaves under 4 s a shot, and every
@@ -207,6 +201,8 @@ TEST_P(LevelsOfASet, APersonWinsEachSteadilyInItsTimeAndHarderLevelByLevel) {
     constexpr double leastWinsInTime = 0.9;
     constexpr double leastWorldSpearman = 0.5;
     constexpr int finalesAmongHardest = 12;
+    // Two tries on each seed, at difficulty 1 and, where the clock is tight, at difficulty 2.
+    constexpr int triesPerSeed = 2;
     const int set = GetParam();
     std::vector<PersonTries> levels(levelsPerSet);
     std::vector<std::string> stuck;
@@ -215,14 +211,13 @@ TEST_P(LevelsOfASet, APersonWinsEachSteadilyInItsTimeAndHarderLevelByLevel) {
     for (int n = 1; n <= levelsPerSet; ++n) {
         const std::string level = levelName(set, n);
         PersonTries& tries = levels[std::size_t(n - 1)];
-        for (BotOptions options : personOptions(1)) {
+        for (BotOptions options : personOptions(triesPerSeed)) {
             options.timeLimitFactor = 10;
             options.mostShots = 2 * int(mostShots);
             tries.runs.push_back(playLevelWithBot(level, *data, options));
-            tries.timeLimit = tries.runs.back().timeLimit;
         }
         const double shots = tries.meanShots();
-        const double limit = tries.timeLimit;
+        const double limit = tries.runs.front().timeLimit;
         const double usual = tries.medianSeconds();
         EXPECT_LE(shots, mostShots) << level << " asks a person " << shots << " shots";
         EXPECT_GE(limit, BotOptions::personWait * shots)
@@ -240,7 +235,7 @@ TEST_P(LevelsOfASet, APersonWinsEachSteadilyInItsTimeAndHarderLevelByLevel) {
         const bool tight = limit < tightSecondsPerShot * shots || n % 10 == 0;
         if (tight) {
             winsInTime = 0;
-            for (const BotOptions& options : personOptions(2))
+            for (const BotOptions& options : personOptions(triesPerSeed, 2))
                 winsInTime += playLevelWithBot(level, *data, options).won;
         }
         setWinsInTime += winsInTime;
