@@ -35,8 +35,7 @@ DroppingDisplay::~DroppingDisplay() {
     stopping = true;
     if (thread.joinable())
         thread.join();
-    if (listener >= 0)
-        close(listener);
+    stopListening();
     unlink(socketPath.c_str());
     unlink(lockPath.c_str());
 }
@@ -86,10 +85,19 @@ void DroppingDisplay::run() {
         const int client = accept(listener, nullptr, nullptr);
         if (client < 0)
             continue;
+        // Closed, the abstract name refuses, and clients go on to the socket file. It closes
+        // before the last drop: a client that tries again the moment its connection drops
+        // must reach the server, not a queue that would be dropped with the name.
+        if (dropped + 1 == drops)
+            stopListening();
         close(client);
         ++dropped;
     }
-    // Closed, the abstract name refuses, and clients go on to the socket file.
-    close(listener);
+    stopListening();
+}
+
+void DroppingDisplay::stopListening() {
+    if (listener >= 0)
+        close(listener);
     listener = -1;
 }

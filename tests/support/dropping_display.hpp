@@ -24,6 +24,7 @@ public:
 private:
     bool take(int number, const std::string& serverSocket);
     void run();
+    void stopListening();
 
     int listener = -1;
     const int drops = 0;
