@@ -243,8 +243,7 @@ void Conf::clearFrame() {
 }
 
 void Conf::present() {
-    renderer_->present();
-    waitForSimulatedRetrace();
+    presentFrame();
 }
 
 bool Conf::changeResolution(int reason, int width, int height, int depth) {

@@ -20,9 +20,11 @@
 #include "platform/file_replace.hpp"
 #include "platform/files.hpp"
 #include "platform/folder_lock.hpp"
+#include "platform/lost_display.hpp"
 #include "platform/process.hpp"
 #include "platform/quit_signals.hpp"
 #include "platform/socket.hpp"
+#include "platform/x11_window.hpp"
 #include "screens/gui_manager.hpp"
 #include "widgets/elements.hpp"
 
@@ -282,16 +284,42 @@ std::optional<int> startUpAndPlay(Run& run) {
     return std::nullopt;
 }
 
-void exitPath(Run& run) {
+// What a close keeps: the current player's profile and the settings.
+void saveForExit(const Run& run) {
     if (currentProfile && !currentProfile->save(currentProfile->path))
         gameLog << "Unable to write profile (" << std::strerror(errno) << ") " << allegro_error
                 << "\n";
     // Settings never read must not overwrite the player's file with defaults.
     if (run.settingsRead)
         settings.save();
+}
+
+void exitPath(Run& run) {
+    saveForExit(run);
     setCurrentProfile(nullptr);
     freeParticleImages();
     freeScorePanel();
+    gameLog << "Quorbel shutdown.\n";
+}
+
+// The run the display's end saves for, while programMain runs.
+const Run* runInProgress = nullptr;
+
+struct RunInProgress {
+    explicit RunInProgress(const Run& run) { runInProgress = &run; }
+    ~RunInProgress() { runInProgress = nullptr; }
+    RunInProgress(const RunInProgress&) = delete;
+    RunInProgress& operator=(const RunInProgress&) = delete;
+};
+
+// The X server went away: nothing may touch the display again, and Allegro's own shutdown
+// would wait for good on the frame it was drawing, so the game saves what a close saves and
+// ends there, its folder lock with it.
+void endWithoutDisplay() {
+    errorLog << "Error: the X display \"" << platform::displayName()
+             << "\" went away (its X server ended or dropped the game); saving and ending.\n";
+    if (runInProgress)
+        saveForExit(*runInProgress);
     gameLog << "Quorbel shutdown.\n";
 }
 
@@ -334,7 +362,12 @@ int replaceProgram(const std::string& target) {
 }
 
 int programMain(int argc, char** argv) {
+    // Xlib writes to the X server's socket with whatever SIGPIPE does: a server that drops the
+    // game must be a failed call the game can answer, not the end of it.
+    platform::ignoreBrokenPipes();
     Run run{argc, argv};
+    const RunInProgress inProgress(run);
+    platform::endOnLostDisplay(endWithoutDisplay);
     // Outside Allegro's life too (no display, the exit path): a signal asks to quit.
     platform::catchQuitSignals(closeButtonPressed);
     for (;;) {

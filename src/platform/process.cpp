@@ -41,6 +41,27 @@ private:
     posix_spawn_file_actions_t actions;
 };
 
+// The game ignores SIGPIPE; a child gets the default action back, as any program expects.
+class SpawnAttributes {
+public:
+    SpawnAttributes() {
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+    const posix_spawnattr_t* get() const { return &attributes; }
+
+private:
+    posix_spawnattr_t attributes;
+};
+
 // Returns 0 or the error number of the failed start.
 int spawn(pid_t& child, const std::string& path, const std::vector<std::string>& arguments,
           int standardInput) {
@@ -50,11 +71,13 @@ int spawn(pid_t& child, const std::string& path, const std::vector<std::string>&
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     SpawnActions actions(standardInput);
-    return posix_spawn(&child, path.c_str(), actions.get(), nullptr, argv.data(), environ);
+    const SpawnAttributes attributes;
+    return posix_spawn(&child, path.c_str(), actions.get(), attributes.get(), argv.data(), environ);
 }
 
-// Writing to a child that has gone raises SIGPIPE, which would end the game: keep it blocked
-// for the write and take a SIGPIPE of our own making off the thread before unblocking.
+// Writing to a child that has gone raises SIGPIPE, which ends a program that does not ignore
+// it (the game does; a tool using this layer may not): keep it blocked for the write and take a
+// SIGPIPE of our own making off the thread before unblocking.
 class SigpipeBlocked {
 public:
     SigpipeBlocked() {

@@ -63,4 +63,8 @@ void forgetQuitSignals() {
     target = saved.empty() ? nullptr : saved.back().flag;
 }
 
+void ignoreBrokenPipes() {
+    signal(SIGPIPE, SIG_IGN);
+}
+
 } // namespace platform

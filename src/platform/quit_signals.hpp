@@ -20,4 +20,9 @@ void releaseQuitSignals();
 // then never runs the library's own handler in the middle of its tear-down.
 void forgetQuitSignals();
 
+// Keeps SIGPIPE from ending the process: a write to a socket or pipe whose other end has gone
+// (the X server's among them) fails with EPIPE instead. Children started through this layer
+// get the default action back.
+void ignoreBrokenPipes();
+
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "core/profile.hpp"
 #include "support/first_player.hpp"
 #include "support/game_process.hpp"
+#include "support/page_clicks.hpp"
 #include "support/page_layout.hpp"
 #include "support/player_hands.hpp"
 #include "support/temp_folder.hpp"
@@ -30,9 +31,6 @@ using namespace std::chrono_literals;
 const std::string playerName = "Tester";
 // Generous for a loaded two-core machine; when things work a page shows within a second.
 constexpr auto pageLimit = 30s;
-// A click that missed a slow tick is given again after this long without an answer.
-constexpr auto answerLimit = 5s;
-constexpr int clickTries = 6;
 
 // The log lines that tell of a page or an action that went wrong.
 bool pageOrActionWarning(const std::string& line) {
@@ -81,31 +79,11 @@ protected:
         EXPECT_TRUE(saveWindowPicture(x.display(), window, reviewFolder + name + ".png")) << name;
     }
 
-    // Clicks (or double-clicks) the spot until the log shows the text; a click lost behind a
-    // slow frame is given again.
-    ::testing::AssertionResult clickUntilLogged(const std::optional<WindowSpot>& spot,
-                                                const std::string& what, const std::string& text,
-                                                bool twice = false) {
-        if (!spot)
-            return ::testing::AssertionFailure() << "no " << what << " on the page";
-        for (int attempt = 0; attempt < clickTries; ++attempt) {
-            if (twice)
-                hands->doubleClick(*spot);
-            else
-                hands->click(*spot);
-            if (log.waitFor(text, answerLimit))
-                return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure()
-               << what << " never led to \"" << text << "\"; the log:\n"
-               << log.text();
-    }
-
     ::testing::AssertionResult clickToPage(const std::optional<WindowSpot>& spot,
                                            const std::string& what, const std::string& page,
                                            bool twice = false) {
         const ::testing::AssertionResult clicked =
-            clickUntilLogged(spot, what, "Page: " + page, twice);
+            clickUntilLogged(*hands, log, spot, what, "Page: " + page, twice);
         if (clicked)
             picture(page.substr(page.find('/') + 1));
         return clicked;
@@ -118,19 +96,6 @@ protected:
             return nullptr;
         const auto name = logic->attributes.find("name");
         return name == logic->attributes.end() ? nullptr : page.find("onCheck", name->second);
-    }
-
-    // Clicks the spot until the box's look is (or is no longer) the given one.
-    ::testing::AssertionResult clickUntilLook(const PageLayout& page, WindowSpot spot,
-                                              const PageLayout::Element& box,
-                                              const std::vector<std::uint32_t>& look, bool same) {
-        for (int attempt = 0; attempt < clickTries; ++attempt) {
-            hands->click(spot);
-            if (waitUntil([&] { return (hands->look(page.faceOf(box)) == look) == same; },
-                          answerLimit))
-                return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "the set tabs did not take the clicks";
     }
 
     XServer x;
@@ -161,13 +126,14 @@ TEST_F(PlayFromFirstPageTest, ANewPlayerWinsTheFirstLevelAndKeepsItsStars) {
     const std::vector<std::uint32_t> firstChecked =
         hands->settledLook(levels.faceOf(*firstTab), pageLimit);
     ASSERT_FALSE(firstChecked.empty());
+    const WindowBox firstFace = levels.faceOf(*firstTab);
     ASSERT_TRUE(
-        clickUntilLook(levels, *levels.middleOf(secondTab), *firstTab, firstChecked, false));
-    ASSERT_TRUE(clickUntilLook(levels, *levels.middleOf(firstTab), *firstTab, firstChecked, true));
+        clickUntilLook(*hands, *levels.middleOf(secondTab), firstFace, firstChecked, false));
+    ASSERT_TRUE(clickUntilLook(*hands, *levels.middleOf(firstTab), firstFace, firstChecked, true));
     ASSERT_TRUE(
         clickToPage(levels.listRow("LevelSelector", 0), "Level 1-1", "gui/quickhelp", true));
 
-    ASSERT_TRUE(clickUntilLogged(layout("gui/quickhelp").middleOf("text", "Play"),
+    ASSERT_TRUE(clickUntilLogged(*hands, log, layout("gui/quickhelp").middleOf("text", "Play"),
                                  "Play on the quick help", "Loading level from datafile."));
 
     // Shots at the middle of the board win the first level: a red ball pops the red outer ring,

@@ -94,4 +94,27 @@ INSTANTIATE_TEST_SUITE_P(EachRendererSignalAndMoment, QuitSignalTest,
                                     std::get<2>(info.param).name;
                          });
 
+// A dropped X connection or a pipe whose reader has gone raises SIGPIPE: the write fails and
+// the game answers it, never ended by the signal.
+TEST(BrokenPipeTest, ASigpipeLeavesTheGamePlaying) {
+    XServer x;
+    TempFolder home;
+    const std::string folder = home / "Quorbel/";
+    std::filesystem::create_directories(folder);
+    writeFile(folder + "settings.txt", "fullscreen=0\n");
+    GameProcess game(QUORBEL_BINARY, {}, {{"APPDATA", home.path()}, {"DISPLAY", x.display()}});
+    const unsigned long window = findWindow(x.display(), "Quorbel", 60s);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(waitForFileText(folder + "log.txt", "endian machine", 60s));
+    game.signal(SIGPIPE);
+    // Still playing: it shows its next page and closes as a player closes it.
+    EXPECT_TRUE(waitForFileText(folder + "log.txt", "Page: gui/newprofile", 60s));
+    closeWindow(x.display(), window);
+    EXPECT_EQ(game.waitForExit(60s), std::optional<int>(0))
+        << "ended by signal " << game.endingSignal();
+    const auto lines = logLines(folder + "log.txt");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Quorbel shutdown.");
+}
+
 } // namespace

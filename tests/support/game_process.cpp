@@ -112,9 +112,14 @@ XServer::XServer(const std::vector<std::string>& extraArguments) {
 }
 
 XServer::~XServer() {
+    stop();
+}
+
+void XServer::stop() {
     if (pid > 0) {
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
+        pid = -1;
     }
 }
 

@@ -19,6 +19,8 @@ public:
     XServer& operator=(const XServer&) = delete;
 
     const std::string& display() const { return name; }
+    // Ends the server under its clients, as a logout or a crash of the server does.
+    void stop();
 
 private:
     pid_t pid = -1;

@@ -7,6 +7,7 @@
 #include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -45,12 +46,19 @@ TEST_F(FeedbackTest, HandsTheRecordsAndOneZeroByteToTheProgram) {
     clock.advance(7999);
     addGameTimeRecord();
 
+    // The game ignores SIGPIPE; the program it starts gets the default back.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    sigaction(SIGPIPE, &ignore, &before);
     handOffFeedback(QUORBEL_FAKE_FEEDBACK);
+    sigaction(SIGPIPE, &before, nullptr);
 
     using namespace std::string_literals;
     EXPECT_EQ(waitForCapture(capture), "\"Computer GUID\"{\"-42\"}\n\"Game Time\"{\"7\"}\n\0"s);
     // Nothing of the game's own (log files, sockets) is left open in the child.
     EXPECT_EQ(readFile(capture + ".fds"), "0\n1\n2\n");
+    EXPECT_EQ(readFile(capture + ".sigpipe"), "default\n");
     EXPECT_EQ(readFile(folder / "errors.txt"), "");
 }
 

@@ -3,6 +3,7 @@
 #include "media/render/direct3d/direct3d_renderer.hpp"
 #include "media/render/opengl/opengl_renderer.hpp"
 #include "media/render/software/software_renderer.hpp"
+#include "platform/lost_display.hpp"
 
 #include <chrono>
 #include <thread>
@@ -34,6 +35,27 @@ int currentDriverKind() {
     return detail::renderer ? detail::renderer->kind() : 0;
 }
 
+namespace {
+
+std::chrono::milliseconds retracePeriod{0};
+
+// What a present does after the renderer's own: the wait set by setSimulatedRetrace, if any.
+void waitForSimulatedRetrace() {
+    if (retracePeriod.count() <= 0)
+        return;
+    // Retraces come at fixed times whatever the frame took; a present waits for the next one.
+    using Clock = std::chrono::steady_clock;
+    static const Clock::time_point origin = Clock::now();
+    const auto since = Clock::now() - origin;
+    std::this_thread::sleep_until(origin + (since / retracePeriod + 1) * retracePeriod);
+}
+
+} // namespace
+
+void setSimulatedRetrace(std::chrono::milliseconds period) {
+    retracePeriod = period;
+}
+
 void beginFrame() {
     if (Renderer* renderer = currentRenderer())
         renderer->beginFrame();
@@ -45,25 +67,9 @@ void clearFrame() {
 }
 
 void presentFrame() {
+    // Between frames is where the main thread can end the game for a display that went away.
+    platform::endIfDisplayLost();
     if (Renderer* renderer = currentRenderer())
         renderer->present();
     waitForSimulatedRetrace();
-}
-
-namespace {
-std::chrono::milliseconds retracePeriod{0};
-} // namespace
-
-void setSimulatedRetrace(std::chrono::milliseconds period) {
-    retracePeriod = period;
-}
-
-void waitForSimulatedRetrace() {
-    if (retracePeriod.count() <= 0)
-        return;
-    // Retraces come at fixed times whatever the frame took; a present waits for the next one.
-    using Clock = std::chrono::steady_clock;
-    static const Clock::time_point origin = Clock::now();
-    const auto since = Clock::now() - origin;
-    std::this_thread::sleep_until(origin + (since / retracePeriod + 1) * retracePeriod);
 }

@@ -102,5 +102,3 @@ void presentFrame();
 // Makes every present wait for the next tick of this period, as a display that waits for the
 // retrace does (a benchmark's stand-in where the display has none); 0 turns it off.
 void setSimulatedRetrace(std::chrono::milliseconds period);
-// What a present does after the renderer's own: the wait set above, if any.
-void waitForSimulatedRetrace();

@@ -1,7 +1,9 @@
 // Stands in for the "Feedback" program in tests: keeps everything it reads on its standard
-// input in the file named by QUORBEL_FEEDBACK_CAPTURE, and the descriptors it was given in
-// that name + ".fds". With "--ignore-input SECONDS" it reads nothing and ends after a while.
+// input in the file named by QUORBEL_FEEDBACK_CAPTURE, the descriptors it was given in that
+// name + ".fds", and what SIGPIPE does in it ("default" or "ignored") in that name + ".sigpipe".
+// With "--ignore-input SECONDS" it reads nothing and ends after a while.
 #include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,6 +31,12 @@ std::string openDescriptors() {
     return list;
 }
 
+std::string brokenPipeAction() {
+    struct sigaction action {};
+    sigaction(SIGPIPE, nullptr, &action);
+    return action.sa_handler == SIG_IGN ? "ignored\n" : "default\n";
+}
+
 // Written under another name first, so a test never reads a half-written capture.
 void writeWhole(const std::string& path, const std::string& content) {
     {
@@ -51,6 +59,7 @@ int main(int argc, char** argv) {
     if (!capture)
         return 0;
     writeWhole(std::string(capture) + ".fds", descriptors);
+    writeWhole(std::string(capture) + ".sigpipe", brokenPipeAction());
     writeWhole(capture, input);
     return 0;
 }

@@ -1,0 +1,128 @@
+// A game whose X server goes away ends by itself, says why, keeps what a close keeps and lets
+// the next start in: a session that logs out with the game open, a remote display that drops.
+#include "core/profile.hpp"
+#include "platform/file_replace.hpp"
+#include "support/first_player.hpp"
+#include "support/game_process.hpp"
+#include "support/page_clicks.hpp"
+#include "support/page_layout.hpp"
+#include "support/temp_folder.hpp"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+// Named apart: the test files share compile units, and quit_signal_test.cpp has its own
+// renderer table.
+namespace lost_display {
+
+using namespace std::chrono_literals;
+
+constexpr auto pageLimit = 60s;
+
+struct Renderer {
+    const char* name;
+    const char* settings;
+    // What the settings say of the start-up guard once the game has ended.
+    const char* guard;
+};
+
+const Renderer renderers[] = {
+    {"OpenGL", "fullscreen=0\n", "debugFlag3=0"},
+    {"Software", "fullscreen=0\ndebugFlag1=1\n", "debugFlag3=0"},
+    // The safe mode of a start that died during set-up keeps its flag.
+    {"Direct3D", "fullscreen=0\ndebugFlag3=1\n", "debugFlag3=1"},
+};
+
+void PrintTo(const Renderer& renderer, std::ostream* out) {
+    *out << renderer.name;
+}
+
+PageLayout layout(const std::string& page) {
+    return PageLayout(std::string(QUORBEL_SOURCE_DIR) + "/data/" + page + ".page");
+}
+
+// Files of the folder that a save left half made.
+std::vector<std::string> replacementTemporaries(const std::string& folder) {
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (platform::isReplacementTemporary(entry.path().filename()))
+            left.push_back(entry.path());
+    return left;
+}
+
+class LostDisplayTest : public ::testing::TestWithParam<Renderer> {};
+
+TEST_P(LostDisplayTest, EndsTheGameWithItsOptionSavedAndTheNextStartPlays) {
+    ASSERT_TRUE(PlayerHands::available()) << "xdotool is missing: scripts/install-deps "
+                                             "installs it";
+    const Renderer& renderer = GetParam();
+    TempFolder home;
+    const std::string folder = home / "Quorbel/";
+    std::filesystem::create_directories(folder);
+    writeFile(folder + "settings.txt", renderer.settings);
+
+    auto x = std::make_unique<XServer>();
+    const std::string display = x->display();
+    FirstPlayerGame game(QUORBEL_BINARY, {{"APPDATA", home.path()}, {"DISPLAY", display}});
+    ASSERT_TRUE(game.makePlayer("Tester"));
+    PlayerHands& hands = game.hands();
+    LogFollower log(folder + "log.txt");
+    ASSERT_TRUE(clickUntilLogged(hands, log, layout("gui/entry").middleOf("text", "Play"), "Play",
+                                 "Page: gui/main"));
+    ASSERT_TRUE(clickUntilLogged(hands, log, layout("gui/main").middleOf("text", "Options"),
+                                 "Options", "Page: gui/options"));
+    // "No sound" changes the player's profile, which only a close writes.
+    const PageLayout options = layout("gui/options");
+    const PageLayout::Element* mute = options.find("releaseAction", "toggleMute");
+    ASSERT_TRUE(mute);
+    const WindowBox face = options.faceOf(*mute);
+    const std::vector<std::uint32_t> unchecked = hands.settledLook(face, pageLimit);
+    ASSERT_FALSE(unchecked.empty());
+    ASSERT_TRUE(clickUntilLook(hands, *options.middleOf(mute), face, unchecked, false));
+
+    x->stop();
+    EXPECT_EQ(game.process().waitForExit(pageLimit), std::optional<int>(1))
+        << "ended by signal " << game.process().endingSignal();
+
+    const auto errors = logLines(folder + "errors.txt");
+    EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                         "Error: the X display \"" + display +
+                             "\" went away (its X server ended or dropped the game); saving "
+                             "and ending."),
+              1)
+        << readFile(folder + "errors.txt");
+    const auto lines = logLines(folder + "log.txt");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Quorbel shutdown.");
+    EXPECT_EQ(replacementTemporaries(folder), std::vector<std::string>{});
+    const auto settings = fileLines(folder + "settings.txt");
+    EXPECT_NE(std::find(settings.begin(), settings.end(), renderer.guard), settings.end())
+        << readFile(folder + "settings.txt");
+    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, std::atexit), 0);
+    Profile profile;
+    ASSERT_TRUE(profile.load(folder + "profiles/Tester"));
+    EXPECT_TRUE(profile.mute) << "the option changed before the display went away";
+
+    // The folder is free again: the next start plays.
+    XServer next;
+    GameProcess again(QUORBEL_BINARY, {}, {{"APPDATA", home.path()}, {"DISPLAY", next.display()}},
+                      home / "stderr.txt");
+    const unsigned long window = findWindow(next.display(), "Quorbel", pageLimit);
+    ASSERT_NE(window, 0u) << readFile(home / "stderr.txt");
+    ASSERT_TRUE(waitForFileText(folder + "log.txt", "endian machine", pageLimit));
+    closeWindow(next.display(), window);
+    EXPECT_EQ(again.waitForExit(pageLimit), std::optional<int>(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachRenderer, LostDisplayTest, ::testing::ValuesIn(renderers),
+                         [](const ::testing::TestParamInfo<Renderer>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace lost_display
