@@ -385,7 +385,9 @@ TEST_F(RendererComparisonFaultTest, ASmallFaultUnderOneRendererFailsTheFrame) {
 }
 
 // A mode of another size than the design screen: every renderer stretches the same frame over
-// all of it, also where only one side differs (a 640x400 mode squeezes the height alone).
+// all of it, also where only one side differs. A 640x400 mode squeezes the height alone; an
+// 800x480 one widens the width alone, where a present that took its columns from the height
+// would read on past the end of each design row.
 struct ModeSize {
     int width;
     int height;
@@ -432,7 +434,8 @@ TEST_P(RendererComparisonInAMode, EveryRendererFillsTheMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RendererComparisonInAMode,
-                         ::testing::Values(ModeSize{800, 600}, ModeSize{640, 400}),
+                         ::testing::Values(ModeSize{800, 600}, ModeSize{640, 400},
+                                           ModeSize{800, 480}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);
