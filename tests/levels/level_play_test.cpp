@@ -92,6 +92,26 @@ TEST_F(LevelPlayTest, TheTurningLessonIsWonByTurningAndNotWithoutIt) {
     }
 }
 
+TEST_F(LevelPlayTest, TheBotSwapsTheBallsAtMostOnceAShot) {
+    // Tries where the two balls' best shots lie a turn of the board apart: a bot that chose
+    // again while its swap was on its way turned the board, found the first ball better there
+    // and swapped back, in some tries for good.
+    struct Try {
+        int set;
+        int n;
+        unsigned seed;
+    };
+    const Try tries[] = {{1, 53, 42595}, {2, 40, 42595}, {3, 13, 9919}, {3, 19, 9919}};
+    for (const Try& t : tries) {
+        BotOptions options = BotOptions::person(t.seed);
+        options.mostShots = 2;
+        const BotRun run = playLevelWithBot(levelName(t.set, t.n), *data, options);
+        EXPECT_LE(run.mostSwapsForAShot, 1)
+            << levelName(t.set, t.n) << " seed " << t.seed << ": the bot swapped the balls "
+            << run.mostSwapsForAShot << " times before one shot";
+    }
+}
+
 // One set per test, so that the sets play side by side.
 class LevelsOfASet : public LevelPlayTest, public ::testing::WithParamInterface<int> {};
 
