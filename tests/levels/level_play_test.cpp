@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -21,13 +22,25 @@ namespace {
 constexpr int levelsPerSet = 60;
 // As level_bot spaces its tries.
 constexpr unsigned trySpacing = 7919u;
-// A person plays on two seeds that the levels were not fitted to.
-constexpr unsigned personSeeds[] = {11, 29};
+
+// A person plays on two seeds that the levels were not fitted to. QUORBEL_PERSON_SEEDS=S,S,...
+// plays others in their place, to see that the limits hold on more than these two.
+std::vector<unsigned> personSeeds() {
+    std::vector<unsigned> seeds;
+    if (const char* listed = std::getenv("QUORBEL_PERSON_SEEDS")) {
+        std::istringstream fields(listed);
+        std::string field;
+        while (std::getline(fields, field, ','))
+            if (!field.empty())
+                seeds.push_back(unsigned(std::strtoul(field.c_str(), nullptr, 10)));
+    }
+    return seeds.empty() ? std::vector<unsigned>{11, 29} : seeds;
+}
 
 // A person's tries, triesPerSeed on each of the person's seeds.
 std::vector<BotOptions> personOptions(int triesPerSeed, int difficulty = 1) {
     std::vector<BotOptions> out;
-    for (unsigned seed : personSeeds)
+    for (unsigned seed : personSeeds())
         for (int t = 0; t < triesPerSeed; ++t) {
             BotOptions options = BotOptions::person(seed + unsigned(t) * trySpacing);
             options.difficulty = difficulty;
