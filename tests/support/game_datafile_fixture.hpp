@@ -15,7 +15,10 @@ class GameDatafileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
-        data = std::make_unique<DataFile>(QUORBEL_DATAFILE);
+        // QUORBEL_GAME_DATAFILE plays the checks on another build's datafile, such as one of
+        // older levels, to see that their limits still catch what those levels got wrong.
+        const char* other = std::getenv("QUORBEL_GAME_DATAFILE");
+        data = std::make_unique<DataFile>(other && *other ? other : QUORBEL_DATAFILE);
         packfile_password(buildSettings::datafilePassword);
         const bool loaded = data->load();
         ASSERT_TRUE(loaded);

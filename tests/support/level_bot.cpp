@@ -423,10 +423,20 @@ BotRun playLevelWithBot(const std::string& level, DataFile& data, const BotOptio
         const long long mostTicks = 200 + (long long)(limit / tickMs);
         // The level's clock stops at its time; a slow try at difficulty 1 goes on past it.
         long long playedTicks = 0;
+        // Counted from the keys and the cannon as the game sees them, not from the bot's plan.
+        bool tabDown = false;
+        bool flying = false;
+        int swapsForThisShot = 0;
         for (long long tick = 0; tick < mostTicks; ++tick) {
             clock.advance(tickMs);
             playedTicks += play.goDone;
             bot.act();
+            if (play.shooter.flying && !flying)
+                swapsForThisShot = 0;
+            flying = play.shooter.flying;
+            if (key[KEY_TAB] && !tabDown)
+                run.mostSwapsForAShot = std::max(run.mostSwapsForAShot, ++swapsForThisShot);
+            tabDown = key[KEY_TAB] != 0;
             const LogicResult result = play.logic(runner);
             if (play.centreWasHit || play.lost || result == LogicResult::endLoop)
                 break;

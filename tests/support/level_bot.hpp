@@ -43,8 +43,9 @@ struct BotRun {
     bool lost = false;      // by a full board, or by time above difficulty 1
     bool outOfRoom = false; // lost to a full board
     int shots = 0;
-    double seconds = 0;   // level time used
-    double timeLimit = 0; // the level's time, in seconds
+    double seconds = 0;        // level time used
+    double timeLimit = 0;      // the level's time, in seconds
+    int mostSwapsForAShot = 0; // the most times it pressed Tab before one shot
 };
 
 BotRun playLevelWithBot(const std::string& level, DataFile& data, const BotOptions& options);
