@@ -1,8 +1,8 @@
 // A game whose X server goes away ends by itself, says why, keeps what a close keeps and lets
 // the next start in: a session that logs out with the game open, a remote display that drops.
 #include "core/profile.hpp"
-#include "platform/file_replace.hpp"
 #include "support/first_player.hpp"
+#include "support/folder_listing.hpp"
 #include "support/game_process.hpp"
 #include "support/page_clicks.hpp"
 #include "support/page_layout.hpp"
@@ -43,19 +43,6 @@ void PrintTo(const Renderer& renderer, std::ostream* out) {
     *out << renderer.name;
 }
 
-PageLayout layout(const std::string& page) {
-    return PageLayout(std::string(QUORBEL_SOURCE_DIR) + "/data/" + page + ".page");
-}
-
-// Files of the folder that a save left half made.
-std::vector<std::string> replacementTemporaries(const std::string& folder) {
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (platform::isReplacementTemporary(entry.path().filename()))
-            left.push_back(entry.path());
-    return left;
-}
-
 class LostDisplayTest : public ::testing::TestWithParam<Renderer> {};
 
 TEST_P(LostDisplayTest, EndsTheGameWithItsOptionSavedAndTheNextStartPlays) {
@@ -73,12 +60,14 @@ TEST_P(LostDisplayTest, EndsTheGameWithItsOptionSavedAndTheNextStartPlays) {
     ASSERT_TRUE(game.makePlayer("Tester"));
     PlayerHands& hands = game.hands();
     LogFollower log(folder + "log.txt");
-    ASSERT_TRUE(clickUntilLogged(hands, log, layout("gui/entry").middleOf("text", "Play"), "Play",
-                                 "Page: gui/main"));
-    ASSERT_TRUE(clickUntilLogged(hands, log, layout("gui/main").middleOf("text", "Options"),
+    ASSERT_TRUE(clickUntilLogged(hands, log,
+                                 PageLayout::ofGamePage("gui/entry").middleOf("text", "Play"),
+                                 "Play", "Page: gui/main"));
+    ASSERT_TRUE(clickUntilLogged(hands, log,
+                                 PageLayout::ofGamePage("gui/main").middleOf("text", "Options"),
                                  "Options", "Page: gui/options"));
     // "No sound" changes the player's profile, which only a close writes.
-    const PageLayout options = layout("gui/options");
+    const PageLayout options = PageLayout::ofGamePage("gui/options");
     const PageLayout::Element* mute = options.find("releaseAction", "toggleMute");
     ASSERT_TRUE(mute);
     const WindowBox face = options.faceOf(*mute);
@@ -100,7 +89,11 @@ TEST_P(LostDisplayTest, EndsTheGameWithItsOptionSavedAndTheNextStartPlays) {
     const auto lines = logLines(folder + "log.txt");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "Quorbel shutdown.");
-    EXPECT_EQ(replacementTemporaries(folder), std::vector<std::string>{});
+    // Every save whole: no temporary of a safe replacement left beside the files.
+    EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"errors.txt", "log.txt", "profiles",
+                                                               "quorbel.lock", "settings.txt"}));
+    EXPECT_EQ(folderEntries(folder + "profiles"),
+              (std::vector<std::string>{"Tester", "Tester.prefs"}));
     const auto settings = fileLines(folder + "settings.txt");
     EXPECT_NE(std::find(settings.begin(), settings.end(), renderer.guard), settings.end())
         << readFile(folder + "settings.txt");

@@ -61,10 +61,6 @@ protected:
     std::string logPath() const { return home / "Quorbel/log.txt"; }
     std::string profilePath() const { return home / ("Quorbel/profiles/" + playerName); }
 
-    static PageLayout layout(const std::string& page) {
-        return PageLayout(std::string(QUORBEL_SOURCE_DIR) + "/data/" + page + ".page");
-    }
-
     // Waits for the page's own mark in the log (its OnLoad runs once it is live) and keeps a
     // picture of it.
     ::testing::AssertionResult reach(const std::string& page) {
@@ -114,12 +110,14 @@ TEST_F(PlayFromFirstPageTest, ANewPlayerWinsTheFirstLevelAndKeepsItsStars) {
     ASSERT_TRUE(game->makePlayer(playerName));
     const std::string madeProfile = readFile(profilePath());
 
-    ASSERT_TRUE(clickToPage(layout("gui/entry").middleOf("text", "Play"), "Play", "gui/main"));
-    ASSERT_TRUE(clickToPage(layout("gui/main").middleOf("text", "Levels"), "Levels", "gui/levels"));
+    ASSERT_TRUE(clickToPage(PageLayout::ofGamePage("gui/entry").middleOf("text", "Play"), "Play",
+                            "gui/main"));
+    ASSERT_TRUE(clickToPage(PageLayout::ofGamePage("gui/main").middleOf("text", "Levels"), "Levels",
+                            "gui/levels"));
 
     // The second set's tab and back to the first, whose first level is then played. The first
     // tab, checked as the page opens, tells when each click was taken.
-    const PageLayout levels = layout("gui/levels");
+    const PageLayout levels = PageLayout::ofGamePage("gui/levels");
     const PageLayout::Element* firstTab = tabOf(levels, "levels/set1");
     const PageLayout::Element* secondTab = tabOf(levels, "levels/set2");
     ASSERT_TRUE(firstTab && secondTab) << "no set tabs on gui/levels";
@@ -133,7 +131,8 @@ TEST_F(PlayFromFirstPageTest, ANewPlayerWinsTheFirstLevelAndKeepsItsStars) {
     ASSERT_TRUE(
         clickToPage(levels.listRow("LevelSelector", 0), "Level 1-1", "gui/quickhelp", true));
 
-    ASSERT_TRUE(clickUntilLogged(*hands, log, layout("gui/quickhelp").middleOf("text", "Play"),
+    ASSERT_TRUE(clickUntilLogged(*hands, log,
+                                 PageLayout::ofGamePage("gui/quickhelp").middleOf("text", "Play"),
                                  "Play on the quick help", "Loading level from datafile."));
 
     // Shots at the middle of the board win the first level: a red ball pops the red outer ring,

@@ -15,6 +15,10 @@ void readNumber(const AttributeMap& attributes, const char* key, int& field) {
 
 } // namespace
 
+PageLayout PageLayout::ofGamePage(const std::string& page) {
+    return PageLayout(std::string(QUORBEL_SOURCE_DIR) + "/data/" + page + ".page");
+}
+
 PageLayout::PageLayout(const std::string& path) {
     std::istringstream text(readFile(path));
     AttributeMap carried;

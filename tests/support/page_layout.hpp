@@ -13,6 +13,8 @@ class PageLayout {
 public:
     // The page text at path; an unreadable file gives a page without elements.
     explicit PageLayout(const std::string& path);
+    // One of the game's own pages by its datafile name ("gui/options"), from its source.
+    static PageLayout ofGamePage(const std::string& page);
 
     struct Element {
         std::string word;
