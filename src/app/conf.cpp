@@ -179,7 +179,7 @@ void Conf::construct(int windowFlags) {
     registerModuleObjects();
 
     ScreenRequest request;
-    request.fullScreen = fullScreenWanted();
+    request.fullScreen = (windowFlags & 2) != 0;
     request.modeSet = setupDisplaySwitching;
     renderer_->setUp(request);
 

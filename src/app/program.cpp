@@ -142,9 +142,6 @@ void createProfilesFolder() {
 // The set-up chosen by the settings; the start-up guard forces a window while it is armed.
 void constructPlatformAndPlay(Run& run) {
     const bool guarded = settings.debugFlag3;
-    const bool fullscreen = settings.fullscreen;
-    if (guarded)
-        settings.fullscreen = false;
     DriverKind kind = settings.debugFlag1   ? DRIVER_SOFTWARE
                       : settings.debugFlag3 ? DRIVER_DIRECT3D
                                             : DRIVER_OPENGL;
@@ -165,12 +162,12 @@ void constructPlatformAndPlay(Run& run) {
                  << " renderer in a window. Set debugFlag3=0 there, with the game closed, to go"
                     " back.\n";
     }
-    const int windowFlags = settings.fullscreen ? 2 : 1;
+    // The settings keep the player's full-screen choice while a guarded start asks for a
+    // window: whatever saves them meanwhile must save the choice.
+    const int windowFlags = settings.fullscreen && !guarded ? 2 : 1;
 
     ++run.setupStage;
     Conf conf(windowFlags, kind);
-    if (guarded)
-        settings.fullscreen = fullscreen;
     ++run.setupStage;
     // A quit during the loading screen left the data half loaded: nothing more is shown, but
     // the run ends as any other does.

@@ -113,6 +113,30 @@ TEST_P(LostDisplayTest, EndsTheGameWithItsOptionSavedAndTheNextStartPlays) {
     EXPECT_EQ(again.waitForExit(pageLimit), std::optional<int>(0));
 }
 
+// A start in safe mode asks for a window whatever the settings say; they keep the player's
+// full screen for the start after it, even when the display goes away during the loading.
+TEST(LostDisplayDuringLoadingTest, KeepsTheFullScreenChoiceOfASafeModeStart) {
+    TempFolder home;
+    const std::string folder = home / "Quorbel/";
+    std::filesystem::create_directories(folder);
+    writeFile(folder + "settings.txt", "fullscreen=1\ndebugFlag3=1\n");
+    auto x = std::make_unique<XServer>();
+    GameProcess game(QUORBEL_BINARY, {}, {{"APPDATA", home.path()}, {"DISPLAY", x->display()}},
+                     home / "stderr.txt");
+    ASSERT_TRUE(waitForFileText(folder + "log.txt", "Loading loading screen graphics.", pageLimit))
+        << readFile(home / "stderr.txt");
+    x->stop();
+    EXPECT_EQ(game.waitForExit(10s), std::optional<int>(1))
+        << "ended by signal " << game.endingSignal();
+    EXPECT_NE(readFile(folder + "errors.txt").find("went away"), std::string::npos)
+        << readFile(folder + "errors.txt");
+    const auto settings = fileLines(folder + "settings.txt");
+    for (const char* line : {"fullscreen=1", "debugFlag3=1"})
+        EXPECT_NE(std::find(settings.begin(), settings.end(), line), settings.end())
+            << line << " in\n"
+            << readFile(folder + "settings.txt");
+}
+
 INSTANTIATE_TEST_SUITE_P(EachRenderer, LostDisplayTest, ::testing::ValuesIn(renderers),
                          [](const ::testing::TestParamInfo<Renderer>& info) {
                              return std::string(info.param.name);
