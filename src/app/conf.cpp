@@ -14,6 +14,7 @@
 #include "media/module_object.hpp"
 #include "media/sound.hpp"
 #include "platform/clock.hpp"
+#include "platform/lost_display.hpp"
 #include "platform/quit_signals.hpp"
 #include "platform/sound_library.hpp"
 #include "platform/x11_window.hpp"
@@ -116,6 +117,7 @@ std::string allegroStartFailure() {
 } // namespace
 
 void startAllegro() {
+    const platform::DisplayCall call;
     if (allegro_init() != 0) {
         // An X server started without -noreset starts over whenever its last client leaves
         // and drops the connections that arrive meanwhile. A failed allegro_init leaves
@@ -136,7 +138,10 @@ void stopAllegro() {
     // Allegro's own handler calls allegro_exit, which hangs when a signal lands inside this
     // one (the second Ctrl+C or kill of a slow quit): ours stay until Allegro puts back the
     // handlers it found, which are ours from before it started.
-    allegro_exit();
+    {
+        const platform::DisplayCall call;
+        allegro_exit();
+    }
     if (quitSignalsOverAllegro) {
         platform::forgetQuitSignals();
         quitSignalsOverAllegro = false;
@@ -154,8 +159,11 @@ Conf::Conf(int windowFlags, DriverKind kind) : kind(kind) {
     three_finger_flag = FALSE;
     currentConf = this;
     setScreenSeam(&confScreenSeam);
-    set_window_title("Quorbel");
-    set_close_button_callback(onCloseButton);
+    {
+        const platform::DisplayCall call;
+        set_window_title("Quorbel");
+        set_close_button_callback(onCloseButton);
+    }
     allegroReady = true;
     try {
         construct(windowFlags);
@@ -171,17 +179,25 @@ void Conf::construct(int windowFlags) {
     if (!renderer_)
         throw "Unknown renderer.";
     setCurrentRenderer(renderer_.get());
-    if (install_keyboard() != 0)
-        throw "Unable to access keyboard.";
-    if (install_mouse() < 0)
-        throw "Unable to access mouse.";
-    installSound();
+    {
+        // Input and sound join Allegro's own thread, which may be the one that found the
+        // display gone.
+        const platform::DisplayCall call;
+        if (install_keyboard() != 0)
+            throw "Unable to access keyboard.";
+        if (install_mouse() < 0)
+            throw "Unable to access mouse.";
+        installSound();
+    }
     registerModuleObjects();
 
     ScreenRequest request;
     request.fullScreen = (windowFlags & 2) != 0;
     request.modeSet = setupDisplaySwitching;
-    renderer_->setUp(request);
+    {
+        const platform::DisplayCall call;
+        renderer_->setUp(request);
+    }
 
     runLoadingScreen();
 
@@ -202,6 +218,9 @@ Conf::~Conf() {
 }
 
 void Conf::release() {
+    // Nothing here changes what the display's end saves; the music thread and Allegro's own
+    // may be held by the display.
+    const platform::DisplayCall call;
     setScreenSeam(nullptr);
     setCornerCloseButton(nullptr);
     quitButton.reset();
@@ -247,6 +266,7 @@ void Conf::present() {
 }
 
 bool Conf::changeResolution(int reason, int width, int height, int depth) {
+    const platform::DisplayCall call;
     return renderer_->changeResolution(reason, width, height, depth, fullScreenWanted());
 }
 
@@ -267,6 +287,7 @@ void reportFatalError(const std::string& message, bool toTerminal) {
     if (*allegro_error)
         text += std::string(allegro_error) + "\n";
     if (allegroReady) {
+        const platform::DisplayCall call;
         set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
         allegro_message("%s", text.c_str());
     }

@@ -1,5 +1,7 @@
 #include "core/input.hpp"
 
+#include "platform/lost_display.hpp"
+
 #include <allegro.h>
 
 #include <atomic>
@@ -44,6 +46,7 @@ bool checkReleaseFlag() {
 }
 
 void setMousePosition(int x, int y) {
+    const platform::DisplayCall call;
     position_mouse(x, y);
 }
 

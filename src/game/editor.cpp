@@ -10,6 +10,7 @@
 #include "media/text_printer.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
+#include "platform/lost_display.hpp"
 
 #include <allegro.h>
 
@@ -204,6 +205,7 @@ Editor::~Editor() {
     if (board && board->hasColorBall())
         (void)saveIfChanged();
     // The renderers find the game's window by its own title.
+    const platform::DisplayCall call;
     set_window_title("Quorbel");
 }
 
@@ -319,6 +321,7 @@ void Editor::scrollView(int dx, int dy, int middleX, int middleY) {
 
 void Editor::showTitle() {
     windowTitle = board->settings.title;
+    const platform::DisplayCall call;
     set_window_title(windowTitle.c_str());
 }
 

@@ -67,9 +67,10 @@ void clearFrame() {
 }
 
 void presentFrame() {
-    // Between frames is where the main thread can end the game for a display that went away.
-    platform::endIfDisplayLost();
-    if (Renderer* renderer = currentRenderer())
+    if (Renderer* renderer = currentRenderer()) {
+        // Between frames is where the main thread ends the game for a display that went away.
+        const platform::DisplayCall call;
         renderer->present();
+    }
     waitForSimulatedRetrace();
 }
