@@ -1,5 +1,6 @@
-// A game whose X server goes away ends by itself, says why, keeps what a close keeps and lets
-// the next start in: a session that logs out with the game open, a remote display that drops.
+// A game whose X server goes away ends by itself within seconds, says why, keeps what a close
+// keeps and lets the next start in: a session that logs out with the game open, a remote
+// display that drops.
 #include "core/profile.hpp"
 #include "support/first_player.hpp"
 #include "support/folder_listing.hpp"
@@ -45,7 +46,7 @@ void PrintTo(const Renderer& renderer, std::ostream* out) {
 
 class LostDisplayTest : public ::testing::TestWithParam<Renderer> {};
 
-TEST_P(LostDisplayTest, EndsTheGameWithItsOptionSavedAndTheNextStartPlays) {
+TEST_P(LostDisplayTest, EndsTheGameWithItsOptionsSavedAndTheNextStartPlays) {
     ASSERT_TRUE(PlayerHands::available()) << "xdotool is missing: scripts/install-deps "
                                              "installs it";
     const Renderer& renderer = GetParam();
@@ -66,17 +67,28 @@ TEST_P(LostDisplayTest, EndsTheGameWithItsOptionSavedAndTheNextStartPlays) {
     ASSERT_TRUE(clickUntilLogged(hands, log,
                                  PageLayout::ofGamePage("gui/main").middleOf("text", "Options"),
                                  "Options", "Page: gui/options"));
-    // "No sound" changes the player's profile, which only a close writes.
+    // "No sound" changes the player's profile and "Full screen" the settings; only a close
+    // writes either. A box shows its tick once its action has run, and "Sparkles and smoke",
+    // on for a new player, shows how a ticked box looks away from the pointer, which the hover
+    // alone never matches.
     const PageLayout options = PageLayout::ofGamePage("gui/options");
-    const PageLayout::Element* mute = options.find("releaseAction", "toggleMute");
-    ASSERT_TRUE(mute);
-    const WindowBox face = options.faceOf(*mute);
-    const std::vector<std::uint32_t> unchecked = hands.settledLook(face, pageLimit);
-    ASSERT_FALSE(unchecked.empty());
-    ASSERT_TRUE(clickUntilLook(hands, *options.middleOf(mute), face, unchecked, false));
+    const PageLayout::Element* ticked = options.find("releaseAction", "toggleParticles");
+    ASSERT_TRUE(ticked);
+    const std::vector<std::uint32_t> tickedLook =
+        hands.settledLook(options.faceOf(*ticked), pageLimit);
+    ASSERT_FALSE(tickedLook.empty());
+    for (const char* action : {"toggleMute", "toggleFullscreen"}) {
+        SCOPED_TRACE(action);
+        const PageLayout::Element* box = options.find("releaseAction", action);
+        ASSERT_TRUE(box);
+        const WindowBox face = options.faceOf(*box);
+        ASSERT_NE(hands.settledLook(face, pageLimit), tickedLook) << "the box starts unticked";
+        ASSERT_TRUE(clickUntilLook(hands, *options.middleOf(box), face, tickedLook, true));
+    }
 
     x->stop();
-    EXPECT_EQ(game.process().waitForExit(pageLimit), std::optional<int>(1))
+    // Within seconds, even when the display's end finds the game held inside a frame.
+    EXPECT_EQ(game.process().waitForExit(10s), std::optional<int>(1))
         << "ended by signal " << game.process().endingSignal();
 
     const auto errors = logLines(folder + "errors.txt");
@@ -95,8 +107,10 @@ TEST_P(LostDisplayTest, EndsTheGameWithItsOptionSavedAndTheNextStartPlays) {
     EXPECT_EQ(folderEntries(folder + "profiles"),
               (std::vector<std::string>{"Tester", "Tester.prefs"}));
     const auto settings = fileLines(folder + "settings.txt");
-    EXPECT_NE(std::find(settings.begin(), settings.end(), renderer.guard), settings.end())
-        << readFile(folder + "settings.txt");
+    for (const char* line : {renderer.guard, "fullscreen=1"})
+        EXPECT_NE(std::find(settings.begin(), settings.end(), line), settings.end())
+            << line << " in\n"
+            << readFile(folder + "settings.txt");
     ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, std::atexit), 0);
     Profile profile;
     ASSERT_TRUE(profile.load(folder + "profiles/Tester"));
