@@ -7,6 +7,7 @@
 #include "media/render/texture_pixels.hpp"
 #include "platform/allegro_gl.hpp"
 #include "platform/file_replace.hpp"
+#include "platform/lost_display.hpp"
 
 #include <allegro.h>
 
@@ -305,13 +306,18 @@ void OpenGlRenderer::beginFrame() {
     // OpenGL draws at any time.
 }
 
+// Mesa asks the X server about the window inside GL calls (its size, before a clear or a
+// draw), so a main thread whose display went away can be held in any of them: every call that
+// reaches OpenGL is a display call.
 void OpenGlRenderer::clearFrame() {
+    const platform::DisplayCall call;
     useBlend(Blend::normal);
     glFlush();
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void OpenGlRenderer::present() {
+    const platform::DisplayCall call;
     // A draw leaves its blending set: the usual one again at the frame's edges, where code
     // outside the renderer may draw.
     useBlend(Blend::normal);
@@ -468,11 +474,13 @@ void OpenGlRenderer::dropAtlas() {
 }
 
 void OpenGlRenderer::createTexture(TextureEntry& entry, BITMAP* picture) {
+    const platform::DisplayCall call;
     keepPaddedPixels(entry, picture, "Unable to make resized texture from Allegro bitmap.");
     rebuildTexture(entry);
 }
 
 void OpenGlRenderer::rebuildTexture(TextureEntry& entry) {
+    const platform::DisplayCall call;
     if (entry.pixels && placeInAtlas(entry))
         return;
     entry.glName = entry.pixels ? makeGlTextureFrom(entry.pixels) : 0;
@@ -481,6 +489,7 @@ void OpenGlRenderer::rebuildTexture(TextureEntry& entry) {
 }
 
 void OpenGlRenderer::releaseTexture(TextureEntry& entry) {
+    const platform::DisplayCall call;
     if (inAtlas(entry.glName)) {
         freeSlot(entry.glName);
     } else if (entry.glName) {
@@ -492,6 +501,7 @@ void OpenGlRenderer::releaseTexture(TextureEntry& entry) {
 
 void OpenGlRenderer::drawSprite(const Bitmap* bmp, double x, double y, const Color& c,
                                 bool opaque) {
+    const platform::DisplayCall call;
     const Texels t = texelsOf(bmp);
     prepare(t.texture, c, opaque);
     spriteQuad(t.left, t.right, t.top, t.bottom, c, x, y, 0, 0, bmp->w, bmp->h);
@@ -499,6 +509,7 @@ void OpenGlRenderer::drawSprite(const Bitmap* bmp, double x, double y, const Col
 
 void OpenGlRenderer::drawRotated(const Bitmap* bmp, double x, double y, float scaleX, float scaleY,
                                  float rotation, const Color& c, bool opaque) {
+    const platform::DisplayCall call;
     const Texels t = texelsOf(bmp);
     prepare(t.texture, c, opaque);
     const double hw = bmp->w * scaleX * 0.5;
@@ -510,6 +521,7 @@ void OpenGlRenderer::drawRotated(const Bitmap* bmp, double x, double y, float sc
 void OpenGlRenderer::drawPivotedScaled(const Bitmap* bmp, int x, int y, int pivotX, int pivotY,
                                        float scaleX, float scaleY, float rotation, const Color& c,
                                        bool opaque) {
+    const platform::DisplayCall call;
     const Texels t = texelsOf(bmp);
     prepare(t.texture, c, opaque);
     spriteQuad(t.left, t.right, t.top, t.bottom, c, x, y, -pivotX, -pivotY, bmp->w * double(scaleX),
@@ -518,6 +530,7 @@ void OpenGlRenderer::drawPivotedScaled(const Bitmap* bmp, int x, int y, int pivo
 
 void OpenGlRenderer::drawTiled(const Bitmap* bmp, int x, int y, float w, float h, float u, float v,
                                const Color& c, bool opaque) {
+    const platform::DisplayCall call;
     // Repeating needs a texture of the picture alone.
     prepare(ownTexture(bmp), c, opaque);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -541,6 +554,7 @@ void OpenGlRenderer::drawTiled(const Bitmap* bmp, int x, int y, float w, float h
 
 void OpenGlRenderer::drawPie(const Bitmap* bmp, int x, int y, int radius, float startAngle,
                              float endAngle, const Color& c, bool opaque) {
+    const platform::DisplayCall call;
     const PieRim rim = pieRim(startAngle, endAngle);
     if (rim.steps == 0)
         return;
@@ -571,6 +585,7 @@ void OpenGlRenderer::drawPie(const Bitmap* bmp, int x, int y, int radius, float 
 void OpenGlRenderer::drawGradientRect(int x, int y, int w, int h, const Color& topLeft,
                                       const Color& topRight, const Color& bottomRight,
                                       const Color& bottomLeft) {
+    const platform::DisplayCall call;
     useBlend(Blend::normal);
     glDisable(GL_TEXTURE_2D);
     glBegin(GL_QUADS);
@@ -588,6 +603,7 @@ void OpenGlRenderer::drawGradientRect(int x, int y, int w, int h, const Color& t
 
 void OpenGlRenderer::drawLine(int x1, int y1, int x2, int y2, int width, const Color& from,
                               const Color& to) {
+    const platform::DisplayCall call;
     const bool additive = from.additive || to.additive;
     useBlend(additive ? Blend::additive : Blend::normal);
     glDisable(GL_TEXTURE_2D);
@@ -602,6 +618,7 @@ void OpenGlRenderer::drawLine(int x1, int y1, int x2, int y2, int width, const C
 }
 
 void OpenGlRenderer::setClipRect(int x, int y, int w, int h) {
+    const platform::DisplayCall call;
     const int modeW = gfx_driver ? gfx_driver->w : 0;
     const int modeH = gfx_driver ? gfx_driver->h : 0;
     glEnable(GL_SCISSOR_TEST);
@@ -609,10 +626,12 @@ void OpenGlRenderer::setClipRect(int x, int y, int w, int h) {
 }
 
 void OpenGlRenderer::clearClipRect() {
+    const platform::DisplayCall call;
     glDisable(GL_SCISSOR_TEST);
 }
 
 void OpenGlRenderer::saveScreenshot(const std::string& fileName) {
+    const platform::DisplayCall call;
     const int w = gfx_driver ? gfx_driver->w : 0;
     const int h = gfx_driver ? gfx_driver->h : 0;
     // 32 bits whatever the screen depth, so nothing of the frame is lost.
