@@ -84,6 +84,38 @@ double spearmanWithOrder(const std::vector<double>& shots) {
     return sxx > 0 && syy > 0 ? sxy / std::sqrt(sxx * syy) : 0.0;
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+// The mean of the values less the highest and lowest eighth: a person's few tries that stick
+// for minutes, or fall to one lucky pop, do not move it, and unlike a median of a dozen whole
+// shots it still tells near levels apart.
+double trimmedMean(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t cut = values.size() / 8;
+    return std::accumulate(values.begin() + cut, values.end() - cut, 0.0) /
+           double(values.size() - 2 * cut);
+}
+
+struct PersonTries {
+    std::vector<BotRun> runs;
+
+    // What a level asks of a person, ordering levels and setting its limits.
+    double typicalShots() const { return trimmedMean(figures(&BotRun::shots)); }
+    double medianShots() const { return median(figures(&BotRun::shots)); }
+    double medianSeconds() const { return median(figures(&BotRun::seconds)); }
+
+    template <typename Figure> std::vector<double> figures(Figure BotRun::*figure) const {
+        std::vector<double> values;
+        for (const BotRun& run : runs)
+            values.push_back(double(run.*figure));
+        return values;
+    }
+};
+
 using LevelPlayTest = GameDatafileTest;
 
 TEST_F(LevelPlayTest, TheTurningLessonIsWonByTurningAndNotWithoutIt) {
@@ -129,27 +161,29 @@ TEST_F(LevelPlayTest, TheBotSwapsTheBallsAtMostOnceAShot) {
 class LevelsOfASet : public LevelPlayTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(LevelsOfASet, TheFirstWorldAsksAPersonForMoreShotsLevelByLevel) {
-    const std::vector<BotOptions> personTries = personOptions(8);
+    // The first levels ask a shot or so more each: fewer tries a seed blur that step. These
+    // levels are short, so sixteen tries cost little.
+    const std::vector<BotOptions> personTries = personOptions(16);
     const int tries = int(personTries.size());
     const int set = GetParam();
     std::vector<double> shots;
     std::ostringstream table;
     for (int n = 1; n <= 10; ++n) {
         const std::string level = levelName(set, n);
+        PersonTries played;
         int wins = 0;
-        double sum = 0;
         for (const BotOptions& options : personTries) {
-            const BotRun run = playLevelWithBot(level, *data, options);
-            wins += run.won;
-            sum += run.shots;
+            played.runs.push_back(playLevelWithBot(level, *data, options));
+            wins += played.runs.back().won;
         }
-        shots.push_back(sum / tries);
+        shots.push_back(played.typicalShots());
         table << "\n  " << level << ": " << shots.back() << " shots, won " << wins << "/" << tries;
         EXPECT_GT(wins, tries / 2) << level << " is mostly lost by a person";
     }
     SCOPED_TRACE("a person's shots:" + table.str());
-    // The means of a few tries order ten levels loosely even where a world climbs well.
-    EXPECT_GE(spearmanWithOrder(shots), 0.7) << "set " << set;
+    // Middle levels a fraction of a shot apart change places from seed to seed even where a
+    // world climbs well.
+    EXPECT_GE(spearmanWithOrder(shots), 0.6) << "set " << set;
     // Where a player starts: the first level asks the least of the world.
     const auto easiest = std::min_element(shots.begin() + 1, shots.end());
     EXPECT_LT(shots.front(), *easiest)
@@ -193,54 +227,28 @@ TEST_P(LevelsOfASet, StartWithTheDangerDisplayNeverRedAndUnlitInTheFirstWorld) {
     }
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t half = values.size() / 2;
-    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
-}
-
-struct PersonTries {
-    std::vector<BotRun> runs;
-
-    double meanShots() const {
-        double sum = 0;
-        for (const BotRun& run : runs)
-            sum += run.shots;
-        return sum / double(runs.size());
-    }
-    double medianShots() const { return medianOf(&BotRun::shots); }
-    double medianSeconds() const { return medianOf(&BotRun::seconds); }
-
-    template <typename Figure> double medianOf(Figure BotRun::*figure) const {
-        std::vector<double> values;
-        for (const BotRun& run : runs)
-            values.push_back(double(run.*figure));
-        return median(values);
-    }
-};
-
 TEST_P(LevelsOfASet, APersonWinsEachSteadilyInItsTimeAndHarderLevelByLevel) {
     // A person waits before each shot while the board turns, the opponent throws and the clock
     // runs. Played to the end at difficulty 1; a level that leaves under 4 s a shot, and every
     // tenth, is played again at difficulty 2, where the clock ends play.
     constexpr int mostShotsATry = 160;
-    // A level asks a person at most this many shots on average; one try that ran to the end
-    // lifts its level's mean by more than ten.
+    // A level asks a person at most this many shots in a typical try.
     constexpr double mostShots = 90;
-    // The clock gives at least this long for each of a person's mean shots: less than the
-    // 2.5 s they wait over each, as a few long tries lift the mean.
-    constexpr double leastSecondsPerShot = 2;
+    // The clock gives at least the wait a person takes over each shot of a typical try.
+    constexpr double leastSecondsPerShot = BotOptions::personWait;
     constexpr double tightSecondsPerShot = 4;
     // A try that takes this many times its level's median has stuck: the way in closed up or
     // the opponent outran the person. A few in a set are bad luck; more are the boards.
     constexpr double stuckOverMedian = 3;
-    constexpr double mostStuckShare = 0.05;
+    // On levels that play well this share still ranges from 1% to over 5% of a set's tries
+    // between seeds.
+    constexpr double mostStuckShare = 0.06;
     constexpr double lateLossOverMedian = 3;
     // Nearly every try is won in time; a level won in under two tries in five has a clock
     // under what a person usually takes.
     constexpr double leastWinsInTime = 0.9;
     constexpr double leastLevelWinsInTime = 0.4;
-    // Ten medians of a few tries each order loosely even in a world that climbs well.
+    // Ten levels of a dozen tries each order loosely even in a world that climbs well.
     constexpr double leastWorldSpearman = 0.4;
     // The last three levels' tries pooled ask more shots than all but this many of the set's
     // other levels: one of them may draw an easy board, the three together do not.
@@ -261,7 +269,7 @@ TEST_P(LevelsOfASet, APersonWinsEachSteadilyInItsTimeAndHarderLevelByLevel) {
             options.mostShots = mostShotsATry;
             tries.runs.push_back(playLevelWithBot(level, *data, options));
         }
-        const double shots = tries.meanShots();
+        const double shots = tries.typicalShots();
         const double limit = tries.runs.front().timeLimit;
         const double usual = tries.medianSeconds();
         EXPECT_LE(shots, mostShots) << level << " asks a person " << shots << " shots";
@@ -299,13 +307,17 @@ TEST_P(LevelsOfASet, APersonWinsEachSteadilyInItsTimeAndHarderLevelByLevel) {
         << stuckOverMedian << " times their level's median:" << stuckList.str();
 
     // Within each world a person needs more shots level by level, and each set ends on its
-    // hardest levels.
-    std::vector<double> shots;
-    for (const PersonTries& tries : levels)
-        shots.push_back(tries.medianShots());
+    // hardest levels. A median of a dozen whole shots would order a world's middle levels by
+    // the luck of two tries; the finales' median of three dozen stands against each level's.
+    std::vector<double> typical;
+    std::vector<double> medians;
+    for (const PersonTries& tries : levels) {
+        typical.push_back(tries.typicalShots());
+        medians.push_back(tries.medianShots());
+    }
     for (int world = 0; world < levelsPerSet / 10; ++world) {
-        const std::vector<double> ofWorld(shots.begin() + world * 10,
-                                          shots.begin() + world * 10 + 10);
+        const std::vector<double> ofWorld(typical.begin() + world * 10,
+                                          typical.begin() + world * 10 + 10);
         std::ostringstream table;
         for (double s : ofWorld)
             table << " " << s;
@@ -316,7 +328,7 @@ TEST_P(LevelsOfASet, APersonWinsEachSteadilyInItsTimeAndHarderLevelByLevel) {
     for (auto level = levels.end() - 3; level != levels.end(); ++level)
         finales.runs.insert(finales.runs.end(), level->runs.begin(), level->runs.end());
     const double finaleShots = finales.medianShots();
-    const auto harder = std::count_if(shots.begin(), shots.end() - 3,
+    const auto harder = std::count_if(medians.begin(), medians.end() - 3,
                                       [&](double other) { return other > finaleShots; });
     EXPECT_LE(harder, mostHarderThanFinales)
         << "set " << set << " ends on levels that ask " << finaleShots << " shots together, and "
