@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 
 // Named apart: the test files share compile units, and quit_signal_test.cpp has its own
@@ -42,6 +43,15 @@ const Renderer renderers[] = {
 
 void PrintTo(const Renderer& renderer, std::ostream* out) {
     *out << renderer.name;
+}
+
+// What the game left in the folder's settings.txt holds each of the lines.
+void expectSettingsLines(const std::string& folder, std::initializer_list<const char*> lines) {
+    const auto settings = fileLines(folder + "settings.txt");
+    for (const char* line : lines)
+        EXPECT_NE(std::find(settings.begin(), settings.end(), line), settings.end())
+            << line << " in\n"
+            << readFile(folder + "settings.txt");
 }
 
 class LostDisplayTest : public ::testing::TestWithParam<Renderer> {};
@@ -106,11 +116,7 @@ TEST_P(LostDisplayTest, EndsTheGameWithItsOptionsSavedAndTheNextStartPlays) {
                                                                "quorbel.lock", "settings.txt"}));
     EXPECT_EQ(folderEntries(folder + "profiles"),
               (std::vector<std::string>{"Tester", "Tester.prefs"}));
-    const auto settings = fileLines(folder + "settings.txt");
-    for (const char* line : {renderer.guard, "fullscreen=1"})
-        EXPECT_NE(std::find(settings.begin(), settings.end(), line), settings.end())
-            << line << " in\n"
-            << readFile(folder + "settings.txt");
+    expectSettingsLines(folder, {renderer.guard, "fullscreen=1"});
     ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, std::atexit), 0);
     Profile profile;
     ASSERT_TRUE(profile.load(folder + "profiles/Tester"));
@@ -144,11 +150,7 @@ TEST(LostDisplayDuringLoadingTest, KeepsTheFullScreenChoiceOfASafeModeStart) {
         << "ended by signal " << game.endingSignal();
     EXPECT_NE(readFile(folder + "errors.txt").find("went away"), std::string::npos)
         << readFile(folder + "errors.txt");
-    const auto settings = fileLines(folder + "settings.txt");
-    for (const char* line : {"fullscreen=1", "debugFlag3=1"})
-        EXPECT_NE(std::find(settings.begin(), settings.end(), line), settings.end())
-            << line << " in\n"
-            << readFile(folder + "settings.txt");
+    expectSettingsLines(folder, {"fullscreen=1", "debugFlag3=1"});
 }
 
 INSTANTIATE_TEST_SUITE_P(EachRenderer, LostDisplayTest, ::testing::ValuesIn(renderers),
