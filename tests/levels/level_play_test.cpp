@@ -105,7 +105,6 @@ struct PersonTries {
 
     // What a level asks of a person, ordering levels and setting its limits.
     double typicalShots() const { return trimmedMean(figures(&BotRun::shots)); }
-    double medianShots() const { return median(figures(&BotRun::shots)); }
     double medianSeconds() const { return median(figures(&BotRun::seconds)); }
 
     template <typename Figure> std::vector<double> figures(Figure BotRun::*figure) const {
@@ -250,8 +249,8 @@ TEST_P(LevelsOfASet, APersonWinsEachSteadilyInItsTimeAndHarderLevelByLevel) {
     constexpr double leastLevelWinsInTime = 0.4;
     // Ten levels of a dozen tries each order loosely even in a world that climbs well.
     constexpr double leastWorldSpearman = 0.4;
-    // The last three levels' tries pooled ask more shots than all but this many of the set's
-    // other levels: one of them may draw an easy board, the three together do not.
+    // The last three levels' tries pooled ask more typical shots than all but this many of the
+    // set's other levels: one of them may draw an easy board, the three together do not.
     constexpr int mostHarderThanFinales = 6;
     // Six tries on each seed, at difficulty 1 and, where the clock is tight, at difficulty 2:
     // with fewer, a level's median and its share of wins are a matter of luck.
@@ -307,14 +306,12 @@ TEST_P(LevelsOfASet, APersonWinsEachSteadilyInItsTimeAndHarderLevelByLevel) {
         << stuckOverMedian << " times their level's median:" << stuckList.str();
 
     // Within each world a person needs more shots level by level, and each set ends on its
-    // hardest levels. A median of a dozen whole shots would order a world's middle levels by
-    // the luck of two tries; the finales' median of three dozen stands against each level's.
+    // hardest levels. A median of a dozen whole shots would order levels by the luck of one or
+    // two tries, and the median of the finales' pooled tries falls in the gap between an easy
+    // last level and two hard ones: levels and finales alike are weighed by typical shots.
     std::vector<double> typical;
-    std::vector<double> medians;
-    for (const PersonTries& tries : levels) {
+    for (const PersonTries& tries : levels)
         typical.push_back(tries.typicalShots());
-        medians.push_back(tries.medianShots());
-    }
     for (int world = 0; world < levelsPerSet / 10; ++world) {
         const std::vector<double> ofWorld(typical.begin() + world * 10,
                                           typical.begin() + world * 10 + 10);
@@ -327,8 +324,8 @@ TEST_P(LevelsOfASet, APersonWinsEachSteadilyInItsTimeAndHarderLevelByLevel) {
     PersonTries finales;
     for (auto level = levels.end() - 3; level != levels.end(); ++level)
         finales.runs.insert(finales.runs.end(), level->runs.begin(), level->runs.end());
-    const double finaleShots = finales.medianShots();
-    const auto harder = std::count_if(medians.begin(), medians.end() - 3,
+    const double finaleShots = finales.typicalShots();
+    const auto harder = std::count_if(typical.begin(), typical.end() - 3,
                                       [&](double other) { return other > finaleShots; });
     EXPECT_LE(harder, mostHarderThanFinales)
         << "set " << set << " ends on levels that ask " << finaleShots << " shots together, and "
