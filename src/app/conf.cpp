@@ -254,11 +254,11 @@ void Conf::release() {
 }
 
 void Conf::beginFrame() {
-    renderer_->beginFrame();
+    ::beginFrame();
 }
 
 void Conf::clearFrame() {
-    renderer_->clearFrame();
+    ::clearFrame();
 }
 
 void Conf::present() {

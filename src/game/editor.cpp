@@ -403,11 +403,13 @@ void Editor::draw() {
     drawBall(marker, marker.gridX - viewX, marker.gridY - viewY, 1.0f,
              Color(tint.r, tint.g, tint.b, 0.6f));
     drawBall(cursor, x, y, 1.0f, Color(tint.r, tint.g, tint.b, 0.75f));
-    if (ctrlHeld()) {
+    const bool listed = ctrlHeld();
+    if (listed)
         printSettings();
-        editSettings();
-    }
     presentFrame();
+    // A setting's prompt draws frames of its own: it opens once this one is shown.
+    if (listed)
+        editSettings();
 }
 
 void Editor::printSettings() {

@@ -10,6 +10,7 @@
 #include "support/ball_sprites.hpp"
 #include "support/board_helpers.hpp"
 #include "support/fake_clock.hpp"
+#include "support/fake_keyboard.hpp"
 #include "support/fake_screen.hpp"
 #include "support/folder_listing.hpp"
 #include "support/log_capture.hpp"
@@ -33,43 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-// Keys for Allegro's keyboard functions in place of a keyboard. When none is waiting, each
-// poll runs the next scripted action: what the player does while a prompt waits.
-std::deque<int> pendingKeys;
-std::deque<std::function<void()>> whenIdle;
-
-int fakeKeypressed() {
-    if (pendingKeys.empty() && !whenIdle.empty()) {
-        auto action = std::move(whenIdle.front());
-        whenIdle.pop_front();
-        action();
-    }
-    return !pendingKeys.empty();
-}
-
-int fakeReadkey() {
-    const int pressed = pendingKeys.front();
-    pendingKeys.pop_front();
-    return pressed;
-}
-
-int keyOf(int scancode, int character) {
-    return scancode << 8 | character;
-}
-
-// Queues an answer for the next prompt: the old text erased, the new typed, then Enter
-// pressed, with the letter that opened the prompt let go.
-void answer(const std::string& text, int letter = 0) {
-    for (int i = 0; i < 12; ++i)
-        pendingKeys.push_back(keyOf(KEY_BACKSPACE, 8));
-    for (char c : text)
-        pendingKeys.push_back(keyOf(0, (unsigned char)c));
-    whenIdle.push_back([letter] {
-        key[KEY_ENTER] = 1;
-        key[letter] = 0;
-    });
-}
-
 std::string record(int index, int type) {
     const int value = index * 32 + type;
     return {char(value >> 8), char(value & 0xFF)};
@@ -79,9 +43,7 @@ class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, std::atexit), 0);
-        install_keyboard_hooks(fakeKeypressed, fakeReadkey);
-        pendingKeys.clear();
-        whenIdle.clear();
+        fake_keyboard::install();
         key_shifts = 0;
         // Mid-screen, away from the scrolling edges.
         screen.install();
@@ -104,7 +66,7 @@ protected:
     void close() { editor.reset(); }
     void tick() { lastResult = editor->logic(runner); }
     void press(int scancode, int character = 0) {
-        pendingKeys.push_back(keyOf(scancode, character));
+        fake_keyboard::pendingKeys.push_back(fake_keyboard::keyOf(scancode, character));
         tick();
     }
     // Puts the pointer where the 800x600 mode shows a point of the design screen. Only the
@@ -600,23 +562,27 @@ TEST_F(EditorTest, EscapeEndsTheLoopWhenReleased) {
 
 TEST_F(EditorTest, ThePromptEditsTextAndEnterConfirmsWhileEscapeKeepsTheValue) {
     std::string value = "ab";
-    pendingKeys = {
-        keyOf(0, 'c'), keyOf(KEY_BACKSPACE, 8), keyOf(KEY_BACKSPACE, 8), keyOf(0, 'x'), keyOf(0, 7),
-        keyOf(0, 127)};
-    whenIdle.push_back([] { key[KEY_ENTER] = 1; });
+    fake_keyboard::pendingKeys = {fake_keyboard::keyOf(0, 'c'),
+                                  fake_keyboard::keyOf(KEY_BACKSPACE, 8),
+                                  fake_keyboard::keyOf(KEY_BACKSPACE, 8),
+                                  fake_keyboard::keyOf(0, 'x'),
+                                  fake_keyboard::keyOf(0, 7),
+                                  fake_keyboard::keyOf(0, 127)};
+    fake_keyboard::whenIdle.push_back([] { key[KEY_ENTER] = 1; });
     EXPECT_TRUE(Editor::prompt("title", value));
     EXPECT_EQ(value, "ax");
     key[KEY_ENTER] = 0;
 
     // Escape waits for its own release and leaves nothing typed for the editor.
-    pendingKeys = {keyOf(0, 'q')};
-    whenIdle.push_back([] { key[KEY_ESC] = 1; });
-    whenIdle.push_back([] { pendingKeys.push_back(keyOf(KEY_ESC, 27)); });
-    whenIdle.push_back([] { key[KEY_ESC] = 0; });
+    fake_keyboard::pendingKeys = {fake_keyboard::keyOf(0, 'q')};
+    fake_keyboard::whenIdle.push_back([] { key[KEY_ESC] = 1; });
+    fake_keyboard::whenIdle.push_back(
+        [] { fake_keyboard::pendingKeys.push_back(fake_keyboard::keyOf(KEY_ESC, 27)); });
+    fake_keyboard::whenIdle.push_back([] { key[KEY_ESC] = 0; });
     EXPECT_FALSE(Editor::prompt("title", value));
     EXPECT_EQ(value, "ax");
-    EXPECT_TRUE(pendingKeys.empty());
-    EXPECT_TRUE(whenIdle.empty());
+    EXPECT_TRUE(fake_keyboard::pendingKeys.empty());
+    EXPECT_TRUE(fake_keyboard::whenIdle.empty());
 
     struct Case {
         std::string answer;
@@ -625,7 +591,7 @@ TEST_F(EditorTest, ThePromptEditsTextAndEnterConfirmsWhileEscapeKeepsTheValue) {
     const Case cases[] = {{"42", 42}, {" -7x", -7}, {"abc", 5}, {"", 5}, {"99999999999", 5}};
     for (const Case& c : cases) {
         int number = 5;
-        answer(c.answer);
+        fake_keyboard::answer(c.answer);
         promptInt("time", number);
         key[KEY_ENTER] = 0;
         EXPECT_EQ(number, c.expected) << c.answer;
@@ -638,10 +604,10 @@ TEST_F(EditorTest, CtrlShowsTheSettingsAndAHeldLetterEditsOneInEveryFrame) {
     key[KEY_LCONTROL] = 1;
     key[KEY_I] = 1;
     key[KEY_ENTER] = 1;
-    pendingKeys = {keyOf(0, '2')};
+    fake_keyboard::pendingKeys = {fake_keyboard::keyOf(0, '2')};
     editor->draw();
     EXPECT_EQ(editor->board->settings.index, 12);
-    pendingKeys = {keyOf(0, '3')};
+    fake_keyboard::pendingKeys = {fake_keyboard::keyOf(0, '3')};
     editor->draw();
     EXPECT_EQ(editor->board->settings.index, 123);
     key[KEY_ENTER] = 0;
@@ -668,7 +634,7 @@ TEST_F(EditorTest, CtrlShowsTheSettingsAndAHeldLetterEditsOneInEveryFrame) {
     };
     for (const Case& c : cases) {
         key[c.scancode] = 1;
-        answer(c.answer, c.scancode);
+        fake_keyboard::answer(c.answer, c.scancode);
         editor->draw();
         key[KEY_ENTER] = 0;
         EXPECT_TRUE(c.check(editor->board->settings)) << c.answer;

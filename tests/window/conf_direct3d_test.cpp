@@ -5,6 +5,7 @@
 #include "media/draw.hpp"
 #include "media/render/direct3d/direct3d_renderer.hpp"
 #include "platform/d3d9/d3d9.hpp"
+#include "support/nested_frames.hpp"
 #include "support/recording_device.hpp"
 #include "support/screen_pixels.hpp"
 
@@ -39,7 +40,8 @@ TEST_F(ConfDirect3DTest, FramesBeginClearAndPresentThroughTheDevice) {
                   (std::vector<std::string>{"BeginScene()", "Clear(0, null, 3, FF000000, 1, 0)",
                                             "EndScene()", "Present(null, null, null, null)"}));
     }
-    // A scene already begun cannot begin again.
+    // A scene already begun cannot begin again, and the game tells of it.
+    nestedFramesExpected = 1;
     conf.beginFrame();
     try {
         conf.beginFrame();

@@ -1,10 +1,15 @@
 // The level editor on a mode larger than the design screen under each renderer: the pointer
-// paints the cell it is seen over, the balls are drawn under it, and the edges scroll.
+// paints the cell it is seen over, the balls are drawn under it, the edges scroll, and the
+// settings' prompt draws frames of its own after the editor's.
 #include "game/editor.hpp"
 
 #include "core/frame_loop.hpp"
+#include "core/log_channel.hpp"
+#include "media/render/recording/recording_renderer.hpp"
 #include "support/current_folder.hpp"
+#include "support/fake_keyboard.hpp"
 #include "support/fake_screen.hpp"
+#include "support/log_capture.hpp"
 #include "support/manual_clock.hpp"
 #include "support/pixel_area.hpp"
 #include "support/renderer_frames.hpp"
@@ -14,6 +19,7 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -178,6 +184,81 @@ TEST_P(EditorScreenTest, TheEdgesScrollWithinAnEighthOfTheScreenAndAPauseEndsWit
     ASSERT_FALSE(cursor.empty()) << "no cursor ball drawn for the pointer mid-screen";
     EXPECT_NEAR(cursor.left, width / 2, slack) << cursor;
     EXPECT_NEAR(cursor.top, height / 2, slack) << cursor;
+}
+
+// The calls of each frame, in order; a frame begun inside another is a test failure.
+std::vector<std::vector<RecordedCall>> framesOf(const std::vector<RecordedCall>& calls) {
+    std::vector<std::vector<RecordedCall>> frames;
+    bool open = false;
+    for (const RecordedCall& call : calls) {
+        if (call.primitive == "beginFrame") {
+            EXPECT_FALSE(open) << "frame " << frames.size() << " begun inside frame "
+                               << frames.size() - 1;
+            open = true;
+            frames.emplace_back();
+        } else if (call.primitive == "present") {
+            EXPECT_TRUE(open) << "a frame presented that was never begun";
+            open = false;
+        } else if (!frames.empty()) {
+            frames.back().push_back(call);
+        }
+    }
+    EXPECT_FALSE(open) << "the last frame was never presented";
+    return frames;
+}
+
+// Whether any picture of the frame is drawn from inside the box, in design pixels.
+bool drawsIn(const std::vector<RecordedCall>& frame, int left, int top, int right, int bottom) {
+    return std::any_of(frame.begin(), frame.end(), [&](const RecordedCall& call) {
+        return !call.picture.empty() && call.numbers.size() >= 2 && call.numbers[0] >= left &&
+               call.numbers[0] < right && call.numbers[1] >= top && call.numbers[1] < bottom;
+    });
+}
+
+TEST_P(EditorScreenTest, CtrlAndALetterPromptForTheSettingInFramesOfTheirOwn) {
+    fake_keyboard::install();
+    LogCapture errors(errorLog);
+    // What reaches the renderer, which still draws it.
+    Renderer* const drawing = currentRenderer();
+    RecordingRenderer recorder(GetParam().kind, drawing);
+    setCurrentRenderer(&recorder);
+    struct Restore {
+        Renderer* renderer;
+        ~Restore() { setCurrentRenderer(renderer); }
+    } restore{drawing};
+
+    // Ctrl and O: the list of settings, then the prompt for the title, answered with Enter.
+    key[KEY_LCONTROL] = 1;
+    key[KEY_O] = 1;
+    fake_keyboard::answer("Hello", KEY_O);
+    editor->draw();
+    key[KEY_ENTER] = 0;
+    EXPECT_EQ(editor->board->settings.title, "Hello");
+    const auto frames = framesOf(recorder.calls);
+    ASSERT_GE(frames.size(), 2u);
+    // The editor's own frame is shown first, its list at the top left; the prompt's are
+    // drawn about the middle alone.
+    EXPECT_TRUE(drawsIn(frames.front(), 0, 0, 80, 40));
+    for (std::size_t k = 1; k < frames.size(); ++k) {
+        SCOPED_TRACE("prompt frame " + std::to_string(k));
+        EXPECT_TRUE(drawsIn(frames[k], 240, 220, 400, 300));
+        EXPECT_FALSE(drawsIn(frames[k], 0, 0, 200, 200));
+    }
+
+    // Escape leaves the prompt with the setting as it was, once it is let go.
+    recorder.clear();
+    key[KEY_O] = 1;
+    fake_keyboard::pendingKeys = {fake_keyboard::keyOf(0, 'x')};
+    fake_keyboard::whenIdle.push_back([] {
+        key[KEY_ESC] = 1;
+        key[KEY_O] = 0;
+    });
+    fake_keyboard::whenIdle.push_back([] { key[KEY_ESC] = 0; });
+    editor->draw();
+    key[KEY_LCONTROL] = 0;
+    EXPECT_EQ(editor->board->settings.title, "Hello");
+    EXPECT_GE(framesOf(recorder.calls).size(), 2u);
+    EXPECT_EQ(errors.raw(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, EditorScreenTest,

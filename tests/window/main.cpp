@@ -1,10 +1,40 @@
 // Window tests run in parallel; each process gets an X server of its own, so no test sees
-// another's windows or reads back pixels another window covers.
+// another's windows or reads back pixels another window covers. A frame begun inside another
+// fails whichever test drew it, under any renderer.
+#include "core/log_channel.hpp"
 #include "support/game_process.hpp"
+#include "support/log_capture.hpp"
+#include "support/nested_frames.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+
+namespace {
+
+class NestedFrameWatch : public testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const testing::TestInfo&) override {
+        nestedFramesExpected = 0;
+        errors = std::make_unique<LogCapture>(errorLog);
+    }
+    void OnTestEnd(const testing::TestInfo& test) override {
+        if (errors && errors->count(nestedFrameLine) != nestedFramesExpected) {
+            ++nestings;
+            std::cerr << test.test_suite_name() << "." << test.name()
+                      << " began a frame inside a frame not yet presented\n";
+        }
+        errors.reset();
+    }
+
+    int nestings = 0;
+
+private:
+    std::unique_ptr<LogCapture> errors;
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -14,5 +44,8 @@ int main(int argc, char** argv) {
         const XServer* display = new XServer;
         setenv("DISPLAY", display->display().c_str(), 1);
     }
-    return RUN_ALL_TESTS();
+    auto* watch = new NestedFrameWatch;
+    testing::UnitTest::GetInstance()->listeners().Append(watch);
+    const int result = RUN_ALL_TESTS();
+    return result != 0 || watch->nestings != 0 ? 1 : 0;
 }

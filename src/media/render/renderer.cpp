@@ -1,5 +1,6 @@
 #include "media/render/renderer.hpp"
 
+#include "core/log_channel.hpp"
 #include "media/render/direct3d/direct3d_renderer.hpp"
 #include "media/render/opengl/opengl_renderer.hpp"
 #include "media/render/software/software_renderer.hpp"
@@ -27,8 +28,19 @@ std::unique_ptr<Renderer> makeRenderer(DriverKind kind) {
     return nullptr;
 }
 
+namespace {
+
+// Whether a frame was begun and not yet presented, and whether a frame begun inside it was
+// told of since the renderer was set.
+bool frameOpen = false;
+bool nestingTold = false;
+
+} // namespace
+
 void setCurrentRenderer(Renderer* renderer) {
     detail::renderer = renderer;
+    frameOpen = false;
+    nestingTold = false;
 }
 
 int currentDriverKind() {
@@ -57,8 +69,17 @@ void setSimulatedRetrace(std::chrono::milliseconds period) {
 }
 
 void beginFrame() {
-    if (Renderer* renderer = currentRenderer())
-        renderer->beginFrame();
+    Renderer* renderer = currentRenderer();
+    if (!renderer)
+        return;
+    // The Direct3D device refuses it and ends the game; the others draw on unseen, so every
+    // renderer tells of it.
+    if (frameOpen && !nestingTold) {
+        nestingTold = true;
+        errorLog << "Error: a frame was begun inside a frame not yet presented.\n";
+    }
+    frameOpen = true;
+    renderer->beginFrame();
 }
 
 void clearFrame() {
@@ -70,6 +91,7 @@ void presentFrame() {
     if (Renderer* renderer = currentRenderer()) {
         // Between frames is where the main thread ends the game for a display that went away.
         const platform::DisplayCall call;
+        frameOpen = false;
         renderer->present();
     }
     waitForSimulatedRetrace();
