@@ -12,6 +12,7 @@
 #include "core/profile.hpp"
 #include "core/quit_request.hpp"
 #include "core/settings.hpp"
+#include "game/editor.hpp"
 #include "game/particles.hpp"
 #include "game/score_display.hpp"
 #include "media/data_file.hpp"
@@ -281,8 +282,10 @@ std::optional<int> startUpAndPlay(Run& run) {
     return std::nullopt;
 }
 
-// What a close keeps: the current player's profile and the settings.
+// What a close keeps: a board open in the editor, the current player's profile and the
+// settings.
 void saveForExit(const Run& run) {
+    Editor::saveOpenBoard();
     if (currentProfile && !currentProfile->save(currentProfile->path))
         gameLog << "Unable to write profile (" << std::strerror(errno) << ") " << allegro_error
                 << "\n";
@@ -311,11 +314,19 @@ struct RunInProgress {
 
 // The X server went away: nothing may touch the display again, and Allegro's own shutdown
 // would wait for good on the frame it was drawing, so the game saves what a close saves and
-// ends there, its folder lock with it.
-void endWithoutDisplay() {
-    errorLog << "Error: the X display \"" << platform::displayName()
-             << "\" went away (its X server ended or dropped the game); saving and ending.\n";
-    if (runInProgress)
+// ends there, its folder lock with it. A player who started it from a terminal hears why.
+void endWithoutDisplay(platform::LostDisplayEnding how) {
+    const bool saving = how == platform::LostDisplayEnding::saving;
+    const std::string line =
+        "Error: the X display \"" + platform::displayName() +
+        "\" went away (its X server ended or dropped the game); " +
+        (saving ? "saving and ending."
+                : "the game did not answer, so it ends without saving the settings, the "
+                  "player's profile or a board open in the editor.");
+    errorLog << line << "\n";
+    if (runInProgress && !runInProgress->errorsOnTerminal)
+        std::cerr << line << std::endl;
+    if (saving && runInProgress)
         saveForExit(*runInProgress);
     gameLog << "Quorbel shutdown.\n";
 }

@@ -34,6 +34,9 @@ constexpr int scrollStep = 2;
 const Color editingTint(1.0f, 1.0f, 1.0f, 1.0f);
 const Color pausedTint(0.45f, 0.45f, 0.45f, 1.0f);
 
+// The editor on screen, whose map a game that ends without leaving it still keeps.
+Editor* openEditor = nullptr;
+
 bool shiftHeld() {
     return (key_shifts & KB_SHIFT_FLAG) || key[KEY_LSHIFT] || key[KEY_RSHIFT];
 }
@@ -199,14 +202,26 @@ Editor::Editor() : tint(editingTint), board(std::make_unique<Circles>()) {
         loadCurrent();
     }
     showTitle();
+    openEditor = this;
 }
 
 Editor::~Editor() {
-    if (board && board->hasColorBall())
-        (void)saveIfChanged();
+    if (openEditor == this)
+        openEditor = nullptr;
+    saveOnLeaving();
     // The renderers find the game's window by its own title.
     const platform::DisplayCall call;
     set_window_title("Quorbel");
+}
+
+void Editor::saveOpenBoard() {
+    if (openEditor)
+        openEditor->saveOnLeaving();
+}
+
+void Editor::saveOnLeaving() {
+    if (board && board->hasColorBall())
+        (void)saveIfChanged();
 }
 
 std::string Editor::newMapName() {

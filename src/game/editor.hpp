@@ -27,6 +27,9 @@ public:
     static std::string newMapName();
     // A modal text prompt of its own loop; true with value replaced on Enter, false on Escape.
     static bool prompt(const std::string& label, std::string& value);
+    // Saves the open editor's map as leaving the editor would, for a game that ends without
+    // leaving it; nothing when no editor is open.
+    static void saveOpenBoard();
 
     bool paused = false;
     bool spaceWasDown = false;
@@ -52,6 +55,8 @@ private:
     void loadCurrent();
     // Writes the current map when it changed; false, with the file kept, when that failed.
     bool saveIfChanged();
+    // What leaving the editor saves: the current map, when changed and holding a colour ball.
+    void saveOnLeaving();
     void startNewMap();
     void nextMap();
     void previousMap();

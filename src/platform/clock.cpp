@@ -1,5 +1,7 @@
 #include "platform/clock.hpp"
 
+#include "platform/lost_display.hpp"
+
 #include <errno.h>
 #include <sched.h>
 #include <time.h>
@@ -52,6 +54,8 @@ std::uint64_t threadCpuMicroseconds() {
 }
 
 void rest(unsigned milliseconds) {
+    // A loop that waits for a key or a time meets the display's end here.
+    const MainThreadWait resting;
     if (TickSource* source = installedSource.load()) {
         source->rest(milliseconds);
         return;
@@ -65,6 +69,8 @@ void rest(unsigned milliseconds) {
     }
 }
 
-void setTickSource(TickSource* source) { installedSource.store(source); }
+void setTickSource(TickSource* source) {
+    installedSource.store(source);
+}
 
 } // namespace platform

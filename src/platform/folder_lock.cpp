@@ -1,5 +1,7 @@
 #include "platform/folder_lock.hpp"
 
+#include "platform/lost_display.hpp"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -144,6 +146,7 @@ FolderLock::Outcome FolderLock::take(const std::string& folder, int waitMillisec
             errno = ENOENT;
             return Outcome::failed;
         }
+        const MainThreadWait wait;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }

@@ -2,45 +2,72 @@
 
 #include <X11/Xlib.h>
 #include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 
 namespace platform {
 
 namespace {
 
-void (*endingToRun)() = nullptr;
+void (*endingToRun)(LostDisplayEnding) = nullptr;
 pthread_t mainThread;
 std::atomic<bool> installed{false};
 std::atomic<bool> lost{false};
-std::atomic<bool> endingStarted{false};
 
-// Edges of the main thread's display calls: even outside one, odd inside. The finding thread
-// ends the game only after swapping an odd count for `claimed`, so the main thread either
-// left the call first or finds the swap when it leaves and stops there.
-constexpr std::uint64_t claimed = ~std::uint64_t(0);
-std::atomic<std::uint64_t> displayCalls{0};
-// Nested calls count once; only the main thread touches it.
+// The edges of the main thread's outermost display calls crossed so far: even outside one, odd
+// inside. Whoever ends the game swaps the count for its own mark, and the main thread crosses
+// an edge only by swapping the count it left there: once the finding thread has marked it, the
+// main thread finds the mark and stops.
+constexpr std::uint64_t endedByMainThread = ~std::uint64_t(0) - 1;
+constexpr std::uint64_t endedByFinder = ~std::uint64_t(0);
+std::atomic<std::uint64_t> edges{0};
+// What the main thread last left in `edges`, and how deep its calls nest: its own alone.
+std::uint64_t edgesLeft = 0;
 int callDepth = 0;
 
 // A call that lasts this long after the display went away is held, not slow: the main thread
 // gets the first chance to end the game itself on leaving it.
-constexpr int heldMs = 250;
-constexpr int waitStepMs = 10;
+constexpr auto heldFor = std::chrono::milliseconds(250);
+// A main thread that crosses no edge this long after the loss is stuck where saving would
+// race it.
+constexpr auto giveUpAfter = std::chrono::seconds(6);
+// The ending itself may block on what a stuck main thread holds.
+constexpr auto endingLimit = std::chrono::milliseconds(2500);
+constexpr auto waitStep = std::chrono::milliseconds(10);
+
+void sleepFor(std::chrono::nanoseconds span) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span);
+    timespec wait{time_t(seconds.count()), long((span - seconds).count())};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+}
 
 [[noreturn]] void stopHere() {
     for (;;)
         pause();
 }
 
-[[noreturn]] void endHere() {
-    // Whichever thread came second waits for the first to end the process.
-    if (endingStarted.exchange(true))
-        stopHere();
+// Ends the process when the ending has not ended it in time.
+void* cutShort(void*) {
+    sleepFor(endingLimit);
+    _exit(1);
+}
+
+[[noreturn]] void runEnding(LostDisplayEnding how) {
+    pthread_t watchdog;
+    pthread_attr_t detached;
+    if (pthread_attr_init(&detached) == 0) {
+        pthread_attr_setdetachstate(&detached, PTHREAD_CREATE_DETACHED);
+        (void)pthread_create(&watchdog, &detached, cutShort, nullptr);
+        pthread_attr_destroy(&detached);
+    }
     if (endingToRun)
-        endingToRun();
+        endingToRun(how);
     _exit(1);
 }
 
@@ -48,37 +75,57 @@ bool onMainThread() {
     return installed.load(std::memory_order_acquire) && pthread_equal(pthread_self(), mainThread);
 }
 
+// The main thread at an edge of a display call: once the display is gone it ends the game
+// there, unless the finding thread took over first.
+void crossEdge() {
+    const bool ending = lost.load();
+    const std::uint64_t next = ending ? endedByMainThread : edgesLeft + 1;
+    std::uint64_t expected = edgesLeft;
+    if (!edges.compare_exchange_strong(expected, next))
+        stopHere();
+    edgesLeft = next;
+    if (ending)
+        runEnding(LostDisplayEnding::saving);
+}
+
 // Another thread found the display gone: it waits while the main thread works, which ends the
-// game itself at its next display call, and takes over a call the main thread stays in.
-[[noreturn]] void endForHeldMainThread() {
-    std::uint64_t seen = 0;
-    int heldFor = 0;
+// game itself at its next edge, takes over a call the main thread stays in, and gives up on a
+// main thread that reaches no edge.
+[[noreturn]] void endForMainThread() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point lostAt = Clock::now();
+    std::uint64_t seen = edges.load();
+    Clock::time_point seenSince = lostAt;
     for (;;) {
-        if (endingStarted.load())
+        std::uint64_t now = edges.load();
+        if (now == endedByMainThread || now == endedByFinder)
             stopHere();
-        std::uint64_t now = displayCalls.load();
-        if (now % 2 == 1 && now == seen) {
-            heldFor += waitStepMs;
-            if (heldFor >= heldMs && displayCalls.compare_exchange_strong(now, claimed))
-                endHere();
-        } else {
+        if (now != seen) {
             seen = now;
-            heldFor = 0;
+            seenSince = Clock::now();
         }
-        usleep(waitStepMs * 1000);
+        const bool held = now % 2 == 1 && Clock::now() - seenSince >= heldFor;
+        const bool stuck = Clock::now() - lostAt >= giveUpAfter;
+        if ((held || stuck) && edges.compare_exchange_strong(now, endedByFinder))
+            runEnding(held ? LostDisplayEnding::saving : LostDisplayEnding::withoutSaving);
+        sleepFor(waitStep);
     }
 }
 
 int onDisplayLost(Display*) {
     lost = true;
     if (!onMainThread())
-        endForHeldMainThread();
-    endHere();
+        endForMainThread();
+    // The main thread met the loss inside an Xlib call, where it changes nothing.
+    std::uint64_t expected = edgesLeft;
+    if (!edges.compare_exchange_strong(expected, endedByMainThread))
+        stopHere();
+    runEnding(LostDisplayEnding::saving);
 }
 
 } // namespace
 
-void endOnLostDisplay(void (*ending)()) {
+void endOnLostDisplay(void (*ending)(LostDisplayEnding)) {
     endingToRun = ending;
     mainThread = pthread_self();
     installed.store(true, std::memory_order_release);
@@ -92,22 +139,15 @@ DisplayCall::DisplayCall() {
     if (callDepth++ > 0)
         return;
     outermost = true;
-    if (lost.load())
-        endHere();
-    displayCalls.fetch_add(1);
+    crossEdge();
 }
 
 DisplayCall::~DisplayCall() {
     if (!counted)
         return;
     --callDepth;
-    if (!outermost)
-        return;
-    std::uint64_t inside = displayCalls.load();
-    if (!displayCalls.compare_exchange_strong(inside, inside + 1))
-        stopHere();
-    if (lost.load())
-        endHere();
+    if (outermost)
+        crossEdge();
 }
 
 } // namespace platform

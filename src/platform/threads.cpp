@@ -1,5 +1,7 @@
 #include "platform/threads.hpp"
 
+#include "platform/lost_display.hpp"
+
 #include <cerrno>
 
 Mutex::Mutex() {
@@ -13,9 +15,15 @@ Mutex::Mutex() {
         throw "CreateMutex";
 }
 
-Mutex::~Mutex() { pthread_mutex_destroy(&handle); }
+Mutex::~Mutex() {
+    pthread_mutex_destroy(&handle);
+}
 
 void Mutex::lock() {
+    if (pthread_mutex_trylock(&handle) == 0)
+        return;
+    // Held by another thread, which may be held by the display's end.
+    const platform::MainThreadWait wait;
     if (pthread_mutex_lock(&handle) != 0)
         throw "WaitForSingleObject: lock";
 }

@@ -1,8 +1,13 @@
-// The level editor in the real game: opened from the menu by its hidden key sequence, a ball
-// painted with the mouse, left with Escape, and the map found on disk.
+// The level editor in the real game: opened from the menu by its hidden key sequence or its
+// page, a ball painted with the mouse, a setting typed in, left with Escape or with the display
+// gone, and the map found on disk.
 #include "core/profile.hpp"
 #include "support/current_folder.hpp"
+#include "support/first_player.hpp"
 #include "support/game_process.hpp"
+#include "support/game_renderers.hpp"
+#include "support/page_clicks.hpp"
+#include "support/page_layout.hpp"
 #include "support/temp_folder.hpp"
 
 #include <allegro.h>
@@ -10,6 +15,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -17,7 +23,8 @@
 #include <string>
 #include <thread>
 
-namespace {
+// Named apart: the test files share compile units.
+namespace editor_e2e {
 
 using namespace std::chrono_literals;
 
@@ -153,4 +160,165 @@ TEST(EditorEndToEndTest, TheKeySequenceOpensTheEditorAndAPaintedBallIsSavedInThe
     EXPECT_NE(map.find("\ntitle=Level 1\n"), std::string::npos);
 }
 
-} // namespace
+// The map file as the editor writes it: a "v3" header with the title, then a record of two
+// bytes for each ball. Holds one black ball with the title; the failure says what it holds.
+::testing::AssertionResult holdsOneBlackBall(const std::string& path, const std::string& title) {
+    const std::string map = readFile(path);
+    const std::size_t records = map.find("\n\n");
+    if (map.rfind("v3\n", 0) != 0 || records == std::string::npos)
+        return ::testing::AssertionFailure() << path << " is no map: \"" << map << "\"";
+    if (map.find("\ntitle=" + title + "\n") == std::string::npos)
+        return ::testing::AssertionFailure() << path << " is not titled " << title << ":\n" << map;
+    // One record after the header, whose low five bits hold the type.
+    if (map.size() != records + 4 || (map.back() & 31) != 1)
+        return ::testing::AssertionFailure()
+               << path << " holds " << (map.size() - records - 2) / 2 << " records";
+    return ::testing::AssertionSuccess();
+}
+
+constexpr auto pageLimit = 60s;
+const std::string folderName = "Quorbel/";
+// A new board's own title.
+const std::string firstTitle = "Level 1";
+
+// A new player in the editor of the real game under one renderer, in a folder of the test's own
+// that is also the game's current folder, where the maps go.
+class EditorGameTest : public ::testing::TestWithParam<GameRenderer> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(PlayerHands::available()) << "xdotool is missing: scripts/install-deps "
+                                                 "installs it";
+        std::filesystem::create_directories(folder);
+        writeFile(folder + "settings.txt", std::string("fullscreen=0\n") + GetParam().settingsLine);
+        game = std::make_unique<FirstPlayerGame>(
+            QUORBEL_BINARY,
+            std::map<std::string, std::string>{{"APPDATA", home.path()}, {"DISPLAY", x->display()}},
+            home / "stderr.txt");
+        ASSERT_TRUE(game->makePlayer("Tester"));
+        LogFollower log(folder + "log.txt");
+        PlayerHands& hands = game->hands();
+        ASSERT_TRUE(clickUntilLogged(hands, log,
+                                     PageLayout::ofGamePage("gui/entry").middleOf("text", "Play"),
+                                     "Play", "Page: gui/main"));
+        ASSERT_TRUE(clickUntilLogged(hands, log,
+                                     PageLayout::ofGamePage("gui/main").middleOf("text", "Editor"),
+                                     "Editor", "Page: gui/editor"));
+        // The editor's black shows where the pages' background did.
+        const auto open = PageLayout::ofGamePage("gui/editor").middleOf("releaseAction", "editor");
+        ASSERT_TRUE(open);
+        for (int attempt = 0; attempt < 6 && !dark(listCorner); ++attempt) {
+            hands.click(*open);
+            waitUntil([&] { return dark(listCorner); }, 5s);
+        }
+        ASSERT_TRUE(dark(listCorner)) << "the editor did not open";
+    }
+
+    // Paints a black ball, the cursor's first type, on the cell by the middle of the board,
+    // clicking again until the cell shows it: the pointer goes aside, away from the edges that
+    // scroll and from the cursor ball it carries, for each look.
+    void paintABall() {
+        PlayerHands& hands = game->hands();
+        hands.moveTo(cell);
+        hands.moveTo(aside);
+        const auto empty = cellLook();
+        for (int attempt = 0; attempt < 6 && cellLook() == empty; ++attempt) {
+            hands.click(cell);
+            hands.moveTo(aside);
+            waitUntil([&] { return cellLook() != empty; }, 5s);
+        }
+        ASSERT_NE(cellLook(), empty) << "the ball was not painted";
+    }
+
+    // Opens the prompt of a setting with Ctrl and its letter, as the editor's page says: the
+    // list of settings shows while Ctrl is held, and goes once the prompt is up.
+    void openPrompt(const std::string& letter) {
+        PlayerHands& hands = game->hands();
+        hands.hold("Control_L");
+        ASSERT_TRUE(waitUntil([&] { return !dark(listCorner); }, 10s)) << "no list of settings";
+        hands.hold(letter);
+        const bool prompted = waitUntil([&] { return dark(listCorner); }, 10s);
+        hands.letGo(letter);
+        hands.letGo("Control_L");
+        ASSERT_TRUE(prompted) << "no prompt for " << letter;
+    }
+
+    std::vector<std::uint32_t> look(WindowBox box) const {
+        return windowPixels(x->display(), game->window(), box.x, box.y, box.width, box.height);
+    }
+    std::vector<std::uint32_t> cellLook() const { return look({cell.x - 10, cell.y - 10, 20, 20}); }
+    bool dark(WindowBox box) const {
+        const auto pixels = look(box);
+        return !pixels.empty() &&
+               std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p == 0; });
+    }
+    std::string errorsText() const { return readFile(folder + "errors.txt"); }
+
+    TempFolder home;
+    CurrentFolder inHome{home.path()};
+    const std::string folder = home / folderName;
+    const std::string map = home / "maps/map1";
+    std::unique_ptr<XServer> x = std::make_unique<XServer>();
+    std::unique_ptr<FirstPlayerGame> game;
+    // A cell by the middle of a new board, and a spot away from it and from the scrolling
+    // edges, in the window's pixels.
+    const WindowSpot cell{320, 240};
+    const WindowSpot aside{200, 150};
+    // Where the first line of the list of settings shows.
+    const WindowBox listCorner{0, 0, 120, 16};
+};
+
+TEST_P(EditorGameTest, CtrlAndALetterRetitleTheBoardAndEscapeLeavesAPromptUnchanged) {
+    paintABall();
+    PlayerHands& hands = game->hands();
+    openPrompt("o");
+    for (std::size_t k = 0; k < firstTitle.size(); ++k)
+        hands.key("BackSpace");
+    hands.type("Hello");
+    hands.press("Return");
+    openPrompt("o");
+    hands.type("x");
+    hands.press("Escape");
+    // Escape, released, leaves the editor, which keeps the board.
+    for (int attempt = 0; attempt < 6 && !waitForFileText(map, "title=", 5s); ++attempt)
+        hands.press("Escape");
+    ASSERT_TRUE(waitForFileText(map, "title=", 1s)) << "no map saved on leaving";
+    closeWindow(x->display(), game->window());
+    EXPECT_EQ(game->process().waitForExit(pageLimit), std::optional<int>(0));
+    EXPECT_TRUE(holdsOneBlackBall(map, "Hello"));
+    EXPECT_EQ(errorsText().find("Error"), std::string::npos) << errorsText();
+}
+
+TEST_P(EditorGameTest, ALostDisplayEndsTheGameWithinSecondsAndKeepsThePaintedBoard) {
+    paintABall();
+    x->stop();
+    EXPECT_EQ(game->process().waitForExit(10s), std::optional<int>(1))
+        << "ended by signal " << game->process().endingSignal();
+    EXPECT_TRUE(holdsOneBlackBall(map, firstTitle));
+    EXPECT_NE(readFile(home / "stderr.txt").find("went away"), std::string::npos)
+        << "the terminal heard nothing";
+}
+
+TEST_P(EditorGameTest, ALostDisplayWithEscapeHeldInAPromptEndsTheGameWithinSeconds) {
+    paintABall();
+    openPrompt("o");
+    PlayerHands& hands = game->hands();
+    hands.type("x");
+    // Escape held: the prompt waits for it to come up, which no display will ever say.
+    hands.hold("Escape");
+    std::this_thread::sleep_for(500ms);
+    x->stop();
+    EXPECT_EQ(game->process().waitForExit(10s), std::optional<int>(1))
+        << "ended by signal " << game->process().endingSignal();
+    EXPECT_TRUE(holdsOneBlackBall(map, firstTitle));
+    EXPECT_NE(errorsText().find("went away (its X server ended or dropped the game); saving and "
+                                "ending."),
+              std::string::npos)
+        << errorsText();
+    EXPECT_NE(readFile(home / "stderr.txt").find("went away"), std::string::npos)
+        << "the terminal heard nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachRenderer, EditorGameTest, ::testing::ValuesIn(gameRenderers),
+                         gameRendererName);
+
+} // namespace editor_e2e

@@ -5,6 +5,7 @@
 #include "support/first_player.hpp"
 #include "support/folder_listing.hpp"
 #include "support/game_process.hpp"
+#include "support/game_renderers.hpp"
 #include "support/page_clicks.hpp"
 #include "support/page_layout.hpp"
 #include "support/temp_folder.hpp"
@@ -19,31 +20,12 @@
 #include <initializer_list>
 #include <memory>
 
-// Named apart: the test files share compile units, and quit_signal_test.cpp has its own
-// renderer table.
+// Named apart: the test files share compile units.
 namespace lost_display {
 
 using namespace std::chrono_literals;
 
 constexpr auto pageLimit = 60s;
-
-struct Renderer {
-    const char* name;
-    const char* settings;
-    // What the settings say of the start-up guard once the game has ended.
-    const char* guard;
-};
-
-const Renderer renderers[] = {
-    {"OpenGL", "fullscreen=0\n", "debugFlag3=0"},
-    {"Software", "fullscreen=0\ndebugFlag1=1\n", "debugFlag3=0"},
-    // The safe mode of a start that died during set-up keeps its flag.
-    {"Direct3D", "fullscreen=0\ndebugFlag3=1\n", "debugFlag3=1"},
-};
-
-void PrintTo(const Renderer& renderer, std::ostream* out) {
-    *out << renderer.name;
-}
 
 // What the game left in the folder's settings.txt holds each of the lines.
 void expectSettingsLines(const std::string& folder, std::initializer_list<const char*> lines) {
@@ -54,20 +36,21 @@ void expectSettingsLines(const std::string& folder, std::initializer_list<const 
             << readFile(folder + "settings.txt");
 }
 
-class LostDisplayTest : public ::testing::TestWithParam<Renderer> {};
+class LostDisplayTest : public ::testing::TestWithParam<GameRenderer> {};
 
 TEST_P(LostDisplayTest, EndsTheGameWithItsOptionsSavedAndTheNextStartPlays) {
     ASSERT_TRUE(PlayerHands::available()) << "xdotool is missing: scripts/install-deps "
                                              "installs it";
-    const Renderer& renderer = GetParam();
+    const GameRenderer& renderer = GetParam();
     TempFolder home;
     const std::string folder = home / "Quorbel/";
     std::filesystem::create_directories(folder);
-    writeFile(folder + "settings.txt", renderer.settings);
+    writeFile(folder + "settings.txt", std::string("fullscreen=0\n") + renderer.settingsLine);
 
     auto x = std::make_unique<XServer>();
     const std::string display = x->display();
-    FirstPlayerGame game(QUORBEL_BINARY, {{"APPDATA", home.path()}, {"DISPLAY", display}});
+    FirstPlayerGame game(QUORBEL_BINARY, {{"APPDATA", home.path()}, {"DISPLAY", display}},
+                         home / "stderr.txt");
     ASSERT_TRUE(game.makePlayer("Tester"));
     PlayerHands& hands = game.hands();
     LogFollower log(folder + "log.txt");
@@ -101,13 +84,15 @@ TEST_P(LostDisplayTest, EndsTheGameWithItsOptionsSavedAndTheNextStartPlays) {
     EXPECT_EQ(game.process().waitForExit(10s), std::optional<int>(1))
         << "ended by signal " << game.process().endingSignal();
 
-    const auto errors = logLines(folder + "errors.txt");
-    EXPECT_EQ(std::count(errors.begin(), errors.end(),
-                         "Error: the X display \"" + display +
+    const std::string line = "Error: the X display \"" + display +
                              "\" went away (its X server ended or dropped the game); saving "
-                             "and ending."),
-              1)
-        << readFile(folder + "errors.txt");
+                             "and ending.";
+    const auto errors = logLines(folder + "errors.txt");
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), line), 1) << readFile(folder + "errors.txt");
+    // And on the terminal it was started from.
+    const auto terminal = fileLines(home / "stderr.txt");
+    EXPECT_EQ(std::count(terminal.begin(), terminal.end(), line), 1)
+        << readFile(home / "stderr.txt");
     const auto lines = logLines(folder + "log.txt");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "Quorbel shutdown.");
@@ -116,7 +101,7 @@ TEST_P(LostDisplayTest, EndsTheGameWithItsOptionsSavedAndTheNextStartPlays) {
                                                                "quorbel.lock", "settings.txt"}));
     EXPECT_EQ(folderEntries(folder + "profiles"),
               (std::vector<std::string>{"Tester", "Tester.prefs"}));
-    expectSettingsLines(folder, {renderer.guard, "fullscreen=1"});
+    expectSettingsLines(folder, {renderer.guardLine().c_str(), "fullscreen=1"});
     ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, std::atexit), 0);
     Profile profile;
     ASSERT_TRUE(profile.load(folder + "profiles/Tester"));
@@ -153,9 +138,7 @@ TEST(LostDisplayDuringLoadingTest, KeepsTheFullScreenChoiceOfASafeModeStart) {
     expectSettingsLines(folder, {"fullscreen=1", "debugFlag3=1"});
 }
 
-INSTANTIATE_TEST_SUITE_P(EachRenderer, LostDisplayTest, ::testing::ValuesIn(renderers),
-                         [](const ::testing::TestParamInfo<Renderer>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(EachRenderer, LostDisplayTest, ::testing::ValuesIn(gameRenderers),
+                         gameRendererName);
 
 } // namespace lost_display

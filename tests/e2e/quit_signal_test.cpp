@@ -1,5 +1,6 @@
 // Ctrl+C, `kill` and a closed terminal end the game as its close button does.
 #include "support/game_process.hpp"
+#include "support/game_renderers.hpp"
 #include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -13,18 +14,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Renderer {
-    const char* name;
-    const char* settings;
-};
-
-const Renderer renderers[] = {
-    {"OpenGL", "fullscreen=0\nsfxVolume=0.5\n"},
-    {"Software", "fullscreen=0\nsfxVolume=0.5\ndebugFlag1=1\n"},
-    // The safe mode of a start that died during set-up.
-    {"Direct3D", "fullscreen=0\nsfxVolume=0.5\ndebugFlag3=1\n"},
-};
 
 struct Signal {
     const char* name;
@@ -42,11 +31,8 @@ struct Moment {
 const Moment moments[] = {{"WhileLoading", "Loaded successfully."},
                           {"OnTheTitleScreen", "endian machine"}};
 
-using Case = std::tuple<Renderer, Signal, Moment>;
+using Case = std::tuple<GameRenderer, Signal, Moment>;
 
-void PrintTo(const Renderer& renderer, std::ostream* out) {
-    *out << renderer.name;
-}
 void PrintTo(const Signal& signal, std::ostream* out) {
     *out << signal.name;
 }
@@ -62,7 +48,8 @@ TEST_P(QuitSignalTest, EndsTheGameCleanlyWithTheSettingsSaved) {
     TempFolder home;
     const std::string folder = home / "Quorbel/";
     std::filesystem::create_directories(folder);
-    writeFile(folder + "settings.txt", renderer.settings);
+    writeFile(folder + "settings.txt",
+              std::string("fullscreen=0\nsfxVolume=0.5\n") + renderer.settingsLine);
 
     GameProcess game(QUORBEL_BINARY, {}, {{"APPDATA", home.path()}, {"DISPLAY", x.display()}});
     ASSERT_TRUE(waitForFileText(folder + "log.txt", moment.logLine, 60s));
@@ -79,13 +66,11 @@ TEST_P(QuitSignalTest, EndsTheGameCleanlyWithTheSettingsSaved) {
     const auto saved = fileLines(folder + "settings.txt");
     EXPECT_NE(std::find(saved.begin(), saved.end(), "sfxVolume=0.5"), saved.end());
     // The start-up guard is cleared again, or kept where the file had it.
-    const bool safeMode = std::string(renderer.settings).find("debugFlag3=1") != std::string::npos;
-    EXPECT_NE(std::find(saved.begin(), saved.end(), safeMode ? "debugFlag3=1" : "debugFlag3=0"),
-              saved.end());
+    EXPECT_NE(std::find(saved.begin(), saved.end(), renderer.guardLine()), saved.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(EachRendererSignalAndMoment, QuitSignalTest,
-                         ::testing::Combine(::testing::ValuesIn(renderers),
+                         ::testing::Combine(::testing::ValuesIn(gameRenderers),
                                             ::testing::ValuesIn(signals),
                                             ::testing::ValuesIn(moments)),
                          [](const ::testing::TestParamInfo<Case>& info) {

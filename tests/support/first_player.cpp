@@ -24,9 +24,11 @@ std::string valueOf(const std::map<std::string, std::string>& environment, const
 } // namespace
 
 FirstPlayerGame::FirstPlayerGame(const std::string& program,
-                                 const std::map<std::string, std::string>& environment)
+                                 const std::map<std::string, std::string>& environment,
+                                 const std::string& errorPath)
     : display(valueOf(environment, "DISPLAY")),
-      folder(valueOf(environment, "APPDATA") + "/Quorbel/"), game(program, {}, environment) {}
+      folder(valueOf(environment, "APPDATA") + "/Quorbel/"),
+      game(program, {}, environment, errorPath) {}
 
 ::testing::AssertionResult FirstPlayerGame::showWindow() {
     if (playerHands)

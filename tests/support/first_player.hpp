@@ -14,9 +14,10 @@
 class FirstPlayerGame {
 public:
     // Starts `program` with `environment`, which names APPDATA and DISPLAY; the settings in
-    // that folder ask for a window.
+    // that folder ask for a window. With `errorPath`, its standard error goes to that file.
     FirstPlayerGame(const std::string& program,
-                    const std::map<std::string, std::string>& environment);
+                    const std::map<std::string, std::string>& environment,
+                    const std::string& errorPath = "");
     FirstPlayerGame(const FirstPlayerGame&) = delete;
     FirstPlayerGame& operator=(const FirstPlayerGame&) = delete;
 

@@ -99,6 +99,18 @@ void PlayerHands::key(const std::string& keyName) {
     run({"key", "--delay", typeDelayMillis, keyName});
 }
 
+void PlayerHands::press(const std::string& keyName) {
+    run({"keydown", keyName, "sleep", holdSeconds, "keyup", keyName});
+}
+
+void PlayerHands::hold(const std::string& keyName) {
+    run({"keydown", keyName});
+}
+
+void PlayerHands::letGo(const std::string& keyName) {
+    run({"keyup", keyName});
+}
+
 std::vector<std::uint32_t> PlayerHands::look(WindowBox box) {
     moveTo({635, 475});
     return windowPixels(display, window, box.x, box.y, box.width, box.height);

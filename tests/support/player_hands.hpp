@@ -39,6 +39,11 @@ public:
     // Text, one key at a time; `keyName` is an X key name ("Return", "BackSpace").
     void type(const std::string& text);
     void key(const std::string& keyName);
+    // The key held down as long as a click holds the button.
+    void press(const std::string& keyName);
+    // A key pressed and kept down, until letGo.
+    void hold(const std::string& keyName);
+    void letGo(const std::string& keyName);
 
     // What the window shows in the box as 0xRRGGBB rows, looked at with the pointer (which the
     // game draws) parked in the window's corner; empty when it cannot be read.

@@ -1,8 +1,12 @@
-// Who ends the game when another thread finds the display gone: the main thread at the edge of
-// its next display call, or the finding thread while the main thread stays held inside one,
-// never beside the main thread's own work. Each case runs in a child process, which the ending
-// ends; a thread of the child calls the installed X handler as Allegro's input thread does.
+// Who ends the game when another thread finds the display gone, and with what saved: the main
+// thread at the edge of its next display call or wait, or the finding thread while the main
+// thread stays held inside one, never beside the main thread's own work; and, when the main
+// thread reaches no such place, the finding thread without the saves, within seconds. Each
+// case runs in a child process, which the ending ends; a thread of the child calls the
+// installed X handler as Allegro's input thread does.
+#include "platform/clock.hpp"
 #include "platform/lost_display.hpp"
+#include "platform/threads.hpp"
 
 // Before Xlib, whose macros clash with GoogleTest's names.
 #include <gtest/gtest.h>
@@ -19,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -29,22 +34,31 @@ using SteadyClock = std::chrono::steady_clock;
 int reportFd = -1;
 std::atomic<bool> finderStarted{false};
 std::atomic<bool> endingRunning{false};
+std::atomic<int> endings{0};
 std::atomic<bool> workDone{false};
 std::atomic<bool> changedAfterCall{false};
 pthread_t childMain;
 // Held by the finding thread, as Allegro's input thread holds its lock of the display.
 std::mutex displayLock;
+// What the ending needs after its report, as a save needs the log.
+std::mutex endingNeeds;
 
-void ending() {
+void ending(platform::LostDisplayEnding how) {
     endingRunning = true;
+    ++endings;
     // A save that takes a while: long enough for a main thread that went on to be seen.
     std::this_thread::sleep_for(500ms);
     std::string seen = pthread_equal(pthread_self(), childMain) ? "main thread" : "finding thread";
+    seen += how == platform::LostDisplayEnding::saving ? ", saving" : ", not saving";
     seen += workDone ? ", work done" : ", work unfinished";
     if (changedAfterCall)
         seen += ", changed after its display call";
+    // Two endings would save the same files at once.
+    if (endings > 1)
+        seen += ", ended twice";
     if (write(reportFd, seen.data(), seen.size()) != ssize_t(seen.size()))
         _exit(3);
+    const std::lock_guard<std::mutex> needed(endingNeeds);
 }
 
 // Another thread finds the display gone, holding the display's lock as it does.
@@ -63,6 +77,11 @@ void waitForFinder() {
         std::this_thread::sleep_for(1ms);
 }
 
+[[noreturn]] void stayForGood() {
+    for (;;)
+        pause();
+}
+
 // Inside a display call, the main thread blocks on the lock the finding thread holds.
 void heldInADisplayCall() {
     workDone = true;
@@ -72,15 +91,50 @@ void heldInADisplayCall() {
     displayLock.lock();
 }
 
-// The main thread works on, outside any display call, longer than a held call is waited for;
-// then it comes to its next frame.
+// The same, a display call inside another: the inner one does not count as leaving.
+void heldInANestedCall() {
+    workDone = true;
+    const platform::DisplayCall outer;
+    const platform::DisplayCall inner;
+    std::thread finder = findTheDisplayGone();
+    waitForFinder();
+    displayLock.lock();
+}
+
+// The main thread waits for a lock of the game's own that the finding thread holds.
+void waitingForALock() {
+    workDone = true;
+    static Mutex held;
+    std::atomic<bool> taken{false};
+    std::thread finder([&] {
+        held.lock();
+        taken = true;
+        const XIOErrorHandler installed = XSetIOErrorHandler(nullptr);
+        XSetIOErrorHandler(installed);
+        installed(nullptr);
+    });
+    while (!taken)
+        std::this_thread::sleep_for(1ms);
+    held.lock();
+}
+
+// The main thread works on outside any display call, longer than a held call is waited for
+// but not as long as a stuck one; then it comes to its next frame.
 void slowBetweenFrames() {
     std::thread finder = findTheDisplayGone();
     waitForFinder();
-    // Longer than any wait for a held call.
-    std::this_thread::sleep_for(3s);
+    std::this_thread::sleep_for(4500ms);
     workDone = true;
     const platform::DisplayCall nextFrame;
+}
+
+// A modal loop that waits for a key no display will ever send.
+void waitingForAKey() {
+    workDone = true;
+    std::thread finder = findTheDisplayGone();
+    waitForFinder();
+    for (;;)
+        platform::rest(1);
 }
 
 // The main thread's display call answers only once the ending has begun on the finding thread;
@@ -95,9 +149,32 @@ void leavesACallTheFinderTookOver() {
             std::this_thread::sleep_for(1ms);
     }
     changedAfterCall = true;
-    for (;;)
-        pause();
+    stayForGood();
 }
+
+// The main thread never reaches a display call or a wait again (a call into the display left
+// unmarked, a loop with neither): saving would race whatever it is doing.
+void stuckOutsideAnyCall() {
+    workDone = true;
+    std::thread finder = findTheDisplayGone();
+    waitForFinder();
+    stayForGood();
+}
+
+// The same, holding what the ending needs: the ending is cut short.
+void stuckHoldingWhatTheEndingNeeds() {
+    workDone = true;
+    endingNeeds.lock();
+    std::thread finder = findTheDisplayGone();
+    waitForFinder();
+    stayForGood();
+}
+
+struct Child {
+    pid_t pid = -1;
+    int report = -1;
+    SteadyClock::time_point started;
+};
 
 struct Ended {
     std::optional<int> exitCode;
@@ -105,13 +182,13 @@ struct Ended {
     double seconds = 0;
 };
 
-Ended runInChild(void (*mainThread)()) {
+Child startChild(void (*mainThread)()) {
     int report[2];
     if (pipe(report) != 0)
         return {};
-    const auto started = SteadyClock::now();
-    const pid_t child = fork();
-    if (child == 0) {
+    Child child{-1, report[0], SteadyClock::now()};
+    child.pid = fork();
+    if (child.pid == 0) {
         close(report[0]);
         reportFd = report[1];
         childMain = pthread_self();
@@ -120,49 +197,69 @@ Ended runInChild(void (*mainThread)()) {
         _exit(2);
     }
     close(report[1]);
+    return child;
+}
+
+Ended waitForChild(const Child& child) {
     Ended ended;
+    if (child.pid <= 0)
+        return ended;
     int status = 0;
     // The promise to a player: the game ends within seconds of losing its display.
-    while (SteadyClock::now() - started < 10s) {
-        if (waitpid(child, &status, WNOHANG) == child) {
+    while (SteadyClock::now() - child.started < 10s) {
+        if (waitpid(child.pid, &status, WNOHANG) == child.pid) {
             ended.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             break;
         }
         std::this_thread::sleep_for(10ms);
     }
-    ended.seconds = std::chrono::duration<double>(SteadyClock::now() - started).count();
+    ended.seconds = std::chrono::duration<double>(SteadyClock::now() - child.started).count();
     if (!ended.exitCode) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
+        kill(child.pid, SIGKILL);
+        waitpid(child.pid, &status, 0);
     }
     char part[256];
-    pollfd ready{report[0], POLLIN, 0};
+    pollfd ready{child.report, POLLIN, 0};
     while (poll(&ready, 1, 0) > 0) {
-        const ssize_t got = read(report[0], part, sizeof part);
+        const ssize_t got = read(child.report, part, sizeof part);
         if (got <= 0)
             break;
         ended.report.append(part, std::size_t(got));
     }
-    close(report[0]);
+    close(child.report);
     return ended;
 }
 
-TEST(LostDisplayTest, TheEndingRunsOnlyWhereTheMainThreadChangesNothing) {
+TEST(LostDisplayTest, TheGameEndsWithinSecondsAndSavesOnlyWhereTheMainThreadChangesNothing) {
     const struct {
         const char* name;
         void (*mainThread)();
         const char* report;
     } cases[] = {
-        {"held in a display call", heldInADisplayCall, "finding thread, work done"},
-        {"slow between frames", slowBetweenFrames, "main thread, work done"},
+        {"held in a display call", heldInADisplayCall, "finding thread, saving, work done"},
+        {"held in a nested display call", heldInANestedCall, "finding thread, saving, work done"},
+        // The main thread may meet the loss on entering the wait, or be held in it.
+        {"waiting for a lock", waitingForALock, "* thread, saving, work done"},
+        {"slow between frames", slowBetweenFrames, "main thread, saving, work done"},
+        {"waiting for a key", waitingForAKey, "main thread, saving, work done"},
         {"leaving a call the finder took over", leavesACallTheFinderTookOver,
-         "finding thread, work done"},
+         "finding thread, saving, work done"},
+        {"stuck outside any call", stuckOutsideAnyCall, "finding thread, not saving, work done"},
+        {"stuck holding what the ending needs", stuckHoldingWhatTheEndingNeeds,
+         "finding thread, not saving, work done"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Ended ended = runInChild(c.mainThread);
+    // Side by side: the slow cases take seconds each.
+    std::vector<Child> children;
+    for (const auto& c : cases)
+        children.push_back(startChild(c.mainThread));
+    for (std::size_t k = 0; k < children.size(); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        const Ended ended = waitForChild(children[k]);
         EXPECT_EQ(ended.exitCode, std::optional<int>(1)) << "after " << ended.seconds << " s";
-        EXPECT_EQ(ended.report, c.report);
+        std::string report = ended.report;
+        if (cases[k].report[0] == '*')
+            report.replace(0, report.find(' '), "*");
+        EXPECT_EQ(report, cases[k].report);
     }
 }
 
