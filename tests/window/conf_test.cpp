@@ -1,6 +1,7 @@
 #include "app/conf.hpp"
 #include "core/log_channel.hpp"
 #include "core/settings.hpp"
+#include "media/corner_close_button.hpp"
 #include "media/render/software/screen_buffer.hpp"
 #include "platform/x11_window.hpp"
 #include "support/log_capture.hpp"
@@ -132,6 +133,17 @@ TEST_P(ConfTest, AFullScreenTheServerRefusesFallsBackToAWindow) {
     conf.clearFrame();
     EXPECT_TRUE(near(screenPixel(320, 240), {0, 0, 0}));
     conf.present();
+}
+
+TEST_P(ConfTest, WindowFlagsOfAWindowAskForOneWhateverTheSettingsSay) {
+    // A start in safe mode asks for a window while the settings keep the player's full screen.
+    settings.fullscreen = true;
+    LogCapture errors(errorLog);
+    Conf conf(1, GetParam());
+    EXPECT_TRUE(is_windowed_mode());
+    for (const std::string& line : errors.lines())
+        EXPECT_EQ(line.rfind("Warning: Unable to set full screen", 0), std::string::npos) << line;
+    EXPECT_EQ(cornerCloseButton(), nullptr) << "a window has no corner close button";
 }
 
 TEST_P(ConfTest, ClearingPaintsOpaqueBlackOverTheLastFrame) {
