@@ -1,5 +1,7 @@
 #include "platform/socket.hpp"
 
+#include "platform/lost_display.hpp"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -40,6 +42,7 @@ int millisecondsLeft(SteadyClock::time_point deadline) {
 
 // poll, restarted after a signal with what is left of the time-out.
 int pollFor(pollfd* fds, nfds_t count, int timeoutMs) {
+    const platform::MainThreadWait wait;
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
     for (;;) {
         const int result = poll(fds, count, millisecondsLeft(deadline));
@@ -348,6 +351,7 @@ bool resolveHost(const std::string& hostName, std::string& addressOut, int timeo
     } catch (const std::system_error&) {
         return false;
     }
+    const platform::MainThreadWait wait;
     std::unique_lock<std::mutex> hold(lookup->mutex);
     if (!lookup->done.wait_for(hold, std::chrono::milliseconds(std::max(0, timeoutMs)),
                                [&] { return lookup->finished; }) ||
