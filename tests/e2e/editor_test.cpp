@@ -197,12 +197,8 @@ protected:
         ASSERT_TRUE(game->makePlayer("Tester"));
         LogFollower log(folder + "log.txt");
         PlayerHands& hands = game->hands();
-        ASSERT_TRUE(clickUntilLogged(hands, log,
-                                     PageLayout::ofGamePage("gui/entry").middleOf("text", "Play"),
-                                     "Play", "Page: gui/main"));
-        ASSERT_TRUE(clickUntilLogged(hands, log,
-                                     PageLayout::ofGamePage("gui/main").middleOf("text", "Editor"),
-                                     "Editor", "Page: gui/editor"));
+        ASSERT_TRUE(clickThrough(hands, log, "gui/entry", "Play", "gui/main"));
+        ASSERT_TRUE(clickThrough(hands, log, "gui/main", "Editor", "gui/editor"));
         // The editor's black shows where the pages' background did.
         const auto open = PageLayout::ofGamePage("gui/editor").middleOf("releaseAction", "editor");
         ASSERT_TRUE(open);

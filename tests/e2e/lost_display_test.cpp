@@ -54,12 +54,8 @@ TEST_P(LostDisplayTest, EndsTheGameWithItsOptionsSavedAndTheNextStartPlays) {
     ASSERT_TRUE(game.makePlayer("Tester"));
     PlayerHands& hands = game.hands();
     LogFollower log(folder + "log.txt");
-    ASSERT_TRUE(clickUntilLogged(hands, log,
-                                 PageLayout::ofGamePage("gui/entry").middleOf("text", "Play"),
-                                 "Play", "Page: gui/main"));
-    ASSERT_TRUE(clickUntilLogged(hands, log,
-                                 PageLayout::ofGamePage("gui/main").middleOf("text", "Options"),
-                                 "Options", "Page: gui/options"));
+    ASSERT_TRUE(clickThrough(hands, log, "gui/entry", "Play", "gui/main"));
+    ASSERT_TRUE(clickThrough(hands, log, "gui/main", "Options", "gui/options"));
     // "No sound" changes the player's profile and "Full screen" the settings; only a close
     // writes either. A box shows its tick once its action has run, and "Sparkles and smoke",
     // on for a new player, shows how a ticked box looks away from the pointer, which the hover

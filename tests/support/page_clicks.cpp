@@ -1,5 +1,7 @@
 #include "support/page_clicks.hpp"
 
+#include "support/page_layout.hpp"
+
 #include <chrono>
 
 namespace {
@@ -28,6 +30,13 @@ constexpr int clickTries = 6;
     }
     return ::testing::AssertionFailure() << what << " never led to \"" << text << "\"; the log:\n"
                                          << log.text();
+}
+
+::testing::AssertionResult clickThrough(PlayerHands& hands, LogFollower& log,
+                                        const std::string& page, const std::string& text,
+                                        const std::string& nextPage) {
+    return clickUntilLogged(hands, log, PageLayout::ofGamePage(page).middleOf("text", text), text,
+                            "Page: " + nextPage);
 }
 
 ::testing::AssertionResult clickUntilLook(PlayerHands& hands, WindowSpot spot, WindowBox box,

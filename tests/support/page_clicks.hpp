@@ -17,6 +17,12 @@
                                             const std::string& what, const std::string& text,
                                             bool twice = false);
 
+// Clicks the button that shows `text` on one of the game's own pages ("gui/main") until the log
+// marks the page it leads to.
+::testing::AssertionResult clickThrough(PlayerHands& hands, LogFollower& log,
+                                        const std::string& page, const std::string& text,
+                                        const std::string& nextPage);
+
 // Clicks the spot until the box's look is (`same`) or is no longer (`!same`) the given one.
 ::testing::AssertionResult clickUntilLook(PlayerHands& hands, WindowSpot spot, WindowBox box,
                                           const std::vector<std::uint32_t>& look, bool same);
