@@ -210,19 +210,21 @@ protected:
     }
 
     // Paints a black ball, the cursor's first type, on the cell by the middle of the board,
-    // clicking again until the cell shows it: the pointer goes aside, away from the edges that
-    // scroll and from the cursor ball it carries, for each look.
+    // clicking again until the cell shows it. An empty cell shows nothing, and a ball is drawn
+    // from its point on, as the cursor ball is from the pointer: the cell is looked at with the
+    // pointer aside, away from the edges that scroll, in a frame that shows the cursor there.
     void paintABall() {
         PlayerHands& hands = game->hands();
-        hands.moveTo(cell);
         hands.moveTo(aside);
-        const auto empty = cellLook();
-        for (int attempt = 0; attempt < 6 && cellLook() == empty; ++attempt) {
+        ASSERT_TRUE(waitUntil([&] { return !dark(ballAt(aside)) && dark(ballAt(cell)); }, 10s))
+            << "the cursor ball does not follow the pointer, or the cell is not empty";
+        for (int attempt = 0; attempt < 6; ++attempt) {
             hands.click(cell);
             hands.moveTo(aside);
-            waitUntil([&] { return cellLook() != empty; }, 5s);
+            if (waitUntil([&] { return !dark(ballAt(aside)) && !dark(ballAt(cell)); }, 5s))
+                return;
         }
-        ASSERT_NE(cellLook(), empty) << "the ball was not painted";
+        FAIL() << "the ball was not painted";
     }
 
     // Opens the prompt of a setting with Ctrl and its letter, as the editor's page says: the
@@ -241,7 +243,8 @@ protected:
     std::vector<std::uint32_t> look(WindowBox box) const {
         return windowPixels(x->display(), game->window(), box.x, box.y, box.width, box.height);
     }
-    std::vector<std::uint32_t> cellLook() const { return look({cell.x - 10, cell.y - 10, 20, 20}); }
+    // The middle of a ball drawn from the spot.
+    static WindowBox ballAt(WindowSpot spot) { return {spot.x + 8, spot.y + 8, 16, 16}; }
     bool dark(WindowBox box) const {
         const auto pixels = look(box);
         return !pixels.empty() &&
@@ -264,14 +267,14 @@ protected:
 };
 
 TEST_P(EditorGameTest, CtrlAndALetterRetitleTheBoardAndEscapeLeavesAPromptUnchanged) {
-    paintABall();
+    ASSERT_NO_FATAL_FAILURE(paintABall());
     PlayerHands& hands = game->hands();
-    openPrompt("o");
+    ASSERT_NO_FATAL_FAILURE(openPrompt("o"));
     for (std::size_t k = 0; k < firstTitle.size(); ++k)
         hands.key("BackSpace");
     hands.type("Hello");
     hands.press("Return");
-    openPrompt("o");
+    ASSERT_NO_FATAL_FAILURE(openPrompt("o"));
     hands.type("x");
     hands.press("Escape");
     // Escape, released, leaves the editor, which keeps the board.
@@ -285,7 +288,7 @@ TEST_P(EditorGameTest, CtrlAndALetterRetitleTheBoardAndEscapeLeavesAPromptUnchan
 }
 
 TEST_P(EditorGameTest, ALostDisplayEndsTheGameWithinSecondsAndKeepsThePaintedBoard) {
-    paintABall();
+    ASSERT_NO_FATAL_FAILURE(paintABall());
     x->stop();
     EXPECT_EQ(game->process().waitForExit(10s), std::optional<int>(1))
         << "ended by signal " << game->process().endingSignal();
@@ -295,8 +298,8 @@ TEST_P(EditorGameTest, ALostDisplayEndsTheGameWithinSecondsAndKeepsThePaintedBoa
 }
 
 TEST_P(EditorGameTest, ALostDisplayWithEscapeHeldInAPromptEndsTheGameWithinSeconds) {
-    paintABall();
-    openPrompt("o");
+    ASSERT_NO_FATAL_FAILURE(paintABall());
+    ASSERT_NO_FATAL_FAILURE(openPrompt("o"));
     PlayerHands& hands = game->hands();
     hands.type("x");
     // Escape held: the prompt waits for it to come up, which no display will ever say.
