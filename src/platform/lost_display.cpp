@@ -116,11 +116,10 @@ int onDisplayLost(Display*) {
     lost = true;
     if (!onMainThread())
         endForMainThread();
-    // The main thread met the loss inside an Xlib call, where it changes nothing.
-    std::uint64_t expected = edgesLeft;
-    if (!edges.compare_exchange_strong(expected, endedByMainThread))
-        stopHere();
-    runEnding(LostDisplayEnding::saving);
+    // The main thread met the loss inside an Xlib call, where it changes nothing: an edge, at
+    // which it ends the game unless the finding thread took over first.
+    crossEdge();
+    stopHere();
 }
 
 } // namespace

@@ -95,6 +95,22 @@ private:
     int y = 0;
 };
 
+// The map file as the editor writes it: a "v3" header with the title, then a record of two
+// bytes for each ball. Holds one black ball with the title; the failure says what it holds.
+::testing::AssertionResult holdsOneBlackBall(const std::string& path, const std::string& title) {
+    const std::string map = readFile(path);
+    const std::size_t records = map.find("\n\n");
+    if (map.rfind("v3\n", 0) != 0 || records == std::string::npos)
+        return ::testing::AssertionFailure() << path << " is no map: \"" << map << "\"";
+    if (map.find("\ntitle=" + title + "\n") == std::string::npos)
+        return ::testing::AssertionFailure() << path << " is not titled " << title << ":\n" << map;
+    // One record after the header, whose low five bits hold the type.
+    if (map.size() != records + 4 || (map.back() & 31) != 1)
+        return ::testing::AssertionFailure()
+               << path << " holds " << (map.size() - records - 2) / 2 << " records";
+    return ::testing::AssertionSuccess();
+}
+
 TEST(EditorEndToEndTest, TheKeySequenceOpensTheEditorAndAPaintedBallIsSavedInTheCurrentFolder) {
     if (std::string(QUORBEL_EDITOR_KEYS).empty())
         GTEST_SKIP() << "built without the editor's key sequence";
@@ -150,30 +166,7 @@ TEST(EditorEndToEndTest, TheKeySequenceOpensTheEditorAndAPaintedBallIsSavedInThe
     closeWindow(x.display(), window);
     EXPECT_EQ(game.waitForExit(60s), std::optional<int>(0));
 
-    const std::string map = readFile("maps/map1");
-    ASSERT_EQ(map.rfind("v3\n", 0), 0u) << map;
-    const std::size_t records = map.find("\n\n");
-    ASSERT_NE(records, std::string::npos);
-    // One black ball after the header: its record's low five bits hold the type.
-    ASSERT_EQ(map.size(), records + 4);
-    EXPECT_EQ(map.back() & 31, 1);
-    EXPECT_NE(map.find("\ntitle=Level 1\n"), std::string::npos);
-}
-
-// The map file as the editor writes it: a "v3" header with the title, then a record of two
-// bytes for each ball. Holds one black ball with the title; the failure says what it holds.
-::testing::AssertionResult holdsOneBlackBall(const std::string& path, const std::string& title) {
-    const std::string map = readFile(path);
-    const std::size_t records = map.find("\n\n");
-    if (map.rfind("v3\n", 0) != 0 || records == std::string::npos)
-        return ::testing::AssertionFailure() << path << " is no map: \"" << map << "\"";
-    if (map.find("\ntitle=" + title + "\n") == std::string::npos)
-        return ::testing::AssertionFailure() << path << " is not titled " << title << ":\n" << map;
-    // One record after the header, whose low five bits hold the type.
-    if (map.size() != records + 4 || (map.back() & 31) != 1)
-        return ::testing::AssertionFailure()
-               << path << " holds " << (map.size() - records - 2) / 2 << " records";
-    return ::testing::AssertionSuccess();
+    EXPECT_TRUE(holdsOneBlackBall("maps/map1", "Level 1"));
 }
 
 constexpr auto pageLimit = 60s;
