@@ -1,6 +1,7 @@
 #include "app/program.hpp"
 
 #include "app/conf.hpp"
+#include "app/exit_saves.hpp"
 #include "app/feedback.hpp"
 #include "app/loading_screen.hpp"
 #include "app/update_client.hpp"
@@ -12,7 +13,6 @@
 #include "core/profile.hpp"
 #include "core/quit_request.hpp"
 #include "core/settings.hpp"
-#include "game/editor.hpp"
 #include "game/particles.hpp"
 #include "game/score_display.hpp"
 #include "media/data_file.hpp"
@@ -21,11 +21,9 @@
 #include "platform/file_replace.hpp"
 #include "platform/files.hpp"
 #include "platform/folder_lock.hpp"
-#include "platform/lost_display.hpp"
 #include "platform/process.hpp"
 #include "platform/quit_signals.hpp"
 #include "platform/socket.hpp"
-#include "platform/x11_window.hpp"
 #include "screens/gui_manager.hpp"
 #include "widgets/elements.hpp"
 
@@ -48,9 +46,8 @@ struct Run {
     int setupStage = -1;
     int exitCode = 0;
     bool logsAttached = false;
-    // Where errorLog writes to the terminal itself, a fatal error need not be repeated there.
-    bool errorsOnTerminal = true;
-    bool settingsRead = false;
+    // What the exit may save, and whether a fatal error need be repeated on the terminal.
+    ExitRun exit{};
     // Safe mode is told once, not again by the second start-up after a failed set-up.
     bool safeModeTold = false;
     DriverKind kind = DRIVER_OPENGL;
@@ -124,7 +121,7 @@ void attachLogs(Run& run, const std::string& folder, bool folderMade) {
         gameLog.removeStream(&std::cout);
     if (errorLogOpen) {
         errorLog.removeStream(&std::cerr);
-        run.errorsOnTerminal = false;
+        run.exit.errorsOnTerminal = false;
     }
     if (!gameLogOpen || !errorLogOpen)
         errorLog << "Warning, unable to write the log files in " << folder
@@ -269,7 +266,7 @@ std::optional<int> startUpAndPlay(Run& run) {
     gameData.prepare(buildSettings::datafilePassword);
 
     settings.load();
-    run.settingsRead = true;
+    run.exit.settingsRead = true;
     // A start that dies inside the platform set-up leaves the guard set in the file, so the
     // next start comes up in safe mode.
     if (!settings.debugFlag3) {
@@ -282,52 +279,11 @@ std::optional<int> startUpAndPlay(Run& run) {
     return std::nullopt;
 }
 
-// What a close keeps: a board open in the editor, the current player's profile and the
-// settings.
-void saveForExit(const Run& run) {
-    Editor::saveOpenBoard();
-    if (currentProfile && !currentProfile->save(currentProfile->path))
-        gameLog << "Unable to write profile (" << std::strerror(errno) << ") " << allegro_error
-                << "\n";
-    // Settings never read must not overwrite the player's file with defaults.
-    if (run.settingsRead)
-        settings.save();
-}
-
 void exitPath(Run& run) {
-    saveForExit(run);
+    saveForExit(run.exit);
     setCurrentProfile(nullptr);
     freeParticleImages();
     freeScorePanel();
-    gameLog << "Quorbel shutdown.\n";
-}
-
-// The run the display's end saves for, while programMain runs.
-const Run* runInProgress = nullptr;
-
-struct RunInProgress {
-    explicit RunInProgress(const Run& run) { runInProgress = &run; }
-    ~RunInProgress() { runInProgress = nullptr; }
-    RunInProgress(const RunInProgress&) = delete;
-    RunInProgress& operator=(const RunInProgress&) = delete;
-};
-
-// The X server went away: nothing may touch the display again, and Allegro's own shutdown
-// would wait for good on the frame it was drawing, so the game saves what a close saves and
-// ends there, its folder lock with it. A player who started it from a terminal hears why.
-void endWithoutDisplay(platform::LostDisplayEnding how) {
-    const bool saving = how == platform::LostDisplayEnding::saving;
-    const std::string line =
-        "Error: the X display \"" + platform::displayName() +
-        "\" went away (its X server ended or dropped the game); " +
-        (saving ? "saving and ending."
-                : "the game did not answer, so it ends without saving the settings, the "
-                  "player's profile or a board open in the editor.");
-    errorLog << line << "\n";
-    if (runInProgress && !runInProgress->errorsOnTerminal)
-        std::cerr << line << std::endl;
-    if (saving && runInProgress)
-        saveForExit(*runInProgress);
     gameLog << "Quorbel shutdown.\n";
 }
 
@@ -337,7 +293,7 @@ void handleFailure(Run& run, const char* text) {
         run.openGLFailed = run.kind == DRIVER_OPENGL;
         return;
     }
-    reportFatalError(text, !run.errorsOnTerminal);
+    reportFatalError(text, !run.exit.errorsOnTerminal);
     run.exitCode = 1;
 }
 
@@ -374,8 +330,7 @@ int programMain(int argc, char** argv) {
     // game must be a failed call the game can answer, not the end of it.
     platform::ignoreBrokenPipes();
     Run run{argc, argv};
-    const RunInProgress inProgress(run);
-    platform::endOnLostDisplay(endWithoutDisplay);
+    const EndOnLostDisplay endOnLostDisplay(run.exit);
     // Outside Allegro's life too (no display, the exit path): a signal asks to quit.
     platform::catchQuitSignals(closeButtonPressed);
     for (;;) {

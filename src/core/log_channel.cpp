@@ -1,7 +1,9 @@
 #include "core/log_channel.hpp"
 
 #include "platform/files.hpp"
+#include "platform/lost_display.hpp"
 
+#include <chrono>
 #include <ctime>
 #include <iostream>
 
@@ -70,34 +72,90 @@ void LogChannel::removeStream(std::ostream* stream) {
     }
 }
 
-void LogChannel::write(const std::string& text) {
-    if (text.empty())
-        return;
-    ScopedLock lock(mutex);
+namespace {
+
+// How long a line of the game's end waits for a lock whose holder may never let it go.
+constexpr auto endingLockWait = std::chrono::seconds(1);
+
+// Stamps each line that text begins, as the channel's line state says.
+std::string stamped(const std::string& text, bool& lineStarted) {
     const std::string prefix = logLinePrefix(std::time(nullptr));
-    std::string stamped;
-    stamped.reserve(text.size() + prefix.size());
+    std::string lines;
+    lines.reserve(text.size() + prefix.size());
     for (const char character : text) {
         if (!lineStarted) {
-            stamped += prefix;
+            lines += prefix;
             lineStarted = true;
         }
-        stamped += character;
+        lines += character;
         if (character == '\n')
             lineStarted = false;
     }
+    return lines;
+}
+
+// The descriptor behind the standard streams, which the game's end writes to without waiting;
+// -1 for any other.
+int terminalOf(const std::ostream* stream) {
+    if (stream == &std::cout)
+        return 1;
+    if (stream == &std::cerr || stream == &std::clog)
+        return 2;
+    return -1;
+}
+
+} // namespace
+
+void LogChannel::write(const std::string& text) {
+    if (text.empty())
+        return;
+    if (platform::lostDisplayEndingRuns()) {
+        writeWhileEnding(text);
+        return;
+    }
+    ScopedLock lock(mutex);
+    const std::string lines = stamped(text, lineStarted);
     // Flushed at once so the log is complete up to the moment the program dies.
     for (std::ostream* stream : streams) {
-        *stream << stamped;
+        *stream << lines;
         stream->flush();
     }
     for (File& file : files) {
         if (!file.file->isOpen())
             continue;
         // A full disk must not swallow the lines nobody else sees.
-        if (!file.failed && !file.file->write(stamped))
+        if (!file.failed && !file.file->write(lines))
             file.failed = true;
         if (file.failed)
-            std::cerr << stamped << std::flush;
+            std::cerr << lines << std::flush;
     }
+}
+
+void LogChannel::writeWhileEnding(const std::string& text) {
+    // The holder may be a main thread that stopped, or a thread blocked on a terminal nobody
+    // reads: after a moment the line goes without the lock, touching none of the channel's
+    // state, and no terminal is waited for.
+    const bool locked = mutex.tryToLockFor(endingLockWait);
+    bool lineStartedHere = false;
+    const std::string lines = stamped(text, locked ? lineStarted : lineStartedHere);
+    for (std::ostream* stream : streams) {
+        if (const int terminal = terminalOf(stream); terminal >= 0) {
+            (void)platform::writeIfReady(terminal, lines);
+        } else if (locked) {
+            *stream << lines;
+            stream->flush();
+        }
+    }
+    for (File& file : files) {
+        if (!file.file->isOpen())
+            continue;
+        const bool written = (!locked || !file.failed) && file.file->write(lines);
+        if (!written && locked)
+            file.failed = true;
+        if (!written)
+            (void)platform::writeIfReady(2, lines);
+    }
+    if (locked)
+        mutex.unlock();
+    platform::endingMovedOn();
 }

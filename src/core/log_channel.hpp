@@ -1,5 +1,6 @@
 // The game's two logs: every line stamped with the local time; each statement is written
-// whole, under one lock, and flushed.
+// whole, under one lock, and flushed. While the game ends without its display, a line waits
+// for the lock a moment only, and for no terminal.
 #pragma once
 
 #include "platform/threads.hpp"
@@ -49,6 +50,8 @@ private:
 
     // One locked write; starts a stamped line wherever the text begins one.
     void write(const std::string& text);
+    // The same while the game ends without its display, waiting on nobody for long.
+    void writeWhileEnding(const std::string& text);
 
     Mutex mutex;
     std::list<File> files;

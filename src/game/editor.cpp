@@ -219,8 +219,16 @@ void Editor::saveOpenBoard() {
         openEditor->saveOnLeaving();
 }
 
+bool Editor::hasBoardToSave() {
+    return openEditor && openEditor->needsSavingOnLeaving();
+}
+
+bool Editor::needsSavingOnLeaving() const {
+    return changed && board && board->hasColorBall();
+}
+
 void Editor::saveOnLeaving() {
-    if (board && board->hasColorBall())
+    if (needsSavingOnLeaving())
         (void)saveIfChanged();
 }
 

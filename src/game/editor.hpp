@@ -30,6 +30,8 @@ public:
     // Saves the open editor's map as leaving the editor would, for a game that ends without
     // leaving it; nothing when no editor is open.
     static void saveOpenBoard();
+    // Whether saveOpenBoard has a map to write.
+    static bool hasBoardToSave();
 
     bool paused = false;
     bool spaceWasDown = false;
@@ -57,6 +59,7 @@ private:
     bool saveIfChanged();
     // What leaving the editor saves: the current map, when changed and holding a colour ball.
     void saveOnLeaving();
+    bool needsSavingOnLeaving() const;
     void startNewMap();
     void nextMap();
     void previousMap();

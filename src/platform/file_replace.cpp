@@ -1,6 +1,7 @@
 #include "platform/file_replace.hpp"
 
 #include "platform/files.hpp"
+#include "platform/lost_display.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,6 +22,16 @@ namespace {
 const FileFinishCalls systemCalls{::fsync, ::close};
 const FileFinishCalls* finishCalls = &systemCalls;
 
+// Flushes fd to disk. On a busy disk that takes seconds: a game ending meanwhile is told it
+// moves on.
+int flushToDisk(int fd) {
+    const int result = finishCalls->fsync(fd);
+    const int error = errno;
+    endingMovedOn();
+    errno = error;
+    return result;
+}
+
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -39,7 +50,7 @@ bool syncPath(const std::string& path, int flags) {
     const int fd = open(path.c_str(), flags | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool synced = finishCalls->fsync(fd) == 0;
+    const bool synced = flushToDisk(fd) == 0;
     const int error = errno;
     close(fd);
     errno = error;
@@ -178,7 +189,7 @@ bool FileReplacement::commit(int permissions) {
     }
     // A close that fails may have lost data the flush did not catch.
     const bool flushed = (permissions == keepPermissions || fchmod(fd, mode_t(permissions)) == 0) &&
-                         finishCalls->fsync(fd) == 0;
+                         flushToDisk(fd) == 0;
     const int error = errno;
     const bool closed = finishCalls->close(fd) == 0;
     fd = -1;
@@ -267,12 +278,16 @@ bool rewriteFileInPlace(const std::string& path, const std::string& text) {
     std::size_t end = text.size();
     while (end > first && old[end - 1] == text[end - 1])
         --end;
-    if (first < end &&
-        (lseek(fd, off_t(first), SEEK_SET) < 0 || !writeAll(fd, text.data() + first, end - first)))
-        return fail(errno);
-    if (std::uint64_t(info.st_size) > text.size() && ftruncate(fd, off_t(text.size())) != 0)
-        return fail(errno);
-    if (finishCalls->fsync(fd) != 0)
+    {
+        // From the first write to the cut the file is neither the old text nor the new.
+        const KeepWhole whole;
+        if (first < end && (lseek(fd, off_t(first), SEEK_SET) < 0 ||
+                            !writeAll(fd, text.data() + first, end - first)))
+            return fail(errno);
+        if (std::uint64_t(info.st_size) > text.size() && ftruncate(fd, off_t(text.size())) != 0)
+            return fail(errno);
+    }
+    if (flushToDisk(fd) != 0)
         return fail(errno);
     return finishCalls->close(fd) == 0;
 }

@@ -4,6 +4,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -211,6 +213,28 @@ bool writeAll(int fd, const char* data, std::size_t size) {
         }
         data += put;
         size -= std::size_t(put);
+    }
+    return true;
+}
+
+bool writeIfReady(int fd, const std::string& text) {
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+        return false;
+    if (S_ISREG(info.st_mode))
+        return writeAll(fd, text.data(), text.size());
+    // In pieces a pipe takes whole or not at all, each once there is room for it.
+    for (std::size_t done = 0; done < text.size();) {
+        pollfd ready{fd, POLLOUT, 0};
+        if (poll(&ready, 1, 0) != 1 || !(ready.revents & POLLOUT))
+            return false;
+        const std::size_t piece = std::min<std::size_t>(text.size() - done, PIPE_BUF);
+        const ssize_t put = ::write(fd, text.data() + done, piece);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += std::size_t(put);
     }
     return true;
 }

@@ -83,6 +83,10 @@ private:
 // set) when the file took less, as on a full disk.
 [[nodiscard]] bool writeAll(int fd, const char* data, std::size_t size);
 
+// Writes text to a terminal or pipe only when it takes it at once (a file always does); false
+// when it would have to wait, as for a full pipe that nobody reads, or failed.
+bool writeIfReady(int fd, const std::string& text);
+
 // Deletes a file; false (errno set) when it could not.
 [[nodiscard]] bool removeFile(const std::string& path);
 

@@ -7,14 +7,17 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 
 namespace platform {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 void (*endingToRun)(LostDisplayEnding) = nullptr;
+void (*cutShortToRun)() = nullptr;
+LostDisplayLimits limits;
 pthread_t mainThread;
 std::atomic<bool> installed{false};
 std::atomic<bool> lost{false};
@@ -30,15 +33,27 @@ std::atomic<std::uint64_t> edges{0};
 std::uint64_t edgesLeft = 0;
 int callDepth = 0;
 
-// A call that lasts this long after the display went away is held, not slow: the main thread
-// gets the first chance to end the game itself on leaving it.
-constexpr auto heldFor = std::chrono::milliseconds(250);
-// A main thread that crosses no edge this long after the loss is stuck where saving would
-// race it.
-constexpr auto giveUpAfter = std::chrono::seconds(6);
-// The ending itself may block on what a stuck main thread holds.
-constexpr auto endingLimit = std::chrono::milliseconds(2500);
+// The ending's own state: whether it began, when it last moved on, how many files are being
+// written over in place, and whether the watchdog decided to cut it short.
+std::atomic<bool> endingBegun{false};
+std::atomic<std::int64_t> lastMoveNanoseconds{0};
+std::atomic<int> openSpans{0};
+std::atomic<bool> cutting{false};
+
 constexpr auto waitStep = std::chrono::milliseconds(10);
+// A file written over in place takes moments to finish unless its disk is gone.
+constexpr auto spanGrace = std::chrono::seconds(5);
+// What `cutShort` may take to say what was not done.
+constexpr auto cutLineGrace = std::chrono::seconds(1);
+
+std::int64_t nanosecondsNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t nanoseconds(std::chrono::milliseconds span) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
+}
 
 void sleepFor(std::chrono::nanoseconds span) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span);
@@ -52,22 +67,55 @@ void sleepFor(std::chrono::nanoseconds span) {
         pause();
 }
 
-// Ends the process when the ending has not ended it in time.
-void* cutShort(void*) {
-    sleepFor(endingLimit);
+void startDetached(void* (*body)(void*)) {
+    pthread_t thread;
+    pthread_attr_t detached;
+    if (pthread_attr_init(&detached) != 0)
+        return;
+    pthread_attr_setdetachstate(&detached, PTHREAD_CREATE_DETACHED);
+    (void)pthread_create(&thread, &detached, body, nullptr);
+    pthread_attr_destroy(&detached);
+}
+
+// Ends the process when saying what was not done takes too long.
+void* endAfterCutLine(void*) {
+    sleepFor(cutLineGrace);
     _exit(1);
 }
 
-[[noreturn]] void runEnding(LostDisplayEnding how) {
-    pthread_t watchdog;
-    pthread_attr_t detached;
-    if (pthread_attr_init(&detached) == 0) {
-        pthread_attr_setdetachstate(&detached, PTHREAD_CREATE_DETACHED);
-        (void)pthread_create(&watchdog, &detached, cutShort, nullptr);
-        pthread_attr_destroy(&detached);
+// Cuts the ending short once it stops moving on or outlasts its limit, though never in the
+// middle of a file written over in place.
+void* watchEnding(void*) {
+    const std::int64_t began = nanosecondsNow();
+    for (;;) {
+        sleepFor(waitStep);
+        const std::int64_t now = nanosecondsNow();
+        if (now - began >= nanoseconds(limits.endingLimit) ||
+            now - lastMoveNanoseconds.load() >= nanoseconds(limits.stalledFor))
+            break;
     }
+    cutting = true;
+    const Clock::time_point spansEnd = Clock::now() + spanGrace;
+    while (openSpans.load() > 0 && Clock::now() < spansEnd)
+        sleepFor(waitStep);
+    if (cutShortToRun) {
+        startDetached(endAfterCutLine);
+        cutShortToRun();
+    }
+    _exit(1);
+}
+
+// Whoever starts the ending first runs it; anyone else stops.
+[[noreturn]] void runEnding(LostDisplayEnding how) {
+    if (endingBegun.exchange(true))
+        stopHere();
+    lastMoveNanoseconds = nanosecondsNow();
+    startDetached(watchEnding);
     if (endingToRun)
         endingToRun(how);
+    // A cut under way says what was not done, then ends the process itself.
+    if (cutting)
+        stopHere();
     _exit(1);
 }
 
@@ -76,13 +124,20 @@ bool onMainThread() {
 }
 
 // The main thread at an edge of a display call: once the display is gone it ends the game
-// there, unless the finding thread took over first.
-void crossEdge() {
+// there, unless the finding thread took over first; then it lets go of what the call took and
+// stops.
+void crossEdge(void (*letGo)(void*), void* what) {
+    // The main thread runs the ending itself: its waits mark nothing.
+    if (edgesLeft == endedByMainThread)
+        return;
     const bool ending = lost.load();
     const std::uint64_t next = ending ? endedByMainThread : edgesLeft + 1;
     std::uint64_t expected = edgesLeft;
-    if (!edges.compare_exchange_strong(expected, next))
+    if (!edges.compare_exchange_strong(expected, next)) {
+        if (letGo)
+            letGo(what);
         stopHere();
+    }
     edgesLeft = next;
     if (ending)
         runEnding(LostDisplayEnding::saving);
@@ -92,7 +147,6 @@ void crossEdge() {
 // game itself at its next edge, takes over a call the main thread stays in, and gives up on a
 // main thread that reaches no edge.
 [[noreturn]] void endForMainThread() {
-    using Clock = std::chrono::steady_clock;
     const Clock::time_point lostAt = Clock::now();
     std::uint64_t seen = edges.load();
     Clock::time_point seenSince = lostAt;
@@ -104,8 +158,8 @@ void crossEdge() {
             seen = now;
             seenSince = Clock::now();
         }
-        const bool held = now % 2 == 1 && Clock::now() - seenSince >= heldFor;
-        const bool stuck = Clock::now() - lostAt >= giveUpAfter;
+        const bool held = now % 2 == 1 && Clock::now() - seenSince >= limits.heldFor;
+        const bool stuck = Clock::now() - lostAt >= limits.giveUpAfter;
         if ((held || stuck) && edges.compare_exchange_strong(now, endedByFinder))
             runEnding(held ? LostDisplayEnding::saving : LostDisplayEnding::withoutSaving);
         sleepFor(waitStep);
@@ -118,27 +172,54 @@ int onDisplayLost(Display*) {
         endForMainThread();
     // The main thread met the loss inside an Xlib call, where it changes nothing: an edge, at
     // which it ends the game unless the finding thread took over first.
-    crossEdge();
+    crossEdge(nullptr, nullptr);
     stopHere();
 }
 
 } // namespace
 
-void endOnLostDisplay(void (*ending)(LostDisplayEnding)) {
+void endOnLostDisplay(void (*ending)(LostDisplayEnding), void (*cutShort)(),
+                      const LostDisplayLimits& chosen) {
     endingToRun = ending;
+    cutShortToRun = cutShort;
+    limits = chosen;
     mainThread = pthread_self();
     installed.store(true, std::memory_order_release);
     XSetIOErrorHandler(onDisplayLost);
 }
 
-DisplayCall::DisplayCall() {
+bool lostDisplayEndingRuns() {
+    return endingBegun.load();
+}
+
+void endingMovedOn() {
+    if (endingBegun.load())
+        lastMoveNanoseconds = nanosecondsNow();
+}
+
+KeepWhole::KeepWhole() {
+    ++openSpans;
+    // Too late: the ending is being cut short, and the file must keep what it holds.
+    if (cutting.load()) {
+        --openSpans;
+        stopHere();
+    }
+}
+
+KeepWhole::~KeepWhole() {
+    --openSpans;
+}
+
+DisplayCall::DisplayCall() : DisplayCall(nullptr, nullptr) {}
+
+DisplayCall::DisplayCall(void (*letGo)(void*), void* what) : letGo(letGo), what(what) {
     if (!onMainThread())
         return;
     counted = true;
     if (callDepth++ > 0)
         return;
     outermost = true;
-    crossEdge();
+    crossEdge(nullptr, nullptr);
 }
 
 DisplayCall::~DisplayCall() {
@@ -146,7 +227,7 @@ DisplayCall::~DisplayCall() {
         return;
     --callDepth;
     if (outermost)
-        crossEdge();
+        crossEdge(letGo, what);
 }
 
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include "platform/lost_display.hpp"
 
+#include <time.h>
+
 #include <cerrno>
 
 Mutex::Mutex() {
@@ -22,10 +24,28 @@ Mutex::~Mutex() {
 void Mutex::lock() {
     if (pthread_mutex_trylock(&handle) == 0)
         return;
-    // Held by another thread, which may be held by the display's end.
-    const platform::MainThreadWait wait;
+    // Held by another thread, which may be held by the display's end. A main thread stopped
+    // at the wait's end lets go of the lock it just got: the ending may need it.
+    const platform::MainThreadWait wait(
+        [](void* handle) { pthread_mutex_unlock(static_cast<pthread_mutex_t*>(handle)); }, &handle);
     if (pthread_mutex_lock(&handle) != 0)
         throw "WaitForSingleObject: lock";
+}
+
+bool Mutex::tryToLockFor(std::chrono::milliseconds span) {
+    timespec until{};
+    clock_gettime(CLOCK_REALTIME, &until);
+    const long long nanoseconds = until.tv_nsec + (long long)(span.count() % 1000) * 1000000;
+    until.tv_sec += time_t(span.count() / 1000 + nanoseconds / 1000000000);
+    until.tv_nsec = long(nanoseconds % 1000000000);
+    int status;
+    while ((status = pthread_mutex_timedlock(&handle, &until)) == EINTR) {
+    }
+    if (status == 0)
+        return true;
+    if (status == ETIMEDOUT)
+        return false;
+    throw "WaitForSingleObject: tryToLockFor";
 }
 
 bool Mutex::tryToLock() {

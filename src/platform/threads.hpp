@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 
 // A lock the holder may take again; it must be unlocked as often as it was locked.
 // Failures throw C strings ("WaitForSingleObject: lock", "ReleaseMutex", ...).
@@ -16,6 +17,9 @@ public:
 
     void lock();
     bool tryToLock();
+    // Waits at most `span` for the lock; never marked as a wait of the main thread, so it
+    // suits the game's end, when the holder may never let go.
+    bool tryToLockFor(std::chrono::milliseconds span);
     // Throws "ReleaseMutex" when the calling thread does not hold the lock.
     void unlock();
 

@@ -1,9 +1,11 @@
 // Who ends the game when another thread finds the display gone, and with what saved: the main
 // thread at the edge of its next display call or wait, or the finding thread while the main
-// thread stays held inside one, never beside the main thread's own work; and, when the main
-// thread reaches no such place, the finding thread without the saves, within seconds. Each
-// case runs in a child process, which the ending ends; a thread of the child calls the
-// installed X handler as Allegro's input thread does.
+// thread stays held inside one (beside nothing of the main thread's but that call); and, when
+// the main thread reaches no such place, the finding thread without the saves, within seconds.
+// The ending runs once, however it waits, and is cut short only when it stops moving on or
+// outlasts its limit, never in the middle of a file written over in place. Each case runs in a
+// child process, which the ending ends; a thread of the child calls the installed X handler as
+// Allegro's input thread does.
 #include "platform/clock.hpp"
 #include "platform/lost_display.hpp"
 #include "platform/threads.hpp"
@@ -43,11 +45,25 @@ std::mutex displayLock;
 // What the ending needs after its report, as a save needs the log.
 std::mutex endingNeeds;
 
+// What the ending needs, as its log lines do: a lock other threads take too.
+Mutex sharedLock;
+// What the case's ending does after its report, before it finishes.
+void (*endingWork)() = nullptr;
+
+void report(const std::string& text) {
+    if (write(reportFd, text.data(), text.size()) != ssize_t(text.size()))
+        _exit(3);
+}
+
 void ending(platform::LostDisplayEnding how) {
     endingRunning = true;
     ++endings;
-    // A save that takes a while: long enough for a main thread that went on to be seen.
+    // It waits as the game's ending does: a rest, a save that takes a while (long enough for a
+    // main thread that went on to be seen), and the lock it shares with other threads.
+    platform::rest(1);
     std::this_thread::sleep_for(500ms);
+    sharedLock.lock();
+    sharedLock.unlock();
     std::string seen = pthread_equal(pthread_self(), childMain) ? "main thread" : "finding thread";
     seen += how == platform::LostDisplayEnding::saving ? ", saving" : ", not saving";
     seen += workDone ? ", work done" : ", work unfinished";
@@ -56,16 +72,22 @@ void ending(platform::LostDisplayEnding how) {
     // Two endings would save the same files at once.
     if (endings > 1)
         seen += ", ended twice";
-    if (write(reportFd, seen.data(), seen.size()) != ssize_t(seen.size()))
-        _exit(3);
-    const std::lock_guard<std::mutex> needed(endingNeeds);
+    report(seen);
+    if (endingWork)
+        endingWork();
+    report(", finished");
 }
 
-// Another thread finds the display gone, holding the display's lock as it does.
-std::thread findTheDisplayGone() {
+void cutShort() {
+    report(", cut short");
+}
+
+// Another thread finds the display gone, after a while, holding the display's lock as it does.
+std::thread findTheDisplayGone(std::chrono::milliseconds after = 0ms) {
     const XIOErrorHandler installed = XSetIOErrorHandler(nullptr);
     XSetIOErrorHandler(installed);
-    return std::thread([installed] {
+    return std::thread([installed, after] {
+        std::this_thread::sleep_for(after);
         const std::lock_guard<std::mutex> hold(displayLock);
         finderStarted = true;
         installed(nullptr);
@@ -165,10 +187,97 @@ void stuckOutsideAnyCall() {
 void stuckHoldingWhatTheEndingNeeds() {
     workDone = true;
     endingNeeds.lock();
+    endingWork = [] { const std::lock_guard<std::mutex> needed(endingNeeds); };
     std::thread finder = findTheDisplayGone();
     waitForFinder();
     stayForGood();
 }
+
+// The main thread leaves a display call soon after the loss, before the finding thread takes
+// it over, and so ends the game itself outside any call, where the ending's own rest and its
+// wait for a lock another thread holds a moment must not start it again.
+void leavesACallSoonAfterTheLoss() {
+    workDone = true;
+    {
+        const platform::DisplayCall call;
+        findTheDisplayGone().detach();
+        waitForFinder();
+        std::thread([] {
+            sharedLock.lock();
+            std::this_thread::sleep_for(1000ms);
+            sharedLock.unlock();
+        }).detach();
+        std::this_thread::sleep_for(20ms);
+    }
+    stayForGood();
+}
+
+// The main thread waits for the lock the ending needs, which another thread holds for 600 ms:
+// the finding thread takes the wait over, and the main thread, getting the lock after all, must
+// not stop holding it.
+void waitingForTheLockTheEndingNeeds() {
+    workDone = true;
+    std::atomic<bool> taken{false};
+    std::thread([&taken] {
+        sharedLock.lock();
+        taken = true;
+        std::this_thread::sleep_for(600ms);
+        sharedLock.unlock();
+    }).detach();
+    while (!taken)
+        std::this_thread::sleep_for(1ms);
+    // Found once the main thread waits.
+    findTheDisplayGone(100ms).detach();
+    sharedLock.lock();
+    stayForGood();
+}
+
+// Held in a display call, while the ending's saves each take longer than half the stall limit
+// and, together, longer than it: a slow ending that moves on is no stuck one.
+void heldWhileEachSaveWaitsOnADisk() {
+    endingWork = [] {
+        // As the report's line moves it on.
+        platform::endingMovedOn();
+        for (int save = 0; save < 3; ++save) {
+            std::this_thread::sleep_for(1500ms);
+            platform::endingMovedOn();
+        }
+    };
+    heldInADisplayCall();
+}
+
+// An ending that moves on for ever still ends at its limit.
+void heldWhileTheSavesNeverEnd() {
+    endingWork = [] {
+        for (;;) {
+            std::this_thread::sleep_for(500ms);
+            platform::endingMovedOn();
+        }
+    };
+    heldInADisplayCall();
+}
+
+// The ending is stuck while it writes a file over in place: it is cut short once the file is
+// whole, not before.
+void heldWhileAFileIsWrittenOverInPlace() {
+    endingWork = [] {
+        {
+            const platform::KeepWhole whole;
+            std::this_thread::sleep_for(3000ms);
+            report(", whole");
+        }
+        stayForGood();
+    };
+    heldInADisplayCall();
+}
+
+// Shorter than the game's, where a stuck ending is what the case is about.
+platform::LostDisplayLimits limits = [] {
+    platform::LostDisplayLimits shorter;
+    shorter.stalledFor = 2s;
+    shorter.endingLimit = 7s;
+    return shorter;
+}();
 
 struct Child {
     pid_t pid = -1;
@@ -192,7 +301,7 @@ Child startChild(void (*mainThread)()) {
         close(report[0]);
         reportFd = report[1];
         childMain = pthread_self();
-        platform::endOnLostDisplay(ending);
+        platform::endOnLostDisplay(ending, cutShort, limits);
         mainThread();
         _exit(2);
     }
@@ -205,8 +314,8 @@ Ended waitForChild(const Child& child) {
     if (child.pid <= 0)
         return ended;
     int status = 0;
-    // The promise to a player: the game ends within seconds of losing its display.
-    while (SteadyClock::now() - child.started < 10s) {
+    // A guard against an ending that never ends: each case's ending is over within its limits.
+    while (SteadyClock::now() - child.started < 20s) {
         if (waitpid(child.pid, &status, WNOHANG) == child.pid) {
             ended.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             break;
@@ -230,23 +339,36 @@ Ended waitForChild(const Child& child) {
     return ended;
 }
 
-TEST(LostDisplayTest, TheGameEndsWithinSecondsAndSavesOnlyWhereTheMainThreadChangesNothing) {
+TEST(LostDisplayTest, TheGameEndsOnceAndSavesOnlyWhereTheMainThreadChangesNothing) {
     const struct {
         const char* name;
         void (*mainThread)();
         const char* report;
     } cases[] = {
-        {"held in a display call", heldInADisplayCall, "finding thread, saving, work done"},
-        {"held in a nested display call", heldInANestedCall, "finding thread, saving, work done"},
+        {"held in a display call", heldInADisplayCall,
+         "finding thread, saving, work done, finished"},
+        {"held in a nested display call", heldInANestedCall,
+         "finding thread, saving, work done, finished"},
         // The main thread may meet the loss on entering the wait, or be held in it.
-        {"waiting for a lock", waitingForALock, "* thread, saving, work done"},
-        {"slow between frames", slowBetweenFrames, "main thread, saving, work done"},
-        {"waiting for a key", waitingForAKey, "main thread, saving, work done"},
+        {"waiting for a lock", waitingForALock, "* thread, saving, work done, finished"},
+        {"slow between frames", slowBetweenFrames, "main thread, saving, work done, finished"},
+        {"waiting for a key", waitingForAKey, "main thread, saving, work done, finished"},
         {"leaving a call the finder took over", leavesACallTheFinderTookOver,
-         "finding thread, saving, work done"},
-        {"stuck outside any call", stuckOutsideAnyCall, "finding thread, not saving, work done"},
+         "finding thread, saving, work done, finished"},
+        {"leaving a call soon after the loss", leavesACallSoonAfterTheLoss,
+         "main thread, saving, work done, finished"},
+        {"waiting for the lock the ending needs", waitingForTheLockTheEndingNeeds,
+         "finding thread, saving, work done, finished"},
+        {"stuck outside any call", stuckOutsideAnyCall,
+         "finding thread, not saving, work done, finished"},
         {"stuck holding what the ending needs", stuckHoldingWhatTheEndingNeeds,
-         "finding thread, not saving, work done"},
+         "finding thread, not saving, work done, cut short"},
+        {"each save waits on a disk", heldWhileEachSaveWaitsOnADisk,
+         "finding thread, saving, work done, finished"},
+        {"the saves never end", heldWhileTheSavesNeverEnd,
+         "finding thread, saving, work done, cut short"},
+        {"a file written over in place", heldWhileAFileIsWrittenOverInPlace,
+         "finding thread, saving, work done, whole, cut short"},
     };
     // Side by side: the slow cases take seconds each.
     std::vector<Child> children;
