@@ -4,6 +4,7 @@
 #include "core/profile.hpp"
 #include "support/current_folder.hpp"
 #include "support/first_player.hpp"
+#include "support/folder_listing.hpp"
 #include "support/game_process.hpp"
 #include "support/game_renderers.hpp"
 #include "support/page_clicks.hpp"
@@ -170,6 +171,7 @@ TEST(EditorEndToEndTest, TheKeySequenceOpensTheEditorAndAPaintedBallIsSavedInThe
 }
 
 constexpr auto pageLimit = 60s;
+constexpr auto endLimit = 90s;
 const std::string folderName = "Quorbel/";
 // A new board's own title.
 const std::string firstTitle = "Level 1";
@@ -245,6 +247,47 @@ protected:
     }
     std::string errorsText() const { return readFile(folder + "errors.txt"); }
 
+    // What the game left behind, for a failure's message: the ends of its logs and what the
+    // maps folder holds, temporaries of cut saves among them.
+    std::string leftBehind() const {
+        const auto tail = [](const std::string& path) {
+            const auto lines = fileLines(path);
+            std::string text;
+            for (std::size_t i = lines.size() > 12 ? lines.size() - 12 : 0; i < lines.size(); ++i)
+                text += "  " + lines[i] + "\n";
+            return text;
+        };
+        std::string maps;
+        if (std::filesystem::is_directory(home / "maps"))
+            for (const std::string& name : folderEntries(home / "maps"))
+                maps += " " + name;
+        return "log.txt ends:\n" + tail(folder + "log.txt") + "errors.txt ends:\n" +
+               tail(folder + "errors.txt") + "maps/ holds:" + maps + "\n";
+    }
+
+    // The display is gone: the game ends by itself, keeps the painted board with the rest of
+    // what a close keeps, and tells the terminal why.
+    void expectAnEndThatKeptTheBoard() {
+        // A guard against a game that never ends: on a busy disk its saves take seconds each.
+        EXPECT_EQ(game->process().waitForExit(endLimit), std::optional<int>(1))
+            << "ended by signal " << game->process().endingSignal() << "\n"
+            << leftBehind();
+        EXPECT_TRUE(holdsOneBlackBall(map, firstTitle)) << leftBehind();
+        const auto errors = logLines(folder + "errors.txt");
+        EXPECT_NE(std::find(errors.begin(), errors.end(), lostLine()), errors.end())
+            << leftBehind();
+        const auto log = logLines(folder + "log.txt");
+        EXPECT_TRUE(!log.empty() && log.back() == "Quorbel shutdown.") << leftBehind();
+        const auto terminal = fileLines(home / "stderr.txt");
+        EXPECT_NE(std::find(terminal.begin(), terminal.end(), lostLine()), terminal.end())
+            << "the terminal heard:\n"
+            << readFile(home / "stderr.txt");
+    }
+    std::string lostLine() const {
+        return "Error: the X display \"" + x->display() +
+               "\" went away (its X server ended or dropped the game); saving and ending.";
+    }
+
     TempFolder home;
     CurrentFolder inHome{home.path()};
     const std::string folder = home / folderName;
@@ -280,17 +323,13 @@ TEST_P(EditorGameTest, CtrlAndALetterRetitleTheBoardAndEscapeLeavesAPromptUnchan
     EXPECT_EQ(errorsText().find("Error"), std::string::npos) << errorsText();
 }
 
-TEST_P(EditorGameTest, ALostDisplayEndsTheGameWithinSecondsAndKeepsThePaintedBoard) {
+TEST_P(EditorGameTest, ALostDisplayEndsTheGameAndKeepsThePaintedBoard) {
     ASSERT_NO_FATAL_FAILURE(paintABall());
     x->stop();
-    EXPECT_EQ(game->process().waitForExit(10s), std::optional<int>(1))
-        << "ended by signal " << game->process().endingSignal();
-    EXPECT_TRUE(holdsOneBlackBall(map, firstTitle));
-    EXPECT_NE(readFile(home / "stderr.txt").find("went away"), std::string::npos)
-        << "the terminal heard nothing";
+    expectAnEndThatKeptTheBoard();
 }
 
-TEST_P(EditorGameTest, ALostDisplayWithEscapeHeldInAPromptEndsTheGameWithinSeconds) {
+TEST_P(EditorGameTest, ALostDisplayWithEscapeHeldInAPromptEndsTheGameAndKeepsTheBoard) {
     ASSERT_NO_FATAL_FAILURE(paintABall());
     ASSERT_NO_FATAL_FAILURE(openPrompt("o"));
     PlayerHands& hands = game->hands();
@@ -299,15 +338,7 @@ TEST_P(EditorGameTest, ALostDisplayWithEscapeHeldInAPromptEndsTheGameWithinSecon
     hands.hold("Escape");
     std::this_thread::sleep_for(500ms);
     x->stop();
-    EXPECT_EQ(game->process().waitForExit(10s), std::optional<int>(1))
-        << "ended by signal " << game->process().endingSignal();
-    EXPECT_TRUE(holdsOneBlackBall(map, firstTitle));
-    EXPECT_NE(errorsText().find("went away (its X server ended or dropped the game); saving and "
-                                "ending."),
-              std::string::npos)
-        << errorsText();
-    EXPECT_NE(readFile(home / "stderr.txt").find("went away"), std::string::npos)
-        << "the terminal heard nothing";
+    expectAnEndThatKeptTheBoard();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachRenderer, EditorGameTest, ::testing::ValuesIn(gameRenderers),

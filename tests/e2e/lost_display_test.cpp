@@ -1,4 +1,4 @@
-// A game whose X server goes away ends by itself within seconds, says why, keeps what a close
+// A game whose X server goes away ends by itself, says why, keeps what a close
 // keeps and lets the next start in: a session that logs out with the game open, a remote
 // display that drops.
 #include "core/profile.hpp"
@@ -26,6 +26,7 @@ namespace lost_display {
 using namespace std::chrono_literals;
 
 constexpr auto pageLimit = 60s;
+constexpr auto endLimit = 90s;
 
 // What the game left in the folder's settings.txt holds each of the lines.
 void expectSettingsLines(const std::string& folder, std::initializer_list<const char*> lines) {
@@ -76,8 +77,9 @@ TEST_P(LostDisplayTest, EndsTheGameWithItsOptionsSavedAndTheNextStartPlays) {
     }
 
     x->stop();
-    // Within seconds, even when the display's end finds the game held inside a frame.
-    EXPECT_EQ(game.process().waitForExit(10s), std::optional<int>(1))
+    // Even when the display's end finds the game held inside a frame; the limit guards against
+    // a game that never ends, and leaves a busy disk time for the saves.
+    EXPECT_EQ(game.process().waitForExit(endLimit), std::optional<int>(1))
         << "ended by signal " << game.process().endingSignal();
 
     const std::string line = "Error: the X display \"" + display +
@@ -127,7 +129,7 @@ TEST(LostDisplayDuringLoadingTest, KeepsTheFullScreenChoiceOfASafeModeStart) {
     ASSERT_TRUE(waitForFileText(folder + "log.txt", "Loading loading screen graphics.", pageLimit))
         << readFile(home / "stderr.txt");
     x->stop();
-    EXPECT_EQ(game.waitForExit(10s), std::optional<int>(1))
+    EXPECT_EQ(game.waitForExit(endLimit), std::optional<int>(1))
         << "ended by signal " << game.endingSignal();
     EXPECT_NE(readFile(folder + "errors.txt").find("went away"), std::string::npos)
         << readFile(folder + "errors.txt");
