@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 class GameDatafileTest : public ::testing::Test {
 protected:
@@ -18,11 +19,14 @@ protected:
         // QUORBEL_GAME_DATAFILE plays the checks on another build's datafile, such as one of
         // older levels, to see that their limits still catch what those levels got wrong.
         const char* other = std::getenv("QUORBEL_GAME_DATAFILE");
-        data = std::make_unique<DataFile>(other && *other ? other : QUORBEL_DATAFILE);
+        if (other && *other)
+            dataPath = other;
+        data = std::make_unique<DataFile>(dataPath);
         packfile_password(buildSettings::datafilePassword);
         const bool loaded = data->load();
         ASSERT_TRUE(loaded);
     }
 
+    std::string dataPath = QUORBEL_DATAFILE;
     std::unique_ptr<DataFile> data;
 };
