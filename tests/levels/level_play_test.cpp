@@ -1,8 +1,7 @@
 // The level designs as the measuring bot plays them: the first world of each set climbs for a
 // person, the turning lesson needs its turn, no level falls to its first shot, and a person wins
 // nearly every try in its time without sticking, on levels that grow harder through each world.
-// The bot's seeds are those of `level_bot --seed S --tries N`, so a failure can be played again
-// there.
+// Every failure names the seeds it played and the level_bot command that plays its tries again.
 #include "game/board.hpp"
 #include "support/game_datafile_fixture.hpp"
 #include "support/level_bot.hpp"
@@ -11,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <numeric>
 #include <sstream>
@@ -20,8 +20,6 @@
 namespace {
 
 constexpr int levelsPerSet = 60;
-// As level_bot spaces its tries.
-constexpr unsigned trySpacing = 7919u;
 
 // A person plays on two seeds that the levels were not fitted to. QUORBEL_PERSON_SEEDS=S,S,...
 // plays others in their place, to see that the limits hold on more than these two.
@@ -42,7 +40,7 @@ std::vector<BotOptions> personOptions(int triesPerSeed, int difficulty = 1) {
     std::vector<BotOptions> out;
     for (unsigned seed : personSeeds())
         for (int t = 0; t < triesPerSeed; ++t) {
-            BotOptions options = BotOptions::person(seed + unsigned(t) * trySpacing);
+            BotOptions options = BotOptions::person(seed + unsigned(t) * BotOptions::trySpacing);
             options.difficulty = difficulty;
             out.push_back(options);
         }
@@ -115,7 +113,29 @@ struct PersonTries {
     }
 };
 
-using LevelPlayTest = GameDatafileTest;
+class LevelPlayTest : public GameDatafileTest {
+protected:
+    // The level_bot command that plays these tries of the level again from the seed on.
+    std::string replay(const BotOptions& options, int tries, const std::string& seed,
+                       const std::string& level) const {
+        std::string command = "level_bot --seed " + seed + " " + levelBotArguments(options, tries);
+        if (dataPath != QUORBEL_DATAFILE)
+            command += " --datafile " + dataPath;
+        return command + " --each " + level;
+    }
+
+    // The person's seeds and how to play a level's tries on each again, for the checks that
+    // pool them: their failures name no single try.
+    std::string personReplay(const std::vector<BotOptions>& tries) const {
+        const std::vector<unsigned> seeds = personSeeds();
+        std::string listed;
+        for (unsigned seed : seeds)
+            listed += (listed.empty() ? "" : ",") + std::to_string(seed);
+        const int perSeed = int(tries.size() / seeds.size());
+        return "a person on seeds " + listed + ", each seed S played again by " +
+               replay(tries.front(), perSeed, "S", "LEVEL");
+    }
+};
 
 TEST_F(LevelPlayTest, TheTurningLessonIsWonByTurningAndNotWithoutIt) {
     // A person who has fired this often straight at the board and not got through turns it.
@@ -123,16 +143,19 @@ TEST_F(LevelPlayTest, TheTurningLessonIsWonByTurningAndNotWithoutIt) {
     constexpr int tries = 5;
     const std::string level = levelName(1, 2);
     for (int t = 0; t < tries; ++t) {
-        const unsigned seed = 1u + unsigned(t) * trySpacing;
+        const unsigned seed = 1u + unsigned(t) * BotOptions::trySpacing;
         BotOptions straight;
         straight.seed = seed;
         straight.turns = BotOptions::Turns::never;
         straight.mostShots = straightShots;
         const BotRun unturned = playLevelWithBot(level, *data, straight);
         EXPECT_FALSE(unturned.won)
-            << level << " won in " << unturned.shots << " shots without a turn, seed " << seed;
-        const BotRun turned = playLevelWithBot(level, *data, BotOptions::person(seed));
-        EXPECT_TRUE(turned.won) << level << " not won by a person who turns, seed " << seed;
+            << level << " won in " << unturned.shots
+            << " shots without a turn: " << replay(straight, 1, std::to_string(seed), level);
+        const BotOptions person = BotOptions::person(seed);
+        EXPECT_TRUE(playLevelWithBot(level, *data, person).won)
+            << level
+            << " not won by a person who turns: " << replay(person, 1, std::to_string(seed), level);
     }
 }
 
@@ -151,8 +174,68 @@ TEST_F(LevelPlayTest, TheBotSwapsTheBallsAtMostOnceAShot) {
         options.mostShots = 2;
         const BotRun run = playLevelWithBot(levelName(t.set, t.n), *data, options);
         EXPECT_LE(run.mostSwapsForAShot, 1)
-            << levelName(t.set, t.n) << " seed " << t.seed << ": the bot swapped the balls "
-            << run.mostSwapsForAShot << " times before one shot";
+            << levelName(t.set, t.n) << ": the bot swapped the balls " << run.mostSwapsForAShot
+            << " times before one shot, played again by "
+            << replay(options, 1, std::to_string(t.seed), levelName(t.set, t.n));
+    }
+}
+
+// The "try" lines of level_bot's --each output, run as a failure names it ("level_bot ARGS").
+std::vector<std::string> levelBotTries(const std::string& command) {
+    const std::string arguments = command.substr(command.find(' '));
+    FILE* bot = popen((std::string("'") + QUORBEL_LEVEL_BOT + "'" + arguments).c_str(), "r");
+    std::vector<std::string> tries;
+    char line[512];
+    while (bot && std::fgets(line, sizeof line, bot))
+        if (std::string(line).rfind("try ", 0) == 0)
+            tries.push_back(line);
+    EXPECT_TRUE(bot && pclose(bot) == 0) << command;
+    return tries;
+}
+
+TEST_F(LevelPlayTest, TheCommandAFailureNamesPlaysItsTriesAgain) {
+    // Each option changes these tries' ends: one cut at its share of the level's time, one that
+    // a slow hand loses to the clock of difficulty 2, a board never turned and cut by its shots.
+    struct Case {
+        std::string level;
+        BotOptions options;
+        int tries;
+    };
+    BotOptions slow = BotOptions::person(11);
+    slow.timeLimitFactor = 0.3;
+    BotOptions timed = BotOptions::person(13);
+    timed.waitSeconds = 8;
+    timed.difficulty = 2;
+    BotOptions straight;
+    straight.seed = 5;
+    straight.turns = BotOptions::Turns::never;
+    straight.mostShots = 8;
+    const Case cases[] = {
+        {levelName(1, 9), slow, 2}, {levelName(3, 1), timed, 1}, {levelName(1, 2), straight, 2}};
+    for (const Case& c : cases) {
+        const std::string command =
+            replay(c.options, c.tries, std::to_string(c.options.seed), c.level);
+        const std::vector<std::string> replayed = levelBotTries(command);
+        ASSERT_EQ(replayed.size(), std::size_t(c.tries)) << command;
+        for (int t = 0; t < c.tries; ++t) {
+            BotOptions options = c.options;
+            options.seed += unsigned(t) * BotOptions::trySpacing;
+            const BotRun run = playLevelWithBot(c.level, *data, options);
+            // "try NAME SEED OUTCOME SHOTS SECONDS LIMIT"
+            std::istringstream fields(replayed[std::size_t(t)]);
+            std::string word, name, outcome;
+            unsigned seed = 0;
+            int shots = -1;
+            double seconds = -1;
+            fields >> word >> name >> seed >> outcome >> shots >> seconds;
+            EXPECT_EQ(name, c.level) << command;
+            EXPECT_EQ(seed, options.seed) << command;
+            EXPECT_EQ(outcome == "won", run.won) << command << ": " << outcome;
+            EXPECT_EQ(outcome == "out-of-room" || outcome == "time-up", run.lost)
+                << command << ": " << outcome;
+            EXPECT_EQ(shots, run.shots) << command;
+            EXPECT_NEAR(seconds, run.seconds, 0.006) << command;
+        }
     }
 }
 
@@ -163,6 +246,7 @@ TEST_P(LevelsOfASet, TheFirstWorldAsksAPersonForMoreShotsLevelByLevel) {
     // The first levels ask a shot or so more each: fewer tries a seed blur that step. These
     // levels are short, so sixteen tries cost little.
     const std::vector<BotOptions> personTries = personOptions(16);
+    SCOPED_TRACE(personReplay(personTries));
     const int tries = int(personTries.size());
     const int set = GetParam();
     std::vector<double> shots;
@@ -203,10 +287,11 @@ TEST_P(LevelsOfASet, NoneIsWonWithItsFirstShot) {
         for (unsigned seed = 1; seed <= 5; ++seed)
             for (unsigned t = 0; t < 3; ++t) {
                 BotOptions options;
-                options.seed = seed + t * trySpacing;
+                options.seed = seed + t * BotOptions::trySpacing;
                 options.mostShots = 1;
                 EXPECT_FALSE(playLevelWithBot(level, *data, options).won)
-                    << level << " won with the first shot, seed " << options.seed;
+                    << level << " won with the first shot: "
+                    << replay(options, 1, std::to_string(options.seed), level);
             }
     }
 }
@@ -255,6 +340,15 @@ TEST_P(LevelsOfASet, APersonWinsEachSteadilyInItsTimeAndHarderLevelByLevel) {
     // Six tries on each seed, at difficulty 1 and, where the clock is tight, at difficulty 2:
     // with fewer, a level's median and its share of wins are a matter of luck.
     constexpr int triesPerSeed = 6;
+    std::vector<BotOptions> untimed = personOptions(triesPerSeed);
+    for (BotOptions& options : untimed) {
+        options.timeLimitFactor = 10;
+        options.mostShots = mostShotsATry;
+    }
+    const std::vector<BotOptions> timed = personOptions(triesPerSeed, 2);
+    // Traces print innermost first: the tries every level plays, then those of a tight clock.
+    SCOPED_TRACE("where the clock is tight, " + personReplay(timed));
+    SCOPED_TRACE(personReplay(untimed));
     const int set = GetParam();
     std::vector<PersonTries> levels(levelsPerSet);
     std::vector<std::string> stuck;
@@ -263,11 +357,8 @@ TEST_P(LevelsOfASet, APersonWinsEachSteadilyInItsTimeAndHarderLevelByLevel) {
     for (int n = 1; n <= levelsPerSet; ++n) {
         const std::string level = levelName(set, n);
         PersonTries& tries = levels[std::size_t(n - 1)];
-        for (BotOptions options : personOptions(triesPerSeed)) {
-            options.timeLimitFactor = 10;
-            options.mostShots = mostShotsATry;
+        for (const BotOptions& options : untimed)
             tries.runs.push_back(playLevelWithBot(level, *data, options));
-        }
         const double shots = tries.typicalShots();
         const double limit = tries.runs.front().timeLimit;
         const double usual = tries.medianSeconds();
@@ -287,7 +378,7 @@ TEST_P(LevelsOfASet, APersonWinsEachSteadilyInItsTimeAndHarderLevelByLevel) {
         const bool tight = limit < tightSecondsPerShot * shots || n % 10 == 0;
         if (tight) {
             winsInTime = 0;
-            for (const BotOptions& options : personOptions(triesPerSeed, 2))
+            for (const BotOptions& options : timed)
                 winsInTime += playLevelWithBot(level, *data, options).won;
         }
         setWinsInTime += winsInTime;

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -457,6 +458,22 @@ BotRun playLevelWithBot(const std::string& level, DataFile& data, const BotOptio
     setScreenSeam(nullptr);
     mouse_b = 0;
     return run;
+}
+
+std::string levelBotArguments(const BotOptions& options, int tries) {
+    // Only --person sets an unsteady hand; the rest is said whatever level_bot's defaults.
+    const bool person = options.aimErrorDegrees > 0;
+    const BotOptions played = person ? BotOptions::person(options.seed) : BotOptions();
+    std::ostringstream out;
+    out << "--tries " << tries << (person ? " --person" : "");
+    if (options.turns == BotOptions::Turns::never)
+        out << " --no-turning";
+    if (options.waitSeconds != played.waitSeconds)
+        out << " --wait " << options.waitSeconds;
+    out << " --difficulty " << options.difficulty << " --time-factor " << options.timeLimitFactor;
+    if (options.mostShots > 0)
+        out << " --most-shots " << options.mostShots;
+    return out.str();
 }
 
 std::string levelName(int set, int n) {

@@ -33,6 +33,8 @@ struct BotOptions {
 
     // How long a person takes over a shot before firing it.
     static constexpr double personWait = 2.5;
+    // The seeds of a level's tries lie this far apart, from the first try's on.
+    static constexpr unsigned trySpacing = 7919u;
 
     // Aims and turns as a person does, at a person's pace.
     static BotOptions person(unsigned seed);
@@ -49,6 +51,10 @@ struct BotRun {
 };
 
 BotRun playLevelWithBot(const std::string& level, DataFile& data, const BotOptions& options);
+
+// The options of the level_bot program, besides --seed and the levels, that play tries with
+// these options again, `tries` of them spaced by trySpacing: "--tries 6 --person --difficulty 2".
+std::string levelBotArguments(const BotOptions& options, int tries);
 
 // The datafile name of level n (from 1) of a set, as "levels/1/02".
 std::string levelName(int set, int n);

@@ -1,11 +1,13 @@
 // Plays levels of the game's datafile with the measuring bot and reports, per level, its win
 // rate over the tries, the shots and the level time it used on average:
 //   level_bot [--tries N] [--seed S] [--difficulty D] [--person] [--wait SECONDS]
-//             [--no-turning] [--each] [--datafile FILE] [--levels-from FOLDER]
-//             [--report FILE] [LEVEL...]
+//             [--no-turning] [--time-factor F] [--most-shots N] [--each] [--datafile FILE]
+//             [--levels-from FOLDER] [--report FILE] [LEVEL...]
 // --person aims as a person does (a few turns, a hand off by a few degrees) and waits
 // BotOptions::personWait seconds before each shot; --wait sets that wait for either bot (the
-// game runs on meanwhile); --no-turning never turns a board the player turns. Without levels it
+// game runs on meanwhile); --no-turning never turns a board the player turns. A try that neither
+// wins nor loses ends after F (10) times the level's time, or once N shots have landed; with
+// these a failed level check's tries play again as the check played them. Without levels it
 // plays all three sets. One line a level: "NAME WINRATE wins SHOTS SECONDS losses LOST/TRIES
 // time LIMIT" (LIMIT the level's time in seconds), then a summary; the report file gets the
 // same lines. --each adds a line per try before its level's line, for reviews that want the
@@ -58,6 +60,9 @@ int main(int argc, char** argv) {
     bool turning = true;
     bool each = false;
     double wait = -1; // the bot's own
+    // A slow player's try at difficulty 1 may outlast the level's time many times over.
+    double timeLimitFactor = 10;
+    int mostShots = 0;
     std::string file = QUORBEL_DATAFILE;
     std::string reportPath;
     std::string levelsFolder;
@@ -75,9 +80,14 @@ int main(int argc, char** argv) {
             person = true;
         else if (option == "--wait" && hasValue)
             wait = std::max(0.0, std::atof(argv[++i]));
+        else if (option == "--time-factor" && hasValue)
+            timeLimitFactor = std::max(0.0, std::atof(argv[++i]));
+        else if (option == "--most-shots" && hasValue)
+            mostShots = std::max(0, std::atoi(argv[++i]));
         else if (option == "--help" || option == "-h") {
             std::printf("usage: level_bot [--tries N] [--seed S] [--difficulty D] [--person] "
-                        "[--wait SECONDS] [--no-turning] [--each] [--datafile FILE] "
+                        "[--wait SECONDS] [--no-turning] [--time-factor F] [--most-shots N] "
+                        "[--each] [--datafile FILE] "
                         "[--levels-from FOLDER] [--report FILE] [LEVEL...]\n");
             return 0;
         } else if (option == "--no-turning")
@@ -133,7 +143,7 @@ int main(int argc, char** argv) {
         double seconds = 0;
         double timeLimit = 0;
         for (int t = 0; t < tries; ++t) {
-            const unsigned trySeed = seed + unsigned(t) * 7919u;
+            const unsigned trySeed = seed + unsigned(t) * BotOptions::trySpacing;
             BotOptions options = person ? BotOptions::person(trySeed) : BotOptions();
             options.seed = trySeed;
             if (!turning)
@@ -143,8 +153,8 @@ int main(int argc, char** argv) {
                 options.levelFile = levelFile->second;
             if (wait >= 0)
                 options.waitSeconds = wait;
-            // A slow player's try at difficulty 1 may outlast the level's time many times over.
-            options.timeLimitFactor = 10;
+            options.timeLimitFactor = timeLimitFactor;
+            options.mostShots = mostShots;
             const BotRun run = playLevelWithBot(level, data, options);
             wins += run.won;
             losses += run.lost;
