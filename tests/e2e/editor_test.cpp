@@ -2,6 +2,7 @@
 // page, a ball painted with the mouse, a setting typed in, left with Escape or with the display
 // gone, and the map found on disk.
 #include "core/profile.hpp"
+#include "platform/files.hpp"
 #include "support/current_folder.hpp"
 #include "support/first_player.hpp"
 #include "support/folder_listing.hpp"
@@ -15,6 +16,9 @@
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -188,7 +192,7 @@ protected:
         game = std::make_unique<FirstPlayerGame>(
             QUORBEL_BINARY,
             std::map<std::string, std::string>{{"APPDATA", home.path()}, {"DISPLAY", x->display()}},
-            home / "stderr.txt");
+            terminal, outputTerminal);
         ASSERT_TRUE(game->makePlayer("Tester"));
         LogFollower log(folder + "log.txt");
         PlayerHands& hands = game->hands();
@@ -265,9 +269,18 @@ protected:
                tail(folder + "errors.txt") + "maps/ holds:" + maps + "\n";
     }
 
-    // The display is gone: the game ends by itself, keeps the painted board with the rest of
-    // what a close keeps, and tells the terminal why.
-    void expectAnEndThatKeptTheBoard() {
+    // What a close saves besides the board, as it stood before the display went.
+    std::vector<platform::FileStamp> othersSaved() const {
+        std::vector<platform::FileStamp> stamps;
+        for (const char* name : {"settings.txt", "profiles/Tester", "profiles/Tester.prefs"})
+            stamps.push_back(platform::fileStamp(folder + name));
+        return stamps;
+    }
+
+    // The display went: the game ends by itself, keeps the painted board with the rest of what
+    // a close keeps (each saved anew, as a file put in place), and tells a terminal that reads
+    // why.
+    void expectAnEndThatKeptTheBoard(const std::vector<platform::FileStamp>& before) {
         // A guard against a game that never ends: on a busy disk its saves take seconds each.
         EXPECT_EQ(game->process().waitForExit(endLimit), std::optional<int>(1))
             << "ended by signal " << game->process().endingSignal() << "\n"
@@ -278,11 +291,21 @@ protected:
             << leftBehind();
         const auto log = logLines(folder + "log.txt");
         EXPECT_TRUE(!log.empty() && log.back() == "Quorbel shutdown.") << leftBehind();
+        const auto after = othersSaved();
+        for (std::size_t k = 0; k < after.size(); ++k)
+            EXPECT_TRUE(after[k].exists && after[k].inode != before[k].inode)
+                << "the settings, the profile and its options, saved anew: not " << k << "\n"
+                << leftBehind();
+        if (terminal != home / "stderr.txt")
+            return;
         const auto terminal = fileLines(home / "stderr.txt");
         EXPECT_NE(std::find(terminal.begin(), terminal.end(), lostLine()), terminal.end())
             << "the terminal heard:\n"
             << readFile(home / "stderr.txt");
     }
+    // Where the game's standard error and output go.
+    std::string terminal = home / "stderr.txt";
+    std::string outputTerminal;
     std::string lostLine() const {
         return "Error: the X display \"" + x->display() +
                "\" went away (its X server ended or dropped the game); saving and ending.";
@@ -325,8 +348,9 @@ TEST_P(EditorGameTest, CtrlAndALetterRetitleTheBoardAndEscapeLeavesAPromptUnchan
 
 TEST_P(EditorGameTest, ALostDisplayEndsTheGameAndKeepsThePaintedBoard) {
     ASSERT_NO_FATAL_FAILURE(paintABall());
+    const auto before = othersSaved();
     x->stop();
-    expectAnEndThatKeptTheBoard();
+    expectAnEndThatKeptTheBoard(before);
 }
 
 TEST_P(EditorGameTest, ALostDisplayWithEscapeHeldInAPromptEndsTheGameAndKeepsTheBoard) {
@@ -337,11 +361,47 @@ TEST_P(EditorGameTest, ALostDisplayWithEscapeHeldInAPromptEndsTheGameAndKeepsThe
     // Escape held: the prompt waits for it to come up, which no display will ever say.
     hands.hold("Escape");
     std::this_thread::sleep_for(500ms);
+    const auto before = othersSaved();
     x->stop();
-    expectAnEndThatKeptTheBoard();
+    expectAnEndThatKeptTheBoard(before);
+}
+
+// Standard error and output on a pipe that is full and that nobody reads, as when the game was
+// started from a terminal that went away with the display.
+class EditorOnASilentTerminalTest : public EditorGameTest {
+protected:
+    EditorOnASilentTerminalTest() {
+        terminal = outputTerminal = home / "terminal";
+        if (mkfifo(terminal.c_str(), 0600) != 0)
+            return;
+        reader = open(terminal.c_str(), O_RDONLY | O_NONBLOCK);
+        writer = open(terminal.c_str(), O_WRONLY | O_NONBLOCK);
+        const std::string block(4096, 'x');
+        while (writer >= 0 && write(writer, block.data(), block.size()) > 0) {
+        }
+    }
+    ~EditorOnASilentTerminalTest() override {
+        if (writer >= 0)
+            close(writer);
+        if (reader >= 0)
+            close(reader);
+    }
+
+    int reader = -1;
+    int writer = -1;
+};
+
+TEST_P(EditorOnASilentTerminalTest, ALostDisplayKeepsTheBoard) {
+    ASSERT_GE(writer, 0) << "no full pipe";
+    ASSERT_NO_FATAL_FAILURE(paintABall());
+    const auto before = othersSaved();
+    x->stop();
+    expectAnEndThatKeptTheBoard(before);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachRenderer, EditorGameTest, ::testing::ValuesIn(gameRenderers),
                          gameRendererName);
+INSTANTIATE_TEST_SUITE_P(EachRenderer, EditorOnASilentTerminalTest,
+                         ::testing::ValuesIn(gameRenderers), gameRendererName);
 
 } // namespace editor_e2e

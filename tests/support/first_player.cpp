@@ -25,10 +25,10 @@ std::string valueOf(const std::map<std::string, std::string>& environment, const
 
 FirstPlayerGame::FirstPlayerGame(const std::string& program,
                                  const std::map<std::string, std::string>& environment,
-                                 const std::string& errorPath)
+                                 const std::string& errorPath, const std::string& outputPath)
     : display(valueOf(environment, "DISPLAY")),
       folder(valueOf(environment, "APPDATA") + "/Quorbel/"),
-      game(program, {}, environment, errorPath) {}
+      game(program, {}, environment, errorPath, outputPath) {}
 
 ::testing::AssertionResult FirstPlayerGame::showWindow() {
     if (playerHands)

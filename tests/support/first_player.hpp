@@ -14,10 +14,11 @@
 class FirstPlayerGame {
 public:
     // Starts `program` with `environment`, which names APPDATA and DISPLAY; the settings in
-    // that folder ask for a window. With `errorPath`, its standard error goes to that file.
+    // that folder ask for a window. With `errorPath` (`outputPath`), its standard error
+    // (output) goes to that file.
     FirstPlayerGame(const std::string& program,
                     const std::map<std::string, std::string>& environment,
-                    const std::string& errorPath = "");
+                    const std::string& errorPath = "", const std::string& outputPath = "");
     FirstPlayerGame(const FirstPlayerGame&) = delete;
     FirstPlayerGame& operator=(const FirstPlayerGame&) = delete;
 

@@ -20,10 +20,14 @@ public:
         errors = std::make_unique<LogCapture>(errorLog);
     }
     void OnTestEnd(const testing::TestInfo& test) override {
-        if (errors && errors->count(nestedFrameLine) != nestedFramesExpected) {
+        if (!errors)
+            return;
+        const int told = errors->count(nestedFrameLine);
+        if (told != nestedFramesExpected) {
             ++nestings;
-            std::cerr << test.test_suite_name() << "." << test.name()
-                      << " began a frame inside a frame not yet presented\n";
+            std::cerr << test.test_suite_name() << "." << test.name() << " made the game tell of "
+                      << told << " frame(s) begun inside a frame not yet presented, where "
+                      << nestedFramesExpected << " were expected\n";
         }
         errors.reset();
     }
