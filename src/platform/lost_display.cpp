@@ -36,6 +36,9 @@ int callDepth = 0;
 // The ending's own state: whether it began, when it last moved on, how many files are being
 // written over in place, and whether the watchdog decided to cut it short.
 std::atomic<bool> endingBegun{false};
+// The thread that runs it: only its own steps move it on.
+pthread_t endingThread;
+std::atomic<bool> endingThreadKnown{false};
 std::atomic<std::int64_t> lastMoveNanoseconds{0};
 std::atomic<int> openSpans{0};
 std::atomic<bool> cutting{false};
@@ -109,6 +112,8 @@ void* watchEnding(void*) {
 [[noreturn]] void runEnding(LostDisplayEnding how) {
     if (endingBegun.exchange(true))
         stopHere();
+    endingThread = pthread_self();
+    endingThreadKnown = true;
     lastMoveNanoseconds = nanosecondsNow();
     startDetached(watchEnding);
     if (endingToRun)
@@ -193,7 +198,7 @@ bool lostDisplayEndingRuns() {
 }
 
 void endingMovedOn() {
-    if (endingBegun.load())
+    if (endingThreadKnown.load() && pthread_equal(pthread_self(), endingThread))
         lastMoveNanoseconds = nanosecondsNow();
 }
 

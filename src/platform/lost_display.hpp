@@ -43,8 +43,8 @@ void endOnLostDisplay(void (*ending)(LostDisplayEnding), void (*cutShort)() = nu
 // could hold, nor for a terminal that nobody reads.
 bool lostDisplayEndingRuns();
 
-// Tells a running ending that it moved on (a file reached the disk), so it is not taken for
-// stuck; nothing outside an ending.
+// Tells a running ending that it moved on (a file reached the disk, a line was written), so it
+// is not taken for stuck; nothing outside the ending's own thread.
 void endingMovedOn();
 
 // While one lives, an ending is not cut short: a file written over in place is damaged from its
