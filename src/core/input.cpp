@@ -34,13 +34,13 @@ void mouseWheelCallback(int flags) {
 
 void clearReleaseFlag() {
     wheelLatch = false;
-    buttonDownAtClear = mouse_b != 0;
+    buttonDownAtClear = screenSeam().mouseButtons() != 0;
 }
 
 bool checkReleaseFlag() {
     if (!wheelCallbackInstalled.exchange(true))
         mouse_callback = mouseWheelCallback;
-    const bool released = wheelLatch || (buttonDownAtClear && mouse_b == 0);
+    const bool released = wheelLatch || (buttonDownAtClear && screenSeam().mouseButtons() == 0);
     clearReleaseFlag();
     return released;
 }

@@ -1,5 +1,6 @@
 #include "game/idle_hint.hpp"
 
+#include "core/input.hpp"
 #include "core/profile.hpp"
 #include "media/data_file.hpp"
 #include "media/draw.hpp"
@@ -57,9 +58,10 @@ void IdleHintOverlay::reset() {
 }
 
 void IdleHintOverlay::update() {
-    if (mouse_b & fireBit())
+    ScreenSeam& seam = screenSeam();
+    if (seam.mouseButtons() & fireBit())
         reset();
-    if (state == waiting && ((mouse_b & turnBit()) || key[KEY_TAB]))
+    if (state == waiting && ((seam.mouseButtons() & turnBit()) || key[KEY_TAB]))
         reset();
 }
 
@@ -142,10 +144,11 @@ void IdleHintOverlay::drawState(const Color& tint) {
 }
 
 void IdleHintOverlay::readPointer() {
-    const bool down = (mouse_b & turnBit()) != 0;
+    ScreenSeam& seam = screenSeam();
+    const bool down = (seam.mouseButtons() & turnBit()) != 0;
     if (state == plainMouse || state == buttonLit) {
         if (down) {
-            pressX = mouse_x;
+            pressX = seam.mouseX();
             state = holding;
         }
     } else if (state == holding) {
@@ -154,7 +157,7 @@ void IdleHintOverlay::readPointer() {
             state = buttonLit;
         }
         // The slide test follows the release: letting go mid-slide still counts.
-        if (std::abs(mouse_x - pressX) > 60) {
+        if (std::abs(seam.mouseX() - pressX) > 60) {
             timer.start(1000);
             state = done;
         }

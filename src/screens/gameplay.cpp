@@ -28,8 +28,8 @@ Gameplay::Gameplay(Circles* board)
       pausedImage("misc/paused/", gameData, true), readyImage("HUD/READY/", gameData, true),
       goImage("HUD/GO/", gameData, true), timeUpImage("GAMEPLAY/TIME_UP/", gameData, true),
       uiMode(board->settings.uiMode), pauseKeyState(key[KEY_PAUSE] != 0),
-      cursor("gui/cursor/", gameData, true), previousMouseX(mouse_x), previousMouseY(mouse_y),
-      previousMouseB(mouse_b) {
+      cursor("gui/cursor/", gameData, true), previousMouseX(screenSeam().mouseX()),
+      previousMouseY(screenSeam().mouseY()), previousMouseB(screenSeam().mouseButtons()) {
     ScreenSeam& seam = screenSeam();
     seam.setMousePosition(seam.modeWidth() / 2, seam.modeHeight() / 2);
     lastAiName = aiLevelName(*board);
@@ -189,9 +189,10 @@ LogicResult Gameplay::logic(StateRunner&) {
     if (shooter.current == 0)
         cannon.setAim(0.5f);
 
-    previousMouseX = mouse_x;
-    previousMouseY = mouse_y;
-    previousMouseB = mouse_b;
+    ScreenSeam& seam = screenSeam();
+    previousMouseX = seam.mouseX();
+    previousMouseY = seam.mouseY();
+    previousMouseB = seam.mouseButtons();
     tabLatch = key[KEY_TAB] != 0;
     pLatch = key[KEY_P] != 0;
     spaceLatch = key[KEY_SPACE] != 0;
@@ -215,7 +216,8 @@ void Gameplay::cueTick() {
 }
 
 void Gameplay::inputStep(float rotationSpeed) {
-    int bits = mouse_b;
+    ScreenSeam& seam = screenSeam();
+    int bits = seam.mouseButtons();
     if (currentProfile && currentProfile->swapButtons)
         bits = (bits & ~3) | ((bits & 1) << 1) | ((bits & 2) >> 1);
 
@@ -225,12 +227,11 @@ void Gameplay::inputStep(float rotationSpeed) {
             levelTimer.expired() ? std::max(0, time) / 1000 : int(levelTimer.elapsed() / 1000);
     }
 
-    ScreenSeam& seam = screenSeam();
     const int width = seam.modeWidth();
-    const int offset = mouse_x - width / 2;
+    const int offset = seam.mouseX() - width / 2;
     const int dx = offset - pointerOffset;
     pointerOffset = offset;
-    if (std::abs(offset) > width / 2 - 100 || mouse_y < 100) {
+    if (std::abs(offset) > width / 2 - 100 || seam.mouseY() < 100) {
         pointerOffset = 0;
         seam.setMousePosition(width / 2, seam.modeHeight() / 2);
     }

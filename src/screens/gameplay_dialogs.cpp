@@ -39,9 +39,9 @@ void Gameplay::applyProfileSettings() {
 
 widgets::Button* Gameplay::runDialogButtons(std::initializer_list<widgets::Button*> buttons) {
     ScreenSeam& seam = screenSeam();
-    const int px = mouse_x * 640 / seam.modeWidth();
-    const int py = mouse_y * 480 / seam.modeHeight();
-    const bool moved = mouse_x != previousMouseX || mouse_y != previousMouseY;
+    const int px = seam.mouseX() * 640 / seam.modeWidth();
+    const int py = seam.mouseY() * 480 / seam.modeHeight();
+    const bool moved = seam.mouseX() != previousMouseX || seam.mouseY() != previousMouseY;
     widgets::Button* chosen = nullptr;
     for (widgets::Button* button : buttons) {
         const Widget::Rect& r = button->drawRect;
@@ -53,9 +53,9 @@ widgets::Button* Gameplay::runDialogButtons(std::initializer_list<widgets::Butto
         if (moved)
             button->onHover();
         // Raw bits: the press and the release alone choose, whichever button is the primary.
-        if (mouse_b != 0 && previousMouseB == 0) {
+        if (seam.mouseButtons() != 0 && previousMouseB == 0) {
             button->onClick();
-        } else if (mouse_b == 0 && previousMouseB != 0) {
+        } else if (seam.mouseButtons() == 0 && previousMouseB != 0) {
             button->onRelease();
             if (!chosen)
                 chosen = button;
