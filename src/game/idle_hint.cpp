@@ -57,11 +57,10 @@ void IdleHintOverlay::reset() {
     timer.start(std::uint32_t(std::max(0, delay)));
 }
 
-void IdleHintOverlay::update() {
-    ScreenSeam& seam = screenSeam();
-    if (seam.mouseButtons() & fireBit())
+void IdleHintOverlay::update(int buttons, bool tabHeld) {
+    if (buttons & fireBit())
         reset();
-    if (state == waiting && ((seam.mouseButtons() & turnBit()) || key[KEY_TAB]))
+    if (state == waiting && ((buttons & turnBit()) || tabHeld))
         reset();
 }
 
