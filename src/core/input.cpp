@@ -34,14 +34,18 @@ void mouseWheelCallback(int flags) {
 
 void clearReleaseFlag() {
     wheelLatch = false;
-    buttonDownAtClear = mouse_b != 0;
+    buttonDownAtClear = screenSeam().mouseButtons() != 0;
 }
 
 bool checkReleaseFlag() {
     if (!wheelCallbackInstalled.exchange(true))
         mouse_callback = mouseWheelCallback;
-    const bool released = wheelLatch || (buttonDownAtClear && mouse_b == 0);
-    clearReleaseFlag();
+    // One look serves the test and the arming, and the wheel's latch is taken as it is
+    // cleared: a release or a turn between two looks would be lost.
+    const bool turned = wheelLatch.exchange(false);
+    const bool down = screenSeam().mouseButtons() != 0;
+    const bool released = turned || (buttonDownAtClear && !down);
+    buttonDownAtClear = down;
     return released;
 }
 
@@ -76,6 +80,17 @@ int ScreenSeam::mouseButtons() {
 
 int ScreenSeam::mouseWheel() {
     return mouse_z;
+}
+
+PointerReading ScreenSeam::readPointer() {
+    PointerReading reading;
+    reading.x = mouseX();
+    reading.y = mouseY();
+    reading.buttons = mouseButtons();
+    reading.wheel = mouseWheel();
+    reading.designX = reading.x * designWidth / modeWidth();
+    reading.designY = reading.y * designHeight / modeHeight();
+    return reading;
 }
 
 int ScreenSeam::designMouseX() {

@@ -17,6 +17,20 @@ bool checkReleaseFlag();
 // Moves the mouse pointer, in the screen mode's pixels.
 void setMousePosition(int x, int y);
 
+// One look at the pointer, its buttons and its wheel. A pass that acts on them takes one and
+// uses it throughout: Allegro's thread changes them at any moment, and a release that fell
+// between two looks would be seen by neither.
+struct PointerReading {
+    // In the screen mode's pixels, and on the design screen.
+    int x = 0;
+    int y = 0;
+    int designX = 0;
+    int designY = 0;
+    // Bit 0 the first button.
+    int buttons = 0;
+    int wheel = 0;
+};
+
 // The screen the game draws on and reads the pointer in; every renderer stretches it over the
 // mode.
 inline constexpr int designWidth = 640;
@@ -46,6 +60,8 @@ public:
     // balls are drawn.
     int designMouseX();
     int designMouseY();
+    // The pointer, its buttons and wheel, each looked at once.
+    PointerReading readPointer();
     // Moves the pointer to a point of the design screen, onto a mode pixel that reads back as
     // that point.
     void setDesignMousePosition(int x, int y);

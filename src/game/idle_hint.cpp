@@ -1,5 +1,6 @@
 #include "game/idle_hint.hpp"
 
+#include "core/input.hpp"
 #include "core/profile.hpp"
 #include "media/data_file.hpp"
 #include "media/draw.hpp"
@@ -56,10 +57,10 @@ void IdleHintOverlay::reset() {
     timer.start(std::uint32_t(std::max(0, delay)));
 }
 
-void IdleHintOverlay::update() {
-    if (mouse_b & fireBit())
+void IdleHintOverlay::update(int buttons, bool tabHeld) {
+    if (buttons & fireBit())
         reset();
-    if (state == waiting && ((mouse_b & turnBit()) || key[KEY_TAB]))
+    if (state == waiting && ((buttons & turnBit()) || tabHeld))
         reset();
 }
 
@@ -142,10 +143,11 @@ void IdleHintOverlay::drawState(const Color& tint) {
 }
 
 void IdleHintOverlay::readPointer() {
-    const bool down = (mouse_b & turnBit()) != 0;
+    ScreenSeam& seam = screenSeam();
+    const bool down = (seam.mouseButtons() & turnBit()) != 0;
     if (state == plainMouse || state == buttonLit) {
         if (down) {
-            pressX = mouse_x;
+            pressX = seam.mouseX();
             state = holding;
         }
     } else if (state == holding) {
@@ -154,7 +156,7 @@ void IdleHintOverlay::readPointer() {
             state = buttonLit;
         }
         // The slide test follows the release: letting go mid-slide still counts.
-        if (std::abs(mouse_x - pressX) > 60) {
+        if (std::abs(seam.mouseX() - pressX) > 60) {
             timer.start(1000);
             state = done;
         }

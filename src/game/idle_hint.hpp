@@ -15,8 +15,9 @@ public:
     IdleHintOverlay(const IdleHintOverlay&) = delete;
     IdleHintOverlay& operator=(const IdleHintOverlay&) = delete;
 
-    // Once per logic tick: firing hides the hint, turning before it shows restarts the wait.
-    void update();
+    // Once per logic tick, with the buttons and Tab as the tick read them: firing hides the
+    // hint, turning before it shows restarts the wait.
+    void update(int buttons, bool tabHeld);
     // Play went on or stopped: the idle wait starts over.
     void reset();
     // Steps the hint, draws it and reads the turning button; the hint only advances here.

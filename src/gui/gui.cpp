@@ -26,6 +26,22 @@ bool hits(Widget& widget, int px, int py) {
     return r.x < px && px < r.x + r.w && r.y < py && py < r.y + r.h && widget.hitTest(px, py);
 }
 
+const PointerReading* readingOfPass = nullptr;
+
+// Lends the pass's reading to the widgets it calls, and takes it back however the pass ends.
+class PassReading {
+public:
+    explicit PassReading(const PointerReading& reading) : outer(readingOfPass) {
+        readingOfPass = &reading;
+    }
+    ~PassReading() { readingOfPass = outer; }
+    PassReading(const PassReading&) = delete;
+    PassReading& operator=(const PassReading&) = delete;
+
+private:
+    const PointerReading* outer;
+};
+
 // False when there is no editor to run.
 bool runEditor() {
     std::unique_ptr<GuiState> editor = editorFactory()();
@@ -64,12 +80,18 @@ Gui::~Gui() {
     cursorCache.clear();
 }
 
+const PointerReading* pointerOfInputPass() {
+    return readingOfPass;
+}
+
 void Gui::logic() {
     ScreenSeam& input = screenSeam();
-    const bool down = input.mouseButtons() != 0;
-    const int px = input.designMouseX() - originX();
-    const int py = input.designMouseY() - originY();
+    const PointerReading pointer = input.readPointer();
+    const bool down = pointer.buttons != 0;
+    const int px = pointer.designX - originX();
+    const int py = pointer.designY - originY();
     activeGui = this;
+    const PassReading lent(pointer);
 
     Widget* hit = nullptr;
     for (const auto& widget : widgets) {
@@ -112,7 +134,7 @@ void Gui::logic() {
             setCursor(hit->attributes["rolloverCursor"]);
             leaveCheck = false;
         }
-        if (leaveCheck && hovered && input.mouseButtons() == 0) {
+        if (leaveCheck && hovered && !down) {
             hovered->doLeave();
             hovered = nullptr;
             cursor = &defaultCursor;

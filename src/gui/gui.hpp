@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/attribute_list.hpp"
+#include "core/input.hpp"
 #include "gui/widget.hpp"
 #include "media/animation.hpp"
 #include "media/color.hpp"
@@ -119,6 +120,10 @@ private:
 // A page line as the parser reads it: "\n" and "\t" become their characters, but only with
 // two more characters after the backslash, so a "\n" ending the line stays as it is.
 std::string applyEscapes(const std::string& line);
+
+// The pointer as the input pass under way read it, null outside a pass: the widgets it calls
+// act on the reading it hit-tested with.
+const PointerReading* pointerOfInputPass();
 
 // The page being built, or whose input ran last, or the one a level was started from; null
 // when no page is live. The menu state clears it when it deletes that page.

@@ -21,6 +21,20 @@ constexpr int firstCentreEffect = 6;
 constexpr int secondCentreEffect = 16;
 constexpr int ambientEffect = 13;
 
+// The keys a tick of play reads.
+struct HeldKeys {
+    bool space;
+    bool p;
+    bool pause;
+    bool esc;
+    bool tab;
+};
+
+HeldKeys heldKeysNow() {
+    return HeldKeys{key[KEY_SPACE] != 0, key[KEY_P] != 0, key[KEY_PAUSE] != 0, key[KEY_ESC] != 0,
+                    key[KEY_TAB] != 0};
+}
+
 } // namespace
 
 Gameplay::Gameplay(Circles* board)
@@ -28,9 +42,10 @@ Gameplay::Gameplay(Circles* board)
       pausedImage("misc/paused/", gameData, true), readyImage("HUD/READY/", gameData, true),
       goImage("HUD/GO/", gameData, true), timeUpImage("GAMEPLAY/TIME_UP/", gameData, true),
       uiMode(board->settings.uiMode), pauseKeyState(key[KEY_PAUSE] != 0),
-      cursor("gui/cursor/", gameData, true), previousMouseX(mouse_x), previousMouseY(mouse_y),
-      previousMouseB(mouse_b) {
+      cursor("gui/cursor/", gameData, true) {
     ScreenSeam& seam = screenSeam();
+    pointer = seam.readPointer();
+    previousPointer = pointer;
     seam.setMousePosition(seam.modeWidth() / 2, seam.modeHeight() / 2);
     lastAiName = aiLevelName(*board);
     placeTargetMarker();
@@ -85,15 +100,16 @@ void Gameplay::setLevelTimerFromLevel() {
     levelTimer.start(std::uint32_t(std::max(0, board->settings.time)));
 }
 
-bool Gameplay::released(bool latch, int scancode) const {
-    return latch && !key[scancode];
-}
-
 LogicResult Gameplay::logic(StateRunner&) {
     if (!goDone) {
         cueTick();
         return LogicResult::keepRunning;
     }
+
+    // One look at the pointer, its buttons and the keys serves the whole tick: Allegro's thread
+    // changes them at any moment, and a release between two looks would be seen by neither.
+    pointer = screenSeam().readPointer();
+    const HeldKeys keys = heldKeysNow();
 
     bool frozen = false;
     float rotationSpeed = board->settings.rotationSpeed;
@@ -131,7 +147,7 @@ LogicResult Gameplay::logic(StateRunner&) {
         board->updateEffects();
         centreEffects.update();
     }
-    hints.update();
+    hints.update(pointer.buttons, keys.tab);
 
     if (cheeseRound) {
         board->popAll();
@@ -139,9 +155,9 @@ LogicResult Gameplay::logic(StateRunner&) {
         cheeseRound->update(&score);
     }
 
-    const bool spaceReleased = released(spaceLatch, KEY_SPACE);
-    const bool pReleased = released(pLatch, KEY_P);
-    const bool pauseKeyNow = key[KEY_PAUSE] != 0;
+    const bool spaceReleased = released(spaceLatch, keys.space);
+    const bool pReleased = released(pLatch, keys.p);
+    const bool pauseKeyNow = keys.pause;
     if (!lost && !paused && !levelComplete && !quitDialogOpen) {
         mice.update();
         if (fallTimer.expired()) {
@@ -179,23 +195,21 @@ LogicResult Gameplay::logic(StateRunner&) {
     if (quitDialogOpen) {
         if (quitDialog())
             return LogicResult::endLoop;
-    } else if (released(escLatch, KEY_ESC) && !frozen && !levelComplete) {
+    } else if (released(escLatch, keys.esc) && !frozen && !levelComplete) {
         quitDialogOpening();
     }
 
-    if (released(tabLatch, KEY_TAB))
+    if (released(tabLatch, keys.tab))
         shooter.swapBalls(false);
     // Without a colour on the board the cannon has nothing to aim.
     if (shooter.current == 0)
         cannon.setAim(0.5f);
 
-    previousMouseX = mouse_x;
-    previousMouseY = mouse_y;
-    previousMouseB = mouse_b;
-    tabLatch = key[KEY_TAB] != 0;
-    pLatch = key[KEY_P] != 0;
-    spaceLatch = key[KEY_SPACE] != 0;
-    escLatch = key[KEY_ESC] != 0;
+    previousPointer = pointer;
+    tabLatch = keys.tab;
+    pLatch = keys.p;
+    spaceLatch = keys.space;
+    escLatch = keys.esc;
     return LogicResult::keepRunning;
 }
 
@@ -215,7 +229,7 @@ void Gameplay::cueTick() {
 }
 
 void Gameplay::inputStep(float rotationSpeed) {
-    int bits = mouse_b;
+    int bits = pointer.buttons;
     if (currentProfile && currentProfile->swapButtons)
         bits = (bits & ~3) | ((bits & 1) << 1) | ((bits & 2) >> 1);
 
@@ -227,10 +241,10 @@ void Gameplay::inputStep(float rotationSpeed) {
 
     ScreenSeam& seam = screenSeam();
     const int width = seam.modeWidth();
-    const int offset = mouse_x - width / 2;
+    const int offset = pointer.x - width / 2;
     const int dx = offset - pointerOffset;
     pointerOffset = offset;
-    if (std::abs(offset) > width / 2 - 100 || mouse_y < 100) {
+    if (std::abs(offset) > width / 2 - 100 || pointer.y < 100) {
         pointerOffset = 0;
         seam.setMousePosition(width / 2, seam.modeHeight() / 2);
     }

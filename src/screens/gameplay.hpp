@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/frame_loop.hpp"
+#include "core/input.hpp"
 #include "core/stopwatch.hpp"
 #include "game/board.hpp"
 #include "game/cannon.hpp"
@@ -97,9 +98,9 @@ public:
     stopwatch levelTimer;
     stopwatch redFadeTimer;
     stopwatch timeUpTimer;
-    int previousMouseX;
-    int previousMouseY;
-    int previousMouseB;
+    // The pointer as this tick read it, and as the tick before did.
+    PointerReading pointer;
+    PointerReading previousPointer;
     int elapsedSeconds = 0;
     LevelScore score;
     IdleHintOverlay hints;
@@ -131,7 +132,7 @@ private:
     void applyProfileSettings();
     // Whether the level list lets the loss dialog skip to the next level.
     static bool nextLevelPlayable();
-    bool released(bool latch, int scancode) const;
+    static bool released(bool latch, bool heldNow) { return latch && !heldNow; }
     void setLevelTimerFromLevel();
     void placeTargetMarker();
 };

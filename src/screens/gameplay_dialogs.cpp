@@ -38,10 +38,12 @@ void Gameplay::applyProfileSettings() {
 }
 
 widgets::Button* Gameplay::runDialogButtons(std::initializer_list<widgets::Button*> buttons) {
-    ScreenSeam& seam = screenSeam();
-    const int px = mouse_x * 640 / seam.modeWidth();
-    const int py = mouse_y * 480 / seam.modeHeight();
-    const bool moved = mouse_x != previousMouseX || mouse_y != previousMouseY;
+    const int px = pointer.designX;
+    const int py = pointer.designY;
+    const bool moved = pointer.x != previousPointer.x || pointer.y != previousPointer.y;
+    // Raw bits: the press and the release alone choose, whichever button is the primary.
+    const bool pressed = pointer.buttons != 0 && previousPointer.buttons == 0;
+    const bool letGo = pointer.buttons == 0 && previousPointer.buttons != 0;
     widgets::Button* chosen = nullptr;
     for (widgets::Button* button : buttons) {
         const Widget::Rect& r = button->drawRect;
@@ -52,10 +54,9 @@ widgets::Button* Gameplay::runDialogButtons(std::initializer_list<widgets::Butto
         }
         if (moved)
             button->onHover();
-        // Raw bits: the press and the release alone choose, whichever button is the primary.
-        if (mouse_b != 0 && previousMouseB == 0) {
+        if (pressed) {
             button->onClick();
-        } else if (mouse_b == 0 && previousMouseB != 0) {
+        } else if (letGo) {
             button->onRelease();
             if (!chosen)
                 chosen = button;

@@ -135,8 +135,8 @@ void Gameplay::draw() {
     }
 
     ScreenSeam& seam = screenSeam();
-    const int pointerX = mouse_x * 640 / seam.modeWidth();
-    const int pointerY = mouse_y * 480 / seam.modeHeight();
+    const int pointerX = seam.mouseX() * 640 / seam.modeWidth();
+    const int pointerY = seam.mouseY() * 480 / seam.modeHeight();
     if (lost && !levelComplete) {
         const bool withSkip = nextLevelPlayable();
         dialogFrame.x = 136;

@@ -1,6 +1,5 @@
 #include "widgets/input.hpp"
 
-#include "core/input.hpp"
 #include "gui/gui.hpp"
 #include "media/data_file.hpp"
 #include "media/draw.hpp"
@@ -113,7 +112,7 @@ void Input::setCaretFromPixel(int px) {
 }
 
 bool Input::onClick() {
-    if (screenSeam().mouseButtons() != 0)
+    if (mouseButtonDown())
         setCaretFromPixel(designPointer(drawOriginX, 0).x - drawRect.x);
     return false;
 }

@@ -1,6 +1,5 @@
 #include "widgets/slider.hpp"
 
-#include "core/input.hpp"
 #include "core/text_number.hpp"
 #include "media/data_file.hpp"
 #include "media/draw.hpp"
@@ -98,7 +97,7 @@ bool Slider::onHover() {
     const Pointer p = pointer();
     leftArrow = overLeftArrow(p) && leftArrow != &arrowActive ? &arrowHover : &arrowInactive;
     rightArrow = overRightArrow(p) && rightArrow != &arrowActive ? &arrowHover : &arrowInactive;
-    if (screenSeam().mouseButtons() & 1)
+    if (mouseButtonsHeld() & 1)
         followPointer();
     return false;
 }
@@ -108,7 +107,7 @@ bool Slider::onHover() {
 // release moves nothing without the button, and with a button pressed elsewhere it follows
 // the track as a hover would.
 bool Slider::onDrag() {
-    if (!(screenSeam().mouseButtons() & 1))
+    if (!(mouseButtonsHeld() & 1))
         return false;
     if (dragging)
         followDrag();

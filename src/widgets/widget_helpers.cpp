@@ -4,6 +4,7 @@
 #include "core/file_reading.hpp"
 #include "core/input.hpp"
 #include "core/profile.hpp"
+#include "gui/gui.hpp"
 #include "gui/widget.hpp"
 #include "media/sound.hpp"
 #include "platform/files.hpp"
@@ -33,19 +34,31 @@ struct ProfileListing {
     bool reusable = false;
 };
 
+// The reading of the page's input pass while one runs, so that a widget's handler sees what the
+// pass hit-tested with; a fresh look outside a pass.
+PointerReading pointerNow() {
+    if (const PointerReading* pass = pointerOfInputPass())
+        return *pass;
+    return screenSeam().readPointer();
+}
+
 } // namespace
 
 Point designPointer(int originX, int originY) {
-    ScreenSeam& seam = screenSeam();
-    return Point{seam.designMouseX() - originX, seam.designMouseY() - originY};
+    const PointerReading pointer = pointerNow();
+    return Point{pointer.designX - originX, pointer.designY - originY};
+}
+
+int mouseButtonsHeld() {
+    return pointerNow().buttons;
 }
 
 bool mouseButtonDown() {
-    return screenSeam().mouseButtons() != 0;
+    return mouseButtonsHeld() != 0;
 }
 
 int mouseWheelPosition() {
-    return screenSeam().mouseWheel();
+    return pointerNow().wheel;
 }
 
 bool takeKey(int& key) {

@@ -16,10 +16,16 @@ struct Point {
     int y = 0;
 };
 
+// The pointer and its buttons and wheel come from the page's input pass while one runs, as it
+// read them; outside a pass from a fresh look.
+
 // The pointer on the 640x480 design screen less the origin the widget was last drawn at.
 Point designPointer(int originX, int originY);
 
-// Whether a mouse button is held now.
+// The mouse buttons held, bit 0 the first.
+int mouseButtonsHeld();
+
+// Whether a mouse button is held.
 bool mouseButtonDown();
 
 // The mouse wheel's position.

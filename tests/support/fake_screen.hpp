@@ -1,12 +1,13 @@
 // The screen as play sees it, with no window behind it: a mode size the test picks, the
-// pointer moved through Allegro's globals and written down, and a switch-away latch the test
-// sets.
+// pointer moved through Allegro's globals and written down, a switch-away latch the test
+// sets, and a hook after each look at the pointer.
 #pragma once
 
 #include "core/input.hpp"
 
 #include <allegro.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,10 @@ public:
     int modeWidth() override { return width; }
     int modeHeight() override { return height; }
     bool switchedAway() override { return std::exchange(switched, false); }
+    int mouseX() override { return looked(ScreenSeam::mouseX()); }
+    int mouseY() override { return looked(ScreenSeam::mouseY()); }
+    int mouseButtons() override { return looked(ScreenSeam::mouseButtons()); }
+    int mouseWheel() override { return looked(ScreenSeam::mouseWheel()); }
 
     // Becomes the screen seam, with no key held, no button down and the pointer mid-screen.
     void install() {
@@ -39,4 +44,13 @@ public:
     // Read once by the next switch-away check.
     bool switched = false;
     std::vector<std::pair<int, int>> moves;
+    // Runs right after each look at the pointer, its buttons or wheel.
+    std::function<void()> afterLook;
+
+private:
+    int looked(int value) {
+        if (afterLook)
+            afterLook();
+        return value;
+    }
 };

@@ -1,10 +1,11 @@
 // Input a test scripts: the pointer, buttons, wheel, mode size and a key buffer, installed as
-// the screen seam for the fixture's lifetime.
+// the screen seam for the fixture's lifetime, with a hook after each look at the pointer.
 #pragma once
 
 #include "core/input.hpp"
 
 #include <deque>
+#include <functional>
 
 class ScriptedInput : public ScreenSeam {
 public:
@@ -19,10 +20,10 @@ public:
     }
     int modeWidth() override { return width; }
     int modeHeight() override { return height; }
-    int mouseX() override { return x; }
-    int mouseY() override { return y; }
-    int mouseButtons() override { return buttons; }
-    int mouseWheel() override { return wheel; }
+    int mouseX() override { return looked(x); }
+    int mouseY() override { return looked(y); }
+    int mouseButtons() override { return looked(buttons); }
+    int mouseWheel() override { return looked(wheel); }
     bool keyPressed() override { return !keys.empty(); }
     void clearKeys() override {
         keys.clear();
@@ -44,6 +45,8 @@ public:
     int height = 480;
     int clears = 0;
     std::deque<int> keys;
+    // Runs right after each look at the pointer, its buttons or wheel.
+    std::function<void()> afterLook;
 
 protected:
     int nextKey() override {
@@ -52,5 +55,12 @@ protected:
         const int key = keys.front();
         keys.pop_front();
         return key;
+    }
+
+private:
+    int looked(int value) {
+        if (afterLook)
+            afterLook();
+        return value;
     }
 };

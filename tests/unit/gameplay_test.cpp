@@ -17,6 +17,7 @@
 #include "support/board_helpers.hpp"
 #include "support/fake_clock.hpp"
 #include "support/fake_screen.hpp"
+#include "support/input_landing.hpp"
 #include "support/log_capture.hpp"
 #include "support/recorded_pictures.hpp"
 #include "support/temp_folder.hpp"
@@ -569,6 +570,104 @@ TEST_F(GameplayTest, TheQuitDialogLeavesOrGoesBackToWhatItInterrupted) {
     EXPECT_EQ(appliedVolumes, 1);
     play.reset();
     EXPECT_FALSE(board.reproductionTimer.isPaused());
+}
+
+// Allegro's thread writes the input at any moment of a tick: each case lands its change right
+// after every one of a tick's looks at the pointer in turn, and after the tick.
+TEST_F(GameplayTest, AReleaseLandingAnywhereInATickChoosesTheDialogButtonItWasPressedOn) {
+    const struct {
+        bool timeUp; // else the quit dialog
+        int x;       // of the press and the release: over Yes at 240, over No at 400
+        bool ends;
+        int result;
+    } cases[] = {{true, 240, true, resultReplay},
+                 {false, 400, false, resultWon},
+                 {false, 240, true, resultMenus}};
+    for (const auto& c : cases) {
+        bool inside = true;
+        for (int n = 1; inside; ++n) {
+            SCOPED_TRACE(testing::Message() << (c.timeUp ? "Time up! " : "Really quit? ") << c.x
+                                            << ", landing after look " << n);
+            setCurrentProfile(nullptr);
+            newBoard();
+            if (c.timeUp) {
+                useProfile(2);
+                boardOwner->settings.time = 1000;
+            }
+            startPlaying();
+            if (c.timeUp) {
+                for (int i = 0; i < 200 && !play->lost; ++i)
+                    ticks(1);
+                ASSERT_EQ(play->dialogTitle, "Time up! Retry?");
+            } else {
+                tapKey(KEY_ESC);
+            }
+            ASSERT_TRUE(play->lost || play->quitDialogOpen);
+            clickAt(c.x, 240);
+            LogicResult end = LogicResult::keepRunning;
+            inside = landAfterLook(
+                screen, n, [] { mouse_b = 0; }, [&] { end = tick(); });
+            if (end != LogicResult::endLoop)
+                end = tick();
+            EXPECT_EQ(end == LogicResult::endLoop, c.ends);
+            if (c.ends)
+                EXPECT_EQ(play->result(), c.result);
+            else
+                EXPECT_FALSE(play->quitDialogOpen);
+            play.reset();
+        }
+    }
+}
+
+TEST_F(GameplayTest, AKeyLetGoAnywhereInATickStillCounts) {
+    const struct {
+        int scancode;
+        bool (*done)(const Gameplay&);
+    } cases[] = {
+        {KEY_SPACE, [](const Gameplay& p) { return p.paused; }},
+        {KEY_P, [](const Gameplay& p) { return p.paused; }},
+        {KEY_ESC, [](const Gameplay& p) { return p.quitDialogOpen; }},
+        {KEY_TAB, [](const Gameplay& p) { return p.shooter.swapping; }},
+    };
+    for (const auto& c : cases) {
+        bool inside = true;
+        for (int n = 1; inside; ++n) {
+            SCOPED_TRACE(testing::Message()
+                         << "key " << c.scancode << ", landing after look " << n);
+            newBoard();
+            startPlaying();
+            ASSERT_FALSE(c.done(*play));
+            key[c.scancode] = 1;
+            ticks(1);
+            const int scancode = c.scancode;
+            inside = landAfterLook(
+                screen, n, [=] { key[scancode] = 0; }, [&] { ticks(1); });
+            if (!c.done(*play))
+                ticks(1);
+            EXPECT_TRUE(c.done(*play));
+            play.reset();
+        }
+    }
+}
+
+// The shot and the hint take the same look at the button: a press never fires past a hint
+// that stays on screen.
+TEST_F(GameplayTest, APressLandingAnywhereInATickFiresOnlyAsItHidesTheHint) {
+    bool inside = true;
+    for (int n = 1; inside; ++n) {
+        SCOPED_TRACE(testing::Message() << "landing after look " << n);
+        newBoard();
+        startPlaying();
+        play->hints.state = IdleHintOverlay::plainMouse;
+        inside = landAfterLook(
+            screen, n, [] { mouse_b = 1; }, [&] { ticks(1); });
+        EXPECT_EQ(play->shooter.flying, play->hints.state == IdleHintOverlay::waiting);
+        ticks(1);
+        EXPECT_TRUE(play->shooter.flying);
+        EXPECT_EQ(play->hints.state, IdleHintOverlay::waiting);
+        mouse_b = 0;
+        play.reset();
+    }
 }
 
 TEST_F(GameplayTest, TheScoreScreenEndsItsTallyOnAClickAndLeavesOnTheNext) {

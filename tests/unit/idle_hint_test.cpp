@@ -31,10 +31,12 @@ protected:
         key[KEY_TAB] = 0;
         currentProfile.reset();
     }
+    // One logic tick, with the buttons and Tab as Allegro holds them.
+    static void tick(IdleHintOverlay& hint) { hint.update(mouse_b, key[KEY_TAB] != 0); }
     // One logic tick and one drawn frame, 20 ms later.
     void frame(IdleHintOverlay& hint) {
         clock.advance(20);
-        hint.update();
+        tick(hint);
         hint.draw(Color());
     }
     // Frames until the hint leaves state 0.
@@ -134,7 +136,7 @@ TEST_F(IdleHintTest, FiringClearsTheHintAndTurningEarlyRestartsTheWait) {
     ASSERT_EQ(hint.state, IdleHintOverlay::holding);
     EXPECT_FALSE(hint.effects.particles().empty());
     mouse_b = 3;
-    hint.update();
+    tick(hint);
     EXPECT_EQ(hint.state, IdleHintOverlay::waiting);
     EXPECT_TRUE(hint.effects.emitters().empty());
     EXPECT_TRUE(hint.effects.particles().empty());
@@ -159,7 +161,7 @@ TEST_F(IdleHintTest, SwappedButtonsExchangeFiringAndTurning) {
     ASSERT_GT(waitForHint(hint), 0);
     // The right button now fires: it clears the hint.
     mouse_b = 2;
-    hint.update();
+    tick(hint);
     EXPECT_EQ(hint.state, IdleHintOverlay::waiting);
     mouse_b = 0;
     ASSERT_GT(waitForHint(hint), 0);

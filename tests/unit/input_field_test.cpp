@@ -3,6 +3,8 @@
 #include "form_widget_fixture.hpp"
 #include "widgets/input.hpp"
 
+#include "support/input_landing.hpp"
+
 #include <allegro.h>
 
 using widgets::Input;
@@ -165,6 +167,27 @@ TEST_F(InputFieldTest, APressPutsTheCaretAtTheNearerSideOfAGlyph) {
         pass(*page, 10 + c.offset, 20, 0);
         EXPECT_EQ(field(*page).caret, c.caret);
     }
+}
+
+// A click shorter than a pass: the release may land right after the pass saw the press, and
+// the press still puts the caret where it hit.
+TEST_F(InputFieldTest, APressThePassSawPutsTheCaretWhateverLandsAfter) {
+    int presses = 0;
+    bool inside = true;
+    for (int n = 1; inside; ++n) {
+        SCOPED_TRACE(testing::Message() << "release after look " << n);
+        auto page = build("Input value=abcd 10 10 150 32");
+        page->draw(Color(), false);
+        pass(*page, 10 + 16, 20, 0);
+        input.buttons = 1;
+        inside = landAfterLook(
+            input, n, [&] { input.buttons = 0; }, [&] { page->logic(); });
+        if (page->buttonWasDown) {
+            ++presses;
+            EXPECT_EQ(field(*page).caret, 2);
+        }
+    }
+    EXPECT_GT(presses, 0);
 }
 
 TEST_F(InputFieldTest, AValueShortenedFromOutsideIsEditedAndDrawnSafely) {

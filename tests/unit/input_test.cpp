@@ -1,6 +1,7 @@
 #include "core/input.hpp"
 
 #include "support/fake_screen.hpp"
+#include "support/input_landing.hpp"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -57,6 +58,32 @@ TEST_F(ReleaseLatchTest, TheWheelCountsOnceACheckInstalledTheCallback) {
     mouse_callback(MOUSE_FLAG_MOVE_Z);
     clearReleaseFlag(); // a clear forgets the wheel
     EXPECT_FALSE(checkReleaseFlag());
+}
+
+// Allegro's thread may let go of the button or turn the wheel between any two of a check's
+// looks: that check or the next one tells of it, and only one of them.
+TEST_F(ReleaseLatchTest, AReleaseOrATurnLandingDuringACheckIsSeenOnce) {
+    FakeScreen seam;
+    seam.install();
+    (void)checkReleaseFlag(); // installs the wheel's callback
+    const struct {
+        const char* what;
+        void (*change)();
+    } cases[] = {{"release", [] { mouse_b = 0; }},
+                 {"turn", [] { mouse_callback(MOUSE_FLAG_MOVE_Z); }}};
+    for (const auto& c : cases) {
+        bool inside = true;
+        for (int n = 1; inside; ++n) {
+            SCOPED_TRACE(testing::Message() << c.what << " after look " << n);
+            mouse_b = 1;
+            clearReleaseFlag();
+            bool first = false;
+            inside = landAfterLook(seam, n, c.change, [&] { first = checkReleaseFlag(); });
+            const bool second = checkReleaseFlag();
+            EXPECT_NE(first, second);
+        }
+    }
+    setScreenSeam(nullptr);
 }
 
 // The pointer moved to a point of the design screen is read back as that point, at each mode

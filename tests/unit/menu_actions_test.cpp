@@ -170,11 +170,11 @@ TEST_F(MenuActionsTest, CheckOnReleaseWaitsForTheHeldButton) {
     add({{"name", "r"}, {"activationAction", "out"}, {"msg", "released\n"}});
     Widget* check = add({{"checkOnReleaseLogic", "r"}});
     LogCapture log(gameLog);
-    mouse_b = 1;
+    input.buttons = 1;
     run("clearReleaseFlag", nullptr);
     run("checkOnRelease", check);
     EXPECT_TRUE(log.lines().empty()) << "still held";
-    mouse_b = 0;
+    input.buttons = 0;
     run("checkOnRelease", check);
     EXPECT_EQ(log.lines(), std::vector<std::string>{"released"});
     run("checkOnRelease", check);

@@ -4,6 +4,7 @@
 #include "gui/state_factories.hpp"
 #include "support/log_capture.hpp"
 #include "support/page_fixture.hpp"
+#include "support/input_landing.hpp"
 
 namespace {
 
@@ -112,6 +113,32 @@ TEST_F(PageInputTest, ThePointerIsScaledToTheDesignScreenAndMeasuredFromTheOrigi
     EXPECT_EQ(page->lastPointerX, 100);
     EXPECT_EQ(page->lastPointerY, 50);
     EXPECT_EQ(events(), (std::vector<std::string>{"a:click", "a:drag"}));
+}
+
+// A press that lands during the pass that moves off a widget, after the pass saw the button
+// up, leaves that pass a move with the button up: the widget lets go of its hover.
+TEST_F(PageInputTest, APassThatSawTheButtonUpLetsTheHoveredWidgetGo) {
+    int passesUp = 0;
+    bool inside = true;
+    for (int n = 1; inside; ++n) {
+        SCOPED_TRACE(testing::Message() << "press after look " << n);
+        auto page = build(threeButtons);
+        input.x = 140;
+        input.y = 140;
+        input.buttons = 0;
+        page->logic();
+        ASSERT_EQ(page->hovered, &probe(*page, 0));
+        events().clear();
+        input.x = 400;
+        inside = landAfterLook(
+            input, n, [&] { input.buttons = 1; }, [&] { page->logic(); });
+        if (!page->buttonWasDown) {
+            ++passesUp;
+            EXPECT_EQ(events(), std::vector<std::string>{"a:leave"});
+            EXPECT_EQ(page->hovered, nullptr);
+        }
+    }
+    EXPECT_GT(passesUp, 0);
 }
 
 TEST_F(PageInputTest, APressFocusesAndEmptiesTheKeyBufferOnce) {

@@ -3,6 +3,8 @@
 #include "form_widget_fixture.hpp"
 #include "widgets/slider.hpp"
 
+#include "support/input_landing.hpp"
+
 #include <cmath>
 
 using widgets::Slider;
@@ -143,6 +145,42 @@ TEST_F(SliderTest, OnlyAPressOffTheArrowsDragsAndOnlyWhileTheButtonIsHeld) {
     EXPECT_EQ(of(*page).attributes["value"], "0.25");
     pass(*page, zero + 96, 20, 0);
     EXPECT_EQ(of(*page).attributes["value"], "0.25");
+}
+
+// Allegro's thread may let go of the button or move the pointer between any two looks of a
+// pass: the slider acts on the pointer and the button as the page's pass saw them.
+TEST_F(SliderTest, WhateverLandsDuringAPassTheSliderFollowsWhatThePassSaw) {
+    const int zero = 10 + 47;
+    const auto valueAt = [&](int x) { return float(x - zero) / 128.0f; };
+    int heldDrags = 0;
+    bool inside = true;
+    for (int n = 1; inside; ++n) {
+        SCOPED_TRACE(testing::Message() << "release after look " << n);
+        auto page = slider("0");
+        pass(*page, zero + 32, 20, 0);
+        pass(*page, zero + 32, 20, 1);
+        input.x = zero + 96 + page->originX();
+        inside = landAfterLook(
+            input, n, [&] { input.buttons = 0; }, [&] { page->logic(); });
+        // A pass that saw the button held drags to where it saw the pointer.
+        if (page->buttonWasDown) {
+            ++heldDrags;
+            EXPECT_EQ(of(*page).attributes["value"], "0.75");
+        }
+    }
+    EXPECT_GT(heldDrags, 0);
+
+    inside = true;
+    for (int n = 1; inside; ++n) {
+        SCOPED_TRACE(testing::Message() << "move after look " << n);
+        auto page = slider("0");
+        pass(*page, zero + 32, 20, 0);
+        input.buttons = 1;
+        inside = landAfterLook(
+            input, n, [&] { input.x += 64; }, [&] { page->logic(); });
+        // The press sets the value where the pass hit the slider.
+        EXPECT_FLOAT_EQ(std::stof(of(*page).attributes["value"]), valueAt(page->lastPointerX));
+    }
 }
 
 TEST_F(SliderTest, AWideSliderDrawsItsRightArrowWhereItIsTested) {
