@@ -100,6 +100,20 @@ const SettingField settingFields[] = {
     {KEY_F, "pitMaskDiameter", FieldKind::whole, nullptr, &LevelSettings::pitMaskDiameter},
 };
 
+// Waits for Escape to come up, dropping every key typed meanwhile: none of them, Escape's own
+// press among them, may reach the editor.
+void dropKeysUntilEscapeIsUp() {
+    for (;;) {
+        // Seen up before the buffer is emptied, its press is among what is dropped.
+        const bool up = !key[KEY_ESC];
+        while (keypressed())
+            readkey();
+        if (up)
+            return;
+        platform::rest(1);
+    }
+}
+
 // Edits one setting through the prompt; true when its value changed.
 bool editSetting(LevelSettings& s, const SettingField& field) {
     switch (field.kind) {
@@ -451,33 +465,38 @@ bool Editor::prompt(const std::string& label, std::string& value) {
     std::string text = value;
     const Color white(1.0f, 1.0f, 1.0f, 1.0f);
     for (;;) {
-        if (keypressed()) {
-            const int pressed = readkey();
-            const int character = pressed & 0xFF;
-            if ((pressed >> 8 & 0xFF) == KEY_BACKSPACE) {
-                if (!text.empty())
-                    text.pop_back();
-            } else if (character >= 32 && character <= 126) {
-                text += char(character);
-            }
-        }
         beginFrame();
         clearFrame();
         TextPrinter printer(320, 240, white, 1);
         printer << label << "\n" << text;
         presentFrame();
 
-        if (key[KEY_ENTER]) {
-            value = text;
-            return true;
-        }
-        if (key[KEY_ESC]) {
-            // Keys typed meanwhile, Escape's own among them, must not reach the editor.
-            while (key[KEY_ESC]) {
-                while (keypressed())
-                    readkey();
-                platform::rest(1);
+        // Seen before the buffer is read: a held Escape's press, and all typed before it, wait
+        // there already, so an Enter typed first still confirms.
+        const bool escapeHeld = key[KEY_ESC] != 0;
+        // Every key waiting, however many came during the frame. An Enter counts by its
+        // buffered key alone: key[] may show it down before the keys typed ahead of it are in.
+        while (keypressed()) {
+            const int pressed = readkey();
+            const int scancode = pressed >> 8 & 0xFF;
+            const int character = pressed & 0xFF;
+            if (scancode == KEY_ENTER || scancode == KEY_ENTER_PAD) {
+                value = text;
+                return true;
             }
+            if (scancode == KEY_ESC) {
+                dropKeysUntilEscapeIsUp();
+                return false;
+            }
+            if (scancode == KEY_BACKSPACE) {
+                if (!text.empty())
+                    text.pop_back();
+            } else if (character >= 32 && character <= 126) {
+                text += char(character);
+            }
+        }
+        if (escapeHeld) {
+            dropKeysUntilEscapeIsUp();
             return false;
         }
     }

@@ -26,6 +26,8 @@ public:
     // "maps/map" + the smallest number no file or folder has taken yet.
     static std::string newMapName();
     // A modal text prompt of its own loop; true with value replaced on Enter, false on Escape.
+    // Each frame takes every key waiting, in order, up to an Enter; keys typed after the
+    // Enter stay waiting for whoever reads next.
     static bool prompt(const std::string& label, std::string& value);
     // Saves the open editor's map as leaving the editor would, for a game that ends without
     // leaving it; nothing when no editor is open.

@@ -559,30 +559,110 @@ TEST_F(EditorTest, EscapeEndsTheLoopWhenReleased) {
     EXPECT_EQ(runner.result(), 0);
 }
 
-TEST_F(EditorTest, ThePromptEditsTextAndEnterConfirmsWhileEscapeKeepsTheValue) {
-    std::string value = "ab";
-    fake_keyboard::pendingKeys = {fake_keyboard::keyOf(0, 'c'),
-                                  fake_keyboard::keyOf(KEY_BACKSPACE, 8),
-                                  fake_keyboard::keyOf(KEY_BACKSPACE, 8),
-                                  fake_keyboard::keyOf(0, 'x'),
-                                  fake_keyboard::keyOf(0, 7),
-                                  fake_keyboard::keyOf(0, 127)};
-    fake_keyboard::whenIdle.push_back([] { key[KEY_ENTER] = 1; });
-    EXPECT_TRUE(Editor::prompt("title", value));
-    EXPECT_EQ(value, "ax");
-    key[KEY_ENTER] = 0;
+// Keys as Allegro buffers them.
+int typedKey(char c) {
+    return fake_keyboard::keyOf(0, (unsigned char)c);
+}
+const int backspaceKey = fake_keyboard::keyOf(KEY_BACKSPACE, 8);
+const int escapeKey = fake_keyboard::keyOf(KEY_ESC, 27);
 
-    // Escape waits for its own release and leaves nothing typed for the editor.
-    fake_keyboard::pendingKeys = {fake_keyboard::keyOf(0, 'q')};
+std::vector<int> waitingKeys() {
+    return {fake_keyboard::pendingKeys.begin(), fake_keyboard::pendingKeys.end()};
+}
+
+TEST_F(EditorTest, ThePromptTakesEveryKeyWaitingUpToTheEnterAndLeavesTheKeysAfterIt) {
+    const int enter = fake_keyboard::enterKey();
+    struct Case {
+        const char* what;
+        // All waiting by the prompt's first frame, with Enter down in key[] already.
+        std::vector<int> keys;
+        std::string value;
+        // What stays waiting for whoever reads next.
+        std::vector<int> left;
+    };
+    const Case cases[] = {
+        {"edited",
+         {typedKey('c'), backspaceKey, backspaceKey, typedKey('x'), typedKey('\a'),
+          typedKey('\x7f'), fake_keyboard::keyOf(KEY_M, '\r'), enter},
+         "ax",
+         {}},
+        {"typed over, then more",
+         {backspaceKey, backspaceKey, typedKey('H'), typedKey('e'), typedKey('l'), typedKey('l'),
+          typedKey('o'), enter, typedKey('x')},
+         "Hello",
+         {typedKey('x')}},
+        {"ended by the keypad's Enter",
+         {typedKey('!'), fake_keyboard::keyOf(KEY_ENTER_PAD, '\r'), enter},
+         "ab!",
+         {enter}},
+    };
+    for (const Case& c : cases) {
+        std::string value = "ab";
+        fake_keyboard::pendingKeys.assign(c.keys.begin(), c.keys.end());
+        key[KEY_ENTER] = 1;
+        EXPECT_TRUE(Editor::prompt("title", value)) << c.what;
+        key[KEY_ENTER] = 0;
+        EXPECT_EQ(value, c.value) << c.what;
+        EXPECT_EQ(waitingKeys(), c.left) << c.what;
+    }
+
+    // Enter is down in key[] before its own key is in the buffer behind the last letters: the
+    // prompt waits a frame for them, and leaves no Enter behind to end the next prompt.
+    std::string value = "ab";
+    key[KEY_ENTER] = 1;
+    fake_keyboard::pendingKeys = {typedKey('c')};
+    fake_keyboard::whenIdle.push_back([] {});
+    fake_keyboard::whenIdle.push_back([enter] {
+        fake_keyboard::pendingKeys = {typedKey('d'), enter, typedKey('x')};
+    });
+    EXPECT_TRUE(Editor::prompt("title", value));
+    key[KEY_ENTER] = 0;
+    EXPECT_EQ(value, "abcd");
+    EXPECT_EQ(waitingKeys(), std::vector<int>{typedKey('x')});
+    EXPECT_TRUE(fake_keyboard::whenIdle.empty());
+
+    // An Enter typed before an Escape still confirms; the Escape is the editor's.
+    value = "ab";
+    key[KEY_ESC] = 1;
+    fake_keyboard::pendingKeys = {typedKey('c'), enter, escapeKey};
+    // Let go only once nothing else waits: a prompt that took the Escape first waits for it.
+    fake_keyboard::whenIdle.push_back([] { key[KEY_ESC] = 0; });
+    EXPECT_TRUE(Editor::prompt("title", value));
+    key[KEY_ESC] = 0;
+    fake_keyboard::whenIdle.clear();
+    EXPECT_EQ(value, "abc");
+    EXPECT_EQ(waitingKeys(), std::vector<int>{escapeKey});
+}
+
+TEST_F(EditorTest, EscapeInThePromptKeepsTheValueAndNothingTypedUntilItComesUpReachesTheEditor) {
+    std::string value = "ax";
+    // Held: the prompt waits for it to come up, dropping its press and what came meanwhile.
+    fake_keyboard::pendingKeys = {typedKey('q')};
     fake_keyboard::whenIdle.push_back([] { key[KEY_ESC] = 1; });
-    fake_keyboard::whenIdle.push_back(
-        [] { fake_keyboard::pendingKeys.push_back(fake_keyboard::keyOf(KEY_ESC, 27)); });
+    fake_keyboard::whenIdle.push_back([] {
+        fake_keyboard::pendingKeys = {escapeKey, typedKey('r')};
+    });
     fake_keyboard::whenIdle.push_back([] { key[KEY_ESC] = 0; });
     EXPECT_FALSE(Editor::prompt("title", value));
     EXPECT_EQ(value, "ax");
     EXPECT_TRUE(fake_keyboard::pendingKeys.empty());
     EXPECT_TRUE(fake_keyboard::whenIdle.empty());
 
+    // Tapped between two frames: key[] never shows it, its buffered press ends the prompt
+    // all the same, and an Enter typed right after it answers nothing.
+    fake_keyboard::pendingKeys = {typedKey('q'), escapeKey, typedKey('z')};
+    fake_keyboard::whenIdle.push_back([] {
+        fake_keyboard::pendingKeys.push_back(fake_keyboard::enterKey());
+        key[KEY_ENTER] = 1;
+    });
+    EXPECT_FALSE(Editor::prompt("title", value));
+    key[KEY_ENTER] = 0;
+    EXPECT_EQ(value, "ax");
+    EXPECT_TRUE(fake_keyboard::pendingKeys.empty());
+    EXPECT_TRUE(fake_keyboard::whenIdle.empty());
+}
+
+TEST_F(EditorTest, PromptIntTakesOnlyAWholeNumberThatFits) {
     struct Case {
         std::string answer;
         int expected;
@@ -602,11 +682,12 @@ TEST_F(EditorTest, CtrlShowsTheSettingsAndAHeldLetterEditsOneInEveryFrame) {
     editor->board->settings.index = 1;
     key[KEY_LCONTROL] = 1;
     key[KEY_I] = 1;
+    // Enter held too: each of its repeats answers a prompt.
     key[KEY_ENTER] = 1;
-    fake_keyboard::pendingKeys = {fake_keyboard::keyOf(0, '2')};
+    fake_keyboard::pendingKeys = {typedKey('2'), fake_keyboard::enterKey()};
     editor->draw();
     EXPECT_EQ(editor->board->settings.index, 12);
-    fake_keyboard::pendingKeys = {fake_keyboard::keyOf(0, '3')};
+    fake_keyboard::pendingKeys = {typedKey('3'), fake_keyboard::enterKey()};
     editor->draw();
     EXPECT_EQ(editor->board->settings.index, 123);
     key[KEY_ENTER] = 0;
