@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <system_error>
@@ -99,6 +100,33 @@ const SettingField settingFields[] = {
     {KEY_D, "holeMaskDiameter", FieldKind::whole, nullptr, &LevelSettings::holeMaskDiameter},
     {KEY_F, "pitMaskDiameter", FieldKind::whole, nullptr, &LevelSettings::pitMaskDiameter},
 };
+
+// The setting a buffered key asks for, or -1: Allegro gives a letter typed with Ctrl its
+// place in the alphabet as its character, which is also the letter's scancode.
+int settingAskedBy(int scancode, int character) {
+    if (character != scancode || scancode < KEY_A || scancode > KEY_Z)
+        return -1;
+    for (int i = 0; i < int(std::size(settingFields)); ++i) {
+        if (settingFields[i].scancode == scancode)
+            return i;
+    }
+    return -1;
+}
+
+// Whether a press of the key, noted in `pressed`, comes up now, to be acted on once.
+// `wasDown` is the key as it was before the buffer was read. Allegro marks a key down before
+// it buffers the press: a key up then had every press of its own read from the buffer since,
+// so none is left for the next tick to act on again. Down after the reading, it is held or
+// pressed anew, and acts when it comes up.
+bool pressCameUp(bool& pressed, bool wasDown, int scancode) {
+    if (wasDown || key[scancode]) {
+        pressed = true;
+        return false;
+    }
+    const bool cameUp = pressed;
+    pressed = false;
+    return cameUp;
+}
 
 // Waits for Escape to come up, dropping every key typed meanwhile: none of them, Escape's own
 // press among them, may reach the editor.
@@ -357,13 +385,9 @@ void Editor::showTitle() {
 LogicResult Editor::logic(StateRunner&) {
     if (!board)
         return LogicResult::endLoop;
-    int scancode = 0;
-    int character = 0;
-    if (keypressed()) {
-        const int pressed = readkey();
-        scancode = pressed >> 8 & 0xFF;
-        character = pressed & 0xFF;
-    }
+    // Seen before the buffer is read: see pressCameUp.
+    const bool spaceWasDown = key[KEY_SPACE] != 0;
+    const bool escapeWasDown = key[KEY_ESC] != 0;
 
     if (!paused) {
         ScreenSeam& screen = screenSeam();
@@ -386,22 +410,10 @@ LogicResult Editor::logic(StateRunner&) {
         if (y > designHeight - scrollMargin)
             dy = scrollStep;
         scrollView(dx, dy, designWidth / 2, designHeight / 2);
-
-        if (scancode == KEY_RIGHT)
-            nextMap();
-        else if (scancode == KEY_LEFT)
-            previousMap();
-
-        if (character == '0')
-            cursor.type = ERASE;
-        else if (character >= '1' && character <= '8')
-            cursor.type = character - '0';
-        else if (character >= 'a' && character <= 'h')
-            cursor.type = character - 86;
     }
+    readKeys();
 
-    const bool spaceDown = key[KEY_SPACE] != 0;
-    if (!spaceDown && spaceWasDown) {
+    if (pressCameUp(spacePressed, spaceWasDown, KEY_SPACE)) {
         paused = !paused;
         if (paused) {
             tint = pausedTint;
@@ -410,12 +422,38 @@ LogicResult Editor::logic(StateRunner&) {
             screenSeam().setDesignMousePosition(designWidth / 2, designHeight / 2);
         }
     }
-    const bool escapeDown = key[KEY_ESC] != 0;
-    if (!escapeDown && escapeWasDown)
+    if (pressCameUp(escapePressed, escapeWasDown, KEY_ESC))
         return LogicResult::endLoop;
-    spaceWasDown = spaceDown;
-    escapeWasDown = escapeDown;
     return LogicResult::keepRunning;
+}
+
+void Editor::readKeys() {
+    // All of them, in order: a tap shorter than a tick is gone from key[] but not from here.
+    while (keypressed()) {
+        const int pressed = readkey();
+        const int scancode = pressed >> 8 & 0xFF;
+        const int character = pressed & 0xFF;
+        if (scancode == KEY_SPACE) {
+            spacePressed = true;
+        } else if (scancode == KEY_ESC) {
+            escapePressed = true;
+        } else if (const int asked = settingAskedBy(scancode, character); asked >= 0) {
+            askedSettings |= 1u << asked;
+        } else if (paused) {
+            // While paused only Space and Escape count.
+            continue;
+        } else if (scancode == KEY_RIGHT) {
+            nextMap();
+        } else if (scancode == KEY_LEFT) {
+            previousMap();
+        } else if (character == '0') {
+            cursor.type = ERASE;
+        } else if (character >= '1' && character <= '8') {
+            cursor.type = character - '0';
+        } else if (character >= 'a' && character <= 'h') {
+            cursor.type = character - 86;
+        }
+    }
 }
 
 void Editor::draw() {
@@ -432,13 +470,14 @@ void Editor::draw() {
     drawBall(marker, marker.gridX - viewX, marker.gridY - viewY, 1.0f,
              Color(tint.r, tint.g, tint.b, 0.6f));
     drawBall(cursor, x, y, 1.0f, Color(tint.r, tint.g, tint.b, 0.75f));
-    const bool listed = ctrlHeld();
+    const bool ctrl = ctrlHeld();
+    const bool listed = ctrl || askedSettings != 0;
     if (listed)
         printSettings();
     presentFrame();
     // A setting's prompt draws frames of its own: it opens once this one is shown.
     if (listed)
-        editSettings();
+        editSettings(ctrl);
 }
 
 void Editor::printSettings() {
@@ -454,9 +493,13 @@ void Editor::printSettings() {
             << s.pitMaskDiameter << "\n";
 }
 
-void Editor::editSettings() {
-    for (const SettingField& field : settingFields) {
-        if (key[field.scancode] && editSetting(board->settings, field))
+void Editor::editSettings(bool ctrl) {
+    const unsigned asked = askedSettings;
+    askedSettings = 0;
+    for (unsigned i = 0; i < std::size(settingFields); ++i) {
+        const SettingField& field = settingFields[i];
+        const bool wanted = (asked >> i & 1u) || (ctrl && key[field.scancode]);
+        if (wanted && editSetting(board->settings, field))
             changed = true;
     }
 }

@@ -19,7 +19,8 @@ public:
     Editor& operator=(const Editor&) = delete;
 
     void draw() override;
-    // Ends (endLoop) when Escape is released.
+    // Takes every key waiting in the buffer. Ends (endLoop) when a press of Escape comes up,
+    // be it held over ticks or tapped between two.
     LogicResult logic(StateRunner& runner) override;
     int result() override { return resultValue; }
 
@@ -34,8 +35,9 @@ public:
     static void saveOpenBoard();
 
     bool paused = false;
-    bool spaceWasDown = false;
-    bool escapeWasDown = false;
+    // A press of Space or Escape not acted on yet: each acts once, when it comes up.
+    bool spacePressed = false;
+    bool escapePressed = false;
     Color tint;
     int resultValue = 0;
     int viewX = 0;
@@ -54,6 +56,9 @@ public:
     std::string windowTitle;
 
 private:
+    // Reads the key buffer: arrows and types while not paused, Space and Escape presses, and
+    // Ctrl and a setting's letter.
+    void readKeys();
     void loadCurrent();
     // Writes the current map when it changed; false, with the file kept, when that failed.
     bool saveIfChanged();
@@ -68,7 +73,12 @@ private:
     void scrollView(int dx, int dy, int middleX, int middleY);
     void showTitle();
     void printSettings();
-    void editSettings();
+    // Prompts for each setting asked for by its letter: held with Ctrl, or found in the key
+    // buffer since the last frame.
+    void editSettings(bool ctrl);
+
+    // Bit i for settings asked for through the key buffer, whose keys may be up by the frame.
+    unsigned askedSettings = 0;
 };
 
 // Allegro's file walk callback: appends the file's name (with its folder) to the

@@ -729,4 +729,95 @@ TEST_F(EditorTest, CtrlShowsTheSettingsAndAHeldLetterEditsOneInEveryFrame) {
     EXPECT_EQ(saved.index, 65535);
 }
 
+TEST_F(EditorTest, CtrlAndALetterTappedBetweenTwoFramesOpenTheSettingsPromptOnce) {
+    open();
+    // A frame that opens no prompt leaves an answer for one waiting.
+    const auto opensNoPrompt = [this] {
+        fake_keyboard::answer("7");
+        const std::vector<int> answer = waitingKeys();
+        editor->draw();
+        const bool none = waitingKeys() == answer && fake_keyboard::whenIdle.size() == 1;
+        fake_keyboard::install();
+        return none;
+    };
+    // A letter alone is no setting: 'a' picks the pit.
+    fake_keyboard::pendingKeys = {fake_keyboard::keyOf(KEY_A, 'a')};
+    tick();
+    EXPECT_EQ(editor->cursor.type, PIT);
+    EXPECT_TRUE(opensNoPrompt());
+
+    // Allegro buffers a letter typed with Ctrl as its place in the alphabet.
+    fake_keyboard::pendingKeys = {fake_keyboard::keyOf(KEY_O, 'o' - 'a' + 1)};
+    tick();
+    fake_keyboard::answer("Tapped");
+    editor->draw();
+    key[KEY_ENTER] = 0;
+    EXPECT_EQ(editor->board->settings.title, "Tapped");
+    EXPECT_TRUE(opensNoPrompt());
+}
+
+TEST_F(EditorTest, SpaceAndEscapeActOncePerPressAsItComesUpEvenATapBetweenTwoTicks) {
+    // Before each tick: presses of the key in the buffer, whether key[] shows it down, and
+    // whether that tick acts on it.
+    struct Step {
+        int buffered;
+        bool down;
+        bool acts;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"tapped between two ticks", {{1, false, true}, {0, false, false}}},
+        {"held over ticks",
+         {{1, true, false}, {0, true, false}, {0, false, true}, {0, false, false}}},
+        {"held and repeating",
+         {{1, true, false}, {3, true, false}, {2, false, true}, {0, false, false}}},
+        // Allegro marks a key down before it buffers the press.
+        {"down before its press is buffered",
+         {{0, true, false}, {1, false, true}, {0, false, false}}},
+        {"held since before the editor opened", {{0, true, false}, {0, false, true}}},
+        {"tapped twice", {{1, false, true}, {1, false, true}}},
+    };
+    struct Key {
+        int scancode;
+        int character;
+    };
+    for (const Key k : {Key{KEY_SPACE, ' '}, Key{KEY_ESC, 27}}) {
+        for (const Case& c : cases) {
+            open();
+            for (std::size_t i = 0; i < c.steps.size(); ++i) {
+                const Step& step = c.steps[i];
+                for (int n = 0; n < step.buffered; ++n)
+                    fake_keyboard::pendingKeys.push_back(
+                        fake_keyboard::keyOf(k.scancode, k.character));
+                key[k.scancode] = step.down;
+                const bool paused = editor->paused;
+                tick();
+                const bool acted = k.scancode == KEY_SPACE ? editor->paused != paused
+                                                           : lastResult == LogicResult::endLoop;
+                EXPECT_EQ(acted, step.acts)
+                    << (k.scancode == KEY_SPACE ? "Space " : "Escape ") << c.what << ", tick " << i;
+            }
+            key[k.scancode] = 0;
+            close();
+        }
+    }
+
+    // Pressed while a tick reads the buffer, and down after: it waits to come up.
+    open();
+    fake_keyboard::whenIdle.push_back([] {
+        fake_keyboard::pendingKeys.push_back(fake_keyboard::keyOf(KEY_SPACE, ' '));
+        key[KEY_SPACE] = 1;
+    });
+    tick();
+    EXPECT_FALSE(editor->paused);
+    key[KEY_SPACE] = 0;
+    tick();
+    EXPECT_TRUE(editor->paused);
+    tick();
+    EXPECT_TRUE(editor->paused);
+}
+
 } // namespace
