@@ -820,4 +820,43 @@ TEST_F(EditorTest, SpaceAndEscapeActOncePerPressAsItComesUpEvenATapBetweenTwoTic
     EXPECT_TRUE(editor->paused);
 }
 
+TEST_F(EditorTest, AGameEndingInTheEditorKeepsOnlyAChangedBoardWithAColourBall) {
+    // A new board is a change, but one without a colour ball is no map, pits or not.
+    open();
+    Editor::saveOpenBoard();
+    press(0, 'a');
+    clickCell(2);
+    EXPECT_EQ(editor->board->cells()[2].type, PIT);
+    Editor::saveOpenBoard();
+    EXPECT_FALSE(fs::exists("maps"));
+    close();
+
+    // A map as read from its file is not written again; once painted it is.
+    fs::create_directory("maps");
+    writeFile("maps/map1", one);
+    open();
+    Editor::saveOpenBoard();
+    EXPECT_EQ(readFile("maps/map1"), one);
+    press(0, '2');
+    clickCell(2);
+    Editor::saveOpenBoard();
+    Circles saved;
+    ASSERT_TRUE(saved.loadLevelFromFile("maps/map1"));
+    EXPECT_EQ(saved.settings.title, "One");
+    EXPECT_EQ(saved.cells()[1].type, RED);
+    EXPECT_EQ(saved.cells()[2].type, BLUE);
+}
+
+TEST_F(EditorTest, NothingReachesAnEditorOnceItIsGone) {
+    // A board that leaving would save.
+    open();
+    clickCell(2);
+    close();
+    fs::remove_all("maps");
+    // An editor still named open would be used after its end here (the sanitizer build says
+    // so), and would save again.
+    Editor::saveOpenBoard();
+    EXPECT_FALSE(fs::exists("maps"));
+}
+
 } // namespace
