@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <system_error>
@@ -99,6 +100,47 @@ const SettingField settingFields[] = {
     {KEY_D, "holeMaskDiameter", FieldKind::whole, nullptr, &LevelSettings::holeMaskDiameter},
     {KEY_F, "pitMaskDiameter", FieldKind::whole, nullptr, &LevelSettings::pitMaskDiameter},
 };
+
+// The setting a buffered key asks for, or -1: Allegro gives a letter typed with Ctrl its
+// place in the alphabet as its character, which is also the letter's scancode.
+int settingAskedBy(int scancode, int character) {
+    if (character != scancode || scancode < KEY_A || scancode > KEY_Z)
+        return -1;
+    for (int i = 0; i < int(std::size(settingFields)); ++i) {
+        if (settingFields[i].scancode == scancode)
+            return i;
+    }
+    return -1;
+}
+
+// Whether a press of the key, noted in `pressed`, comes up now, to be acted on once.
+// `wasDown` is the key as it was before the buffer was read. Allegro marks a key down before
+// it buffers the press: a key up then had every press of its own read from the buffer since,
+// so none is left for the next tick to act on again. Down after the reading, it is held or
+// pressed anew, and acts when it comes up.
+bool pressCameUp(bool& pressed, bool wasDown, int scancode) {
+    if (wasDown || key[scancode]) {
+        pressed = true;
+        return false;
+    }
+    const bool cameUp = pressed;
+    pressed = false;
+    return cameUp;
+}
+
+// Waits for Escape to come up, dropping every key typed meanwhile: none of them, Escape's own
+// press among them, may reach the editor.
+void dropKeysUntilEscapeIsUp() {
+    for (;;) {
+        // Seen up before the buffer is emptied, its press is among what is dropped.
+        const bool up = !key[KEY_ESC];
+        while (keypressed())
+            readkey();
+        if (up)
+            return;
+        platform::rest(1);
+    }
+}
 
 // Edits one setting through the prompt; true when its value changed.
 bool editSetting(LevelSettings& s, const SettingField& field) {
@@ -351,13 +393,9 @@ void Editor::showTitle() {
 LogicResult Editor::logic(StateRunner&) {
     if (!board)
         return LogicResult::endLoop;
-    int scancode = 0;
-    int character = 0;
-    if (keypressed()) {
-        const int pressed = readkey();
-        scancode = pressed >> 8 & 0xFF;
-        character = pressed & 0xFF;
-    }
+    // Seen before the buffer is read: see pressCameUp.
+    const bool spaceWasDown = key[KEY_SPACE] != 0;
+    const bool escapeWasDown = key[KEY_ESC] != 0;
 
     if (!paused) {
         ScreenSeam& screen = screenSeam();
@@ -380,22 +418,10 @@ LogicResult Editor::logic(StateRunner&) {
         if (y > designHeight - scrollMargin)
             dy = scrollStep;
         scrollView(dx, dy, designWidth / 2, designHeight / 2);
-
-        if (scancode == KEY_RIGHT)
-            nextMap();
-        else if (scancode == KEY_LEFT)
-            previousMap();
-
-        if (character == '0')
-            cursor.type = ERASE;
-        else if (character >= '1' && character <= '8')
-            cursor.type = character - '0';
-        else if (character >= 'a' && character <= 'h')
-            cursor.type = character - 86;
     }
+    readKeys();
 
-    const bool spaceDown = key[KEY_SPACE] != 0;
-    if (!spaceDown && spaceWasDown) {
+    if (pressCameUp(spacePressed, spaceWasDown, KEY_SPACE)) {
         paused = !paused;
         if (paused) {
             tint = pausedTint;
@@ -404,12 +430,38 @@ LogicResult Editor::logic(StateRunner&) {
             screenSeam().setDesignMousePosition(designWidth / 2, designHeight / 2);
         }
     }
-    const bool escapeDown = key[KEY_ESC] != 0;
-    if (!escapeDown && escapeWasDown)
+    if (pressCameUp(escapePressed, escapeWasDown, KEY_ESC))
         return LogicResult::endLoop;
-    spaceWasDown = spaceDown;
-    escapeWasDown = escapeDown;
     return LogicResult::keepRunning;
+}
+
+void Editor::readKeys() {
+    // All of them, in order: a tap shorter than a tick is gone from key[] but not from here.
+    while (keypressed()) {
+        const int pressed = readkey();
+        const int scancode = pressed >> 8 & 0xFF;
+        const int character = pressed & 0xFF;
+        if (scancode == KEY_SPACE) {
+            spacePressed = true;
+        } else if (scancode == KEY_ESC) {
+            escapePressed = true;
+        } else if (const int asked = settingAskedBy(scancode, character); asked >= 0) {
+            askedSettings |= 1u << asked;
+        } else if (paused) {
+            // While paused only Space and Escape count.
+            continue;
+        } else if (scancode == KEY_RIGHT) {
+            nextMap();
+        } else if (scancode == KEY_LEFT) {
+            previousMap();
+        } else if (character == '0') {
+            cursor.type = ERASE;
+        } else if (character >= '1' && character <= '8') {
+            cursor.type = character - '0';
+        } else if (character >= 'a' && character <= 'h') {
+            cursor.type = character - 86;
+        }
+    }
 }
 
 void Editor::draw() {
@@ -426,13 +478,14 @@ void Editor::draw() {
     drawBall(marker, marker.gridX - viewX, marker.gridY - viewY, 1.0f,
              Color(tint.r, tint.g, tint.b, 0.6f));
     drawBall(cursor, x, y, 1.0f, Color(tint.r, tint.g, tint.b, 0.75f));
-    const bool listed = ctrlHeld();
+    const bool ctrl = ctrlHeld();
+    const bool listed = ctrl || askedSettings != 0;
     if (listed)
         printSettings();
     presentFrame();
     // A setting's prompt draws frames of its own: it opens once this one is shown.
     if (listed)
-        editSettings();
+        editSettings(ctrl);
 }
 
 void Editor::printSettings() {
@@ -448,9 +501,13 @@ void Editor::printSettings() {
             << s.pitMaskDiameter << "\n";
 }
 
-void Editor::editSettings() {
-    for (const SettingField& field : settingFields) {
-        if (key[field.scancode] && editSetting(board->settings, field))
+void Editor::editSettings(bool ctrl) {
+    const unsigned asked = askedSettings;
+    askedSettings = 0;
+    for (unsigned i = 0; i < std::size(settingFields); ++i) {
+        const SettingField& field = settingFields[i];
+        const bool wanted = (asked >> i & 1u) || (ctrl && key[field.scancode]);
+        if (wanted && editSetting(board->settings, field))
             changed = true;
     }
 }
@@ -459,33 +516,38 @@ bool Editor::prompt(const std::string& label, std::string& value) {
     std::string text = value;
     const Color white(1.0f, 1.0f, 1.0f, 1.0f);
     for (;;) {
-        if (keypressed()) {
-            const int pressed = readkey();
-            const int character = pressed & 0xFF;
-            if ((pressed >> 8 & 0xFF) == KEY_BACKSPACE) {
-                if (!text.empty())
-                    text.pop_back();
-            } else if (character >= 32 && character <= 126) {
-                text += char(character);
-            }
-        }
         beginFrame();
         clearFrame();
         TextPrinter printer(320, 240, white, 1);
         printer << label << "\n" << text;
         presentFrame();
 
-        if (key[KEY_ENTER]) {
-            value = text;
-            return true;
-        }
-        if (key[KEY_ESC]) {
-            // Keys typed meanwhile, Escape's own among them, must not reach the editor.
-            while (key[KEY_ESC]) {
-                while (keypressed())
-                    readkey();
-                platform::rest(1);
+        // Seen before the buffer is read: a held Escape's press, and all typed before it, wait
+        // there already, so an Enter typed first still confirms.
+        const bool escapeHeld = key[KEY_ESC] != 0;
+        // Every key waiting, however many came during the frame. An Enter counts by its
+        // buffered key alone: key[] may show it down before the keys typed ahead of it are in.
+        while (keypressed()) {
+            const int pressed = readkey();
+            const int scancode = pressed >> 8 & 0xFF;
+            const int character = pressed & 0xFF;
+            if (scancode == KEY_ENTER || scancode == KEY_ENTER_PAD) {
+                value = text;
+                return true;
             }
+            if (scancode == KEY_ESC) {
+                dropKeysUntilEscapeIsUp();
+                return false;
+            }
+            if (scancode == KEY_BACKSPACE) {
+                if (!text.empty())
+                    text.pop_back();
+            } else if (character >= 32 && character <= 126) {
+                text += char(character);
+            }
+        }
+        if (escapeHeld) {
+            dropKeysUntilEscapeIsUp();
             return false;
         }
     }

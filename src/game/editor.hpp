@@ -19,13 +19,16 @@ public:
     Editor& operator=(const Editor&) = delete;
 
     void draw() override;
-    // Ends (endLoop) when Escape is released.
+    // Takes every key waiting in the buffer. Ends (endLoop) when a press of Escape comes up,
+    // be it held over ticks or tapped between two.
     LogicResult logic(StateRunner& runner) override;
     int result() override { return resultValue; }
 
     // "maps/map" + the smallest number no file or folder has taken yet.
     static std::string newMapName();
     // A modal text prompt of its own loop; true with value replaced on Enter, false on Escape.
+    // Each frame takes every key waiting, in order, up to an Enter; keys typed after the
+    // Enter stay waiting for whoever reads next.
     static bool prompt(const std::string& label, std::string& value);
     // Saves the open editor's map as leaving the editor would, for a game that ends without
     // leaving it; nothing when no editor is open.
@@ -34,8 +37,9 @@ public:
     static bool hasBoardToSave();
 
     bool paused = false;
-    bool spaceWasDown = false;
-    bool escapeWasDown = false;
+    // A press of Space or Escape not acted on yet: each acts once, when it comes up.
+    bool spacePressed = false;
+    bool escapePressed = false;
     Color tint;
     int resultValue = 0;
     int viewX = 0;
@@ -54,6 +58,9 @@ public:
     std::string windowTitle;
 
 private:
+    // Reads the key buffer: arrows and types while not paused, Space and Escape presses, and
+    // Ctrl and a setting's letter.
+    void readKeys();
     void loadCurrent();
     // Writes the current map when it changed; false, with the file kept, when that failed.
     bool saveIfChanged();
@@ -69,7 +76,12 @@ private:
     void scrollView(int dx, int dy, int middleX, int middleY);
     void showTitle();
     void printSettings();
-    void editSettings();
+    // Prompts for each setting asked for by its letter: held with Ctrl, or found in the key
+    // buffer since the last frame.
+    void editSettings(bool ctrl);
+
+    // Bit i for settings asked for through the key buffer, whose keys may be up by the frame.
+    unsigned askedSettings = 0;
 };
 
 // Allegro's file walk callback: appends the file's name (with its folder) to the

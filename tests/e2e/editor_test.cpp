@@ -25,8 +25,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Named apart: the test files share compile units.
 namespace editor_e2e {
@@ -189,10 +191,8 @@ protected:
                                                  "installs it";
         std::filesystem::create_directories(folder);
         writeFile(folder + "settings.txt", std::string("fullscreen=0\n") + GetParam().settingsLine);
-        game = std::make_unique<FirstPlayerGame>(
-            QUORBEL_BINARY,
-            std::map<std::string, std::string>{{"APPDATA", home.path()}, {"DISPLAY", x->display()}},
-            terminal, outputTerminal);
+        game = std::make_unique<FirstPlayerGame>(QUORBEL_BINARY, environment(), terminal,
+                                                 outputTerminal);
         ASSERT_TRUE(game->makePlayer("Tester"));
         LogFollower log(folder + "log.txt");
         PlayerHands& hands = game->hands();
@@ -237,6 +237,10 @@ protected:
         hands.letGo(letter);
         hands.letGo("Control_L");
         ASSERT_TRUE(prompted) << "no prompt for " << letter;
+    }
+
+    virtual std::map<std::string, std::string> environment() const {
+        return {{"APPDATA", home.path()}, {"DISPLAY", x->display()}};
     }
 
     std::vector<std::uint32_t> look(WindowBox box) const {
@@ -325,21 +329,38 @@ protected:
     const WindowBox listCorner{0, 0, 120, 16};
 };
 
-TEST_P(EditorGameTest, CtrlAndALetterRetitleTheBoardAndEscapeLeavesAPromptUnchanged) {
+// The editor behind frames of 100 ms, as on a display that waits for a slow retrace, typed at
+// 20 ms a key: several keys come in each frame, and every tap is over before a tick sees it.
+class EditorSlowFramesTest : public EditorGameTest {
+protected:
+    std::map<std::string, std::string> environment() const override {
+        std::map<std::string, std::string> variables = EditorGameTest::environment();
+        variables["QUORBEL_RETRACE_MS"] = "100";
+        return variables;
+    }
+
+    // The prompt hides the cursor ball the editor draws at the pointer, left aside.
+    bool prompting() const { return dark(ballAt(aside)); }
+
+    static constexpr auto apart = 20ms;
+};
+
+TEST_P(EditorSlowFramesTest, KeysFasterThanFramesRetitleTheBoardAndATappedEscapeLeavesAPrompt) {
     ASSERT_NO_FATAL_FAILURE(paintABall());
     PlayerHands& hands = game->hands();
     ASSERT_NO_FATAL_FAILURE(openPrompt("o"));
-    for (std::size_t k = 0; k < firstTitle.size(); ++k)
-        hands.key("BackSpace");
-    hands.type("Hello");
-    hands.press("Return");
+    // The key after Enter is the editor's, not the title's.
+    std::vector<std::string> keys(firstTitle.size(), "BackSpace");
+    keys.insert(keys.end(), {"H", "e", "l", "l", "o", "Return", "x"});
+    hands.keys(keys, apart);
+    ASSERT_TRUE(waitUntil([&] { return !prompting(); }, 10s)) << "the prompt missed its Enter";
     ASSERT_NO_FATAL_FAILURE(openPrompt("o"));
-    hands.type("x");
-    hands.press("Escape");
-    // Escape, released, leaves the editor, which keeps the board.
-    for (int attempt = 0; attempt < 6 && !waitForFileText(map, "title=", 5s); ++attempt)
-        hands.press("Escape");
-    ASSERT_TRUE(waitForFileText(map, "title=", 1s)) << "no map saved on leaving";
+    hands.keys({"y", "Escape"}, apart);
+    ASSERT_TRUE(waitUntil([&] { return !prompting(); }, 10s))
+        << "a tapped Escape left the prompt open";
+    // Escape leaves the editor, which keeps the board.
+    hands.keys({"Escape"}, apart);
+    ASSERT_TRUE(waitForFileText(map, "title=", 10s)) << "no map saved on leaving";
     closeWindow(x->display(), game->window());
     EXPECT_EQ(game->process().waitForExit(pageLimit), std::optional<int>(0));
     EXPECT_TRUE(holdsOneBlackBall(map, "Hello"));
@@ -403,5 +424,7 @@ INSTANTIATE_TEST_SUITE_P(EachRenderer, EditorGameTest, ::testing::ValuesIn(gameR
                          gameRendererName);
 INSTANTIATE_TEST_SUITE_P(EachRenderer, EditorOnASilentTerminalTest,
                          ::testing::ValuesIn(gameRenderers), gameRendererName);
+INSTANTIATE_TEST_SUITE_P(EachRenderer, EditorSlowFramesTest, ::testing::ValuesIn(gameRenderers),
+                         gameRendererName);
 
 } // namespace editor_e2e

@@ -1,6 +1,6 @@
-// Keys for Allegro's keyboard functions in place of a keyboard, for the editor's prompt. When
-// none is waiting, each poll runs the next scripted action: what the player does while a
-// prompt waits.
+// Keys for Allegro's keyboard functions in place of a keyboard, for the editor and its prompt.
+// When none is waiting, each poll runs the next scripted action: what the player does while a
+// prompt waits, or while a tick reads the keys.
 #pragma once
 
 #include <allegro.h>
@@ -40,6 +40,11 @@ inline int keyOf(int scancode, int character) {
     return scancode << 8 | character;
 }
 
+// Enter as Allegro buffers it.
+inline int enterKey() {
+    return keyOf(KEY_ENTER, '\r');
+}
+
 // Queues an answer for the next prompt: the old text erased, the new typed, then Enter
 // pressed, with the letter that opened the prompt let go.
 inline void answer(const std::string& text, int letter = 0) {
@@ -50,6 +55,7 @@ inline void answer(const std::string& text, int letter = 0) {
     whenIdle.push_back([letter] {
         key[KEY_ENTER] = 1;
         key[letter] = 0;
+        pendingKeys.push_back(enterKey());
     });
 }
 

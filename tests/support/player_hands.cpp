@@ -99,6 +99,12 @@ void PlayerHands::key(const std::string& keyName) {
     run({"key", "--delay", typeDelayMillis, keyName});
 }
 
+void PlayerHands::keys(const std::vector<std::string>& keyNames, std::chrono::milliseconds apart) {
+    std::vector<std::string> arguments{"key", "--delay", std::to_string(apart.count())};
+    arguments.insert(arguments.end(), keyNames.begin(), keyNames.end());
+    run(arguments);
+}
+
 void PlayerHands::press(const std::string& keyName) {
     run({"keydown", keyName, "sleep", holdSeconds, "keyup", keyName});
 }

@@ -39,6 +39,8 @@ public:
     // Text, one key at a time; `keyName` is an X key name ("Return", "BackSpace").
     void type(const std::string& text);
     void key(const std::string& keyName);
+    // Keys one after another, `apart` from each other, each let go within that time.
+    void keys(const std::vector<std::string>& keyNames, std::chrono::milliseconds apart);
     // The key held down as long as a click holds the button.
     void press(const std::string& keyName);
     // A key pressed and kept down, until letGo.

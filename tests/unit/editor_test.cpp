@@ -559,30 +559,110 @@ TEST_F(EditorTest, EscapeEndsTheLoopWhenReleased) {
     EXPECT_EQ(runner.result(), 0);
 }
 
-TEST_F(EditorTest, ThePromptEditsTextAndEnterConfirmsWhileEscapeKeepsTheValue) {
-    std::string value = "ab";
-    fake_keyboard::pendingKeys = {fake_keyboard::keyOf(0, 'c'),
-                                  fake_keyboard::keyOf(KEY_BACKSPACE, 8),
-                                  fake_keyboard::keyOf(KEY_BACKSPACE, 8),
-                                  fake_keyboard::keyOf(0, 'x'),
-                                  fake_keyboard::keyOf(0, 7),
-                                  fake_keyboard::keyOf(0, 127)};
-    fake_keyboard::whenIdle.push_back([] { key[KEY_ENTER] = 1; });
-    EXPECT_TRUE(Editor::prompt("title", value));
-    EXPECT_EQ(value, "ax");
-    key[KEY_ENTER] = 0;
+// Keys as Allegro buffers them.
+int typedKey(char c) {
+    return fake_keyboard::keyOf(0, (unsigned char)c);
+}
+const int backspaceKey = fake_keyboard::keyOf(KEY_BACKSPACE, 8);
+const int escapeKey = fake_keyboard::keyOf(KEY_ESC, 27);
 
-    // Escape waits for its own release and leaves nothing typed for the editor.
-    fake_keyboard::pendingKeys = {fake_keyboard::keyOf(0, 'q')};
+std::vector<int> waitingKeys() {
+    return {fake_keyboard::pendingKeys.begin(), fake_keyboard::pendingKeys.end()};
+}
+
+TEST_F(EditorTest, ThePromptTakesEveryKeyWaitingUpToTheEnterAndLeavesTheKeysAfterIt) {
+    const int enter = fake_keyboard::enterKey();
+    struct Case {
+        const char* what;
+        // All waiting by the prompt's first frame, with Enter down in key[] already.
+        std::vector<int> keys;
+        std::string value;
+        // What stays waiting for whoever reads next.
+        std::vector<int> left;
+    };
+    const Case cases[] = {
+        {"edited",
+         {typedKey('c'), backspaceKey, backspaceKey, typedKey('x'), typedKey('\a'),
+          typedKey('\x7f'), fake_keyboard::keyOf(KEY_M, '\r'), enter},
+         "ax",
+         {}},
+        {"typed over, then more",
+         {backspaceKey, backspaceKey, typedKey('H'), typedKey('e'), typedKey('l'), typedKey('l'),
+          typedKey('o'), enter, typedKey('x')},
+         "Hello",
+         {typedKey('x')}},
+        {"ended by the keypad's Enter",
+         {typedKey('!'), fake_keyboard::keyOf(KEY_ENTER_PAD, '\r'), enter},
+         "ab!",
+         {enter}},
+    };
+    for (const Case& c : cases) {
+        std::string value = "ab";
+        fake_keyboard::pendingKeys.assign(c.keys.begin(), c.keys.end());
+        key[KEY_ENTER] = 1;
+        EXPECT_TRUE(Editor::prompt("title", value)) << c.what;
+        key[KEY_ENTER] = 0;
+        EXPECT_EQ(value, c.value) << c.what;
+        EXPECT_EQ(waitingKeys(), c.left) << c.what;
+    }
+
+    // Enter is down in key[] before its own key is in the buffer behind the last letters: the
+    // prompt waits a frame for them, and leaves no Enter behind to end the next prompt.
+    std::string value = "ab";
+    key[KEY_ENTER] = 1;
+    fake_keyboard::pendingKeys = {typedKey('c')};
+    fake_keyboard::whenIdle.push_back([] {});
+    fake_keyboard::whenIdle.push_back([enter] {
+        fake_keyboard::pendingKeys = {typedKey('d'), enter, typedKey('x')};
+    });
+    EXPECT_TRUE(Editor::prompt("title", value));
+    key[KEY_ENTER] = 0;
+    EXPECT_EQ(value, "abcd");
+    EXPECT_EQ(waitingKeys(), std::vector<int>{typedKey('x')});
+    EXPECT_TRUE(fake_keyboard::whenIdle.empty());
+
+    // An Enter typed before an Escape still confirms; the Escape is the editor's.
+    value = "ab";
+    key[KEY_ESC] = 1;
+    fake_keyboard::pendingKeys = {typedKey('c'), enter, escapeKey};
+    // Let go only once nothing else waits: a prompt that took the Escape first waits for it.
+    fake_keyboard::whenIdle.push_back([] { key[KEY_ESC] = 0; });
+    EXPECT_TRUE(Editor::prompt("title", value));
+    key[KEY_ESC] = 0;
+    fake_keyboard::whenIdle.clear();
+    EXPECT_EQ(value, "abc");
+    EXPECT_EQ(waitingKeys(), std::vector<int>{escapeKey});
+}
+
+TEST_F(EditorTest, EscapeInThePromptKeepsTheValueAndNothingTypedUntilItComesUpReachesTheEditor) {
+    std::string value = "ax";
+    // Held: the prompt waits for it to come up, dropping its press and what came meanwhile.
+    fake_keyboard::pendingKeys = {typedKey('q')};
     fake_keyboard::whenIdle.push_back([] { key[KEY_ESC] = 1; });
-    fake_keyboard::whenIdle.push_back(
-        [] { fake_keyboard::pendingKeys.push_back(fake_keyboard::keyOf(KEY_ESC, 27)); });
+    fake_keyboard::whenIdle.push_back([] {
+        fake_keyboard::pendingKeys = {escapeKey, typedKey('r')};
+    });
     fake_keyboard::whenIdle.push_back([] { key[KEY_ESC] = 0; });
     EXPECT_FALSE(Editor::prompt("title", value));
     EXPECT_EQ(value, "ax");
     EXPECT_TRUE(fake_keyboard::pendingKeys.empty());
     EXPECT_TRUE(fake_keyboard::whenIdle.empty());
 
+    // Tapped between two frames: key[] never shows it, its buffered press ends the prompt
+    // all the same, and an Enter typed right after it answers nothing.
+    fake_keyboard::pendingKeys = {typedKey('q'), escapeKey, typedKey('z')};
+    fake_keyboard::whenIdle.push_back([] {
+        fake_keyboard::pendingKeys.push_back(fake_keyboard::enterKey());
+        key[KEY_ENTER] = 1;
+    });
+    EXPECT_FALSE(Editor::prompt("title", value));
+    key[KEY_ENTER] = 0;
+    EXPECT_EQ(value, "ax");
+    EXPECT_TRUE(fake_keyboard::pendingKeys.empty());
+    EXPECT_TRUE(fake_keyboard::whenIdle.empty());
+}
+
+TEST_F(EditorTest, PromptIntTakesOnlyAWholeNumberThatFits) {
     struct Case {
         std::string answer;
         int expected;
@@ -602,11 +682,12 @@ TEST_F(EditorTest, CtrlShowsTheSettingsAndAHeldLetterEditsOneInEveryFrame) {
     editor->board->settings.index = 1;
     key[KEY_LCONTROL] = 1;
     key[KEY_I] = 1;
+    // Enter held too: each of its repeats answers a prompt.
     key[KEY_ENTER] = 1;
-    fake_keyboard::pendingKeys = {fake_keyboard::keyOf(0, '2')};
+    fake_keyboard::pendingKeys = {typedKey('2'), fake_keyboard::enterKey()};
     editor->draw();
     EXPECT_EQ(editor->board->settings.index, 12);
-    fake_keyboard::pendingKeys = {fake_keyboard::keyOf(0, '3')};
+    fake_keyboard::pendingKeys = {typedKey('3'), fake_keyboard::enterKey()};
     editor->draw();
     EXPECT_EQ(editor->board->settings.index, 123);
     key[KEY_ENTER] = 0;
@@ -646,6 +727,136 @@ TEST_F(EditorTest, CtrlShowsTheSettingsAndAHeldLetterEditsOneInEveryFrame) {
     readLevelSettingsFromFile(saved, "maps/map1");
     EXPECT_EQ(saved.title, "My level");
     EXPECT_EQ(saved.index, 65535);
+}
+
+TEST_F(EditorTest, CtrlAndALetterTappedBetweenTwoFramesOpenTheSettingsPromptOnce) {
+    open();
+    // A frame that opens no prompt leaves an answer for one waiting.
+    const auto opensNoPrompt = [this] {
+        fake_keyboard::answer("7");
+        const std::vector<int> answer = waitingKeys();
+        editor->draw();
+        const bool none = waitingKeys() == answer && fake_keyboard::whenIdle.size() == 1;
+        fake_keyboard::install();
+        return none;
+    };
+    // A letter alone is no setting: 'a' picks the pit.
+    fake_keyboard::pendingKeys = {fake_keyboard::keyOf(KEY_A, 'a')};
+    tick();
+    EXPECT_EQ(editor->cursor.type, PIT);
+    EXPECT_TRUE(opensNoPrompt());
+
+    // Allegro buffers a letter typed with Ctrl as its place in the alphabet.
+    fake_keyboard::pendingKeys = {fake_keyboard::keyOf(KEY_O, 'o' - 'a' + 1)};
+    tick();
+    fake_keyboard::answer("Tapped");
+    editor->draw();
+    key[KEY_ENTER] = 0;
+    EXPECT_EQ(editor->board->settings.title, "Tapped");
+    EXPECT_TRUE(opensNoPrompt());
+}
+
+TEST_F(EditorTest, SpaceAndEscapeActOncePerPressAsItComesUpEvenATapBetweenTwoTicks) {
+    // Before each tick: presses of the key in the buffer, whether key[] shows it down, and
+    // whether that tick acts on it.
+    struct Step {
+        int buffered;
+        bool down;
+        bool acts;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"tapped between two ticks", {{1, false, true}, {0, false, false}}},
+        {"held over ticks",
+         {{1, true, false}, {0, true, false}, {0, false, true}, {0, false, false}}},
+        {"held and repeating",
+         {{1, true, false}, {3, true, false}, {2, false, true}, {0, false, false}}},
+        // Allegro marks a key down before it buffers the press.
+        {"down before its press is buffered",
+         {{0, true, false}, {1, false, true}, {0, false, false}}},
+        {"held since before the editor opened", {{0, true, false}, {0, false, true}}},
+        {"tapped twice", {{1, false, true}, {1, false, true}}},
+    };
+    struct Key {
+        int scancode;
+        int character;
+    };
+    for (const Key k : {Key{KEY_SPACE, ' '}, Key{KEY_ESC, 27}}) {
+        for (const Case& c : cases) {
+            open();
+            for (std::size_t i = 0; i < c.steps.size(); ++i) {
+                const Step& step = c.steps[i];
+                for (int n = 0; n < step.buffered; ++n)
+                    fake_keyboard::pendingKeys.push_back(
+                        fake_keyboard::keyOf(k.scancode, k.character));
+                key[k.scancode] = step.down;
+                const bool paused = editor->paused;
+                tick();
+                const bool acted = k.scancode == KEY_SPACE ? editor->paused != paused
+                                                           : lastResult == LogicResult::endLoop;
+                EXPECT_EQ(acted, step.acts)
+                    << (k.scancode == KEY_SPACE ? "Space " : "Escape ") << c.what << ", tick " << i;
+            }
+            key[k.scancode] = 0;
+            close();
+        }
+    }
+
+    // Pressed while a tick reads the buffer, and down after: it waits to come up.
+    open();
+    fake_keyboard::whenIdle.push_back([] {
+        fake_keyboard::pendingKeys.push_back(fake_keyboard::keyOf(KEY_SPACE, ' '));
+        key[KEY_SPACE] = 1;
+    });
+    tick();
+    EXPECT_FALSE(editor->paused);
+    key[KEY_SPACE] = 0;
+    tick();
+    EXPECT_TRUE(editor->paused);
+    tick();
+    EXPECT_TRUE(editor->paused);
+}
+
+TEST_F(EditorTest, AGameEndingInTheEditorKeepsOnlyAChangedBoardWithAColourBall) {
+    // A new board is a change, but one without a colour ball is no map, pits or not.
+    open();
+    Editor::saveOpenBoard();
+    press(0, 'a');
+    clickCell(2);
+    EXPECT_EQ(editor->board->cells()[2].type, PIT);
+    Editor::saveOpenBoard();
+    EXPECT_FALSE(fs::exists("maps"));
+    close();
+
+    // A map as read from its file is not written again; once painted it is.
+    fs::create_directory("maps");
+    writeFile("maps/map1", one);
+    open();
+    Editor::saveOpenBoard();
+    EXPECT_EQ(readFile("maps/map1"), one);
+    press(0, '2');
+    clickCell(2);
+    Editor::saveOpenBoard();
+    Circles saved;
+    ASSERT_TRUE(saved.loadLevelFromFile("maps/map1"));
+    EXPECT_EQ(saved.settings.title, "One");
+    EXPECT_EQ(saved.cells()[1].type, RED);
+    EXPECT_EQ(saved.cells()[2].type, BLUE);
+}
+
+TEST_F(EditorTest, NothingReachesAnEditorOnceItIsGone) {
+    // A board that leaving would save.
+    open();
+    clickCell(2);
+    close();
+    fs::remove_all("maps");
+    // An editor still named open would be used after its end here (the sanitizer build says
+    // so), and would save again.
+    Editor::saveOpenBoard();
+    EXPECT_FALSE(fs::exists("maps"));
 }
 
 } // namespace

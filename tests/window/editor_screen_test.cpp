@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -227,13 +228,24 @@ TEST_P(EditorScreenTest, CtrlAndALetterPromptForTheSettingInFramesOfTheirOwn) {
         ~Restore() { setCurrentRenderer(renderer); }
     } restore{drawing};
 
-    // Ctrl and O: the list of settings, then the prompt for the title, answered with Enter.
+    // Ctrl and O: the list of settings, then the prompt for the title, answered faster than
+    // its frames: the old title erased, the new typed and Enter, all waiting by its first
+    // frame, and a key after the Enter.
     key[KEY_LCONTROL] = 1;
     key[KEY_O] = 1;
-    fake_keyboard::answer("Hello", KEY_O);
+    key[KEY_ENTER] = 1;
+    fake_keyboard::pendingKeys.assign(7, fake_keyboard::keyOf(KEY_BACKSPACE, 8));
+    for (char c : std::string("Hello"))
+        fake_keyboard::pendingKeys.push_back(fake_keyboard::keyOf(0, c));
+    const int after = fake_keyboard::keyOf(0, 'x');
+    fake_keyboard::pendingKeys.push_back(fake_keyboard::enterKey());
+    fake_keyboard::pendingKeys.push_back(after);
     editor->draw();
     key[KEY_ENTER] = 0;
+    key[KEY_O] = 0;
     EXPECT_EQ(editor->board->settings.title, "Hello");
+    EXPECT_EQ(fake_keyboard::pendingKeys, std::deque<int>{after});
+    fake_keyboard::pendingKeys.clear();
     const auto frames = framesOf(recorder.calls);
     ASSERT_GE(frames.size(), 2u);
     // The editor's own frame is shown first, its list at the top left; the prompt's are
