@@ -302,14 +302,11 @@ protected:
                 << leftBehind();
         if (terminal != home / "stderr.txt")
             return;
-        const auto terminal = fileLines(home / "stderr.txt");
-        EXPECT_NE(std::find(terminal.begin(), terminal.end(), lostLine()), terminal.end())
+        const auto heard = fileLines(home / "stderr.txt");
+        EXPECT_NE(std::find(heard.begin(), heard.end(), lostLine()), heard.end())
             << "the terminal heard:\n"
             << readFile(home / "stderr.txt");
     }
-    // Where the game's standard error and output go.
-    std::string terminal = home / "stderr.txt";
-    std::string outputTerminal;
     std::string lostLine() const {
         return "Error: the X display \"" + x->display() +
                "\" went away (its X server ended or dropped the game); saving and ending.";
@@ -319,6 +316,9 @@ protected:
     CurrentFolder inHome{home.path()};
     const std::string folder = home / folderName;
     const std::string map = home / "maps/map1";
+    // Where the game's standard error and output go.
+    std::string terminal = home / "stderr.txt";
+    std::string outputTerminal;
     std::unique_ptr<XServer> x = std::make_unique<XServer>();
     std::unique_ptr<FirstPlayerGame> game;
     // A cell by the middle of a new board, and a spot away from it and from the scrolling
