@@ -46,8 +46,9 @@ std::atomic<bool> cutting{false};
 constexpr auto waitStep = std::chrono::milliseconds(10);
 // A file written over in place takes moments to finish unless its disk is gone.
 constexpr auto spanGrace = std::chrono::seconds(5);
-// What `cutShort` may take to say what was not done.
-constexpr auto cutLineGrace = std::chrono::seconds(1);
+// What `cutShort` may take to say what was not done: longer than a log line waits for its
+// lock at the end.
+constexpr auto cutLineGrace = std::chrono::seconds(3);
 
 std::int64_t nanosecondsNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
