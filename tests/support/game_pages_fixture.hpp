@@ -4,6 +4,7 @@
 
 #include "build_settings.hpp"
 #include "core/profile.hpp"
+#include "core/settings.hpp"
 #include "gui/gui.hpp"
 #include "media/data_file.hpp"
 #include "media/font.hpp"
@@ -27,6 +28,9 @@ protected:
     void SetUp() override {
         setCurrentRenderer(&recorder);
         profilesFolder = profiles.path();
+        // The pages' actions save the settings: into the test's folder, not the current one.
+        settingsPathBefore = settings.path;
+        settings.path = home / "settings.txt";
         gameData.setFileName(QUORBEL_DATAFILE);
         packfile_password(buildSettings::datafilePassword);
         ASSERT_TRUE(gameData.load()) << QUORBEL_DATAFILE;
@@ -39,9 +43,12 @@ protected:
         gameData.unloadAll();
         setCurrentRenderer(nullptr);
         packfile_password(nullptr);
+        settings.path = settingsPathBefore;
     }
 
     TempFolder profiles;
+    TempFolder home;
+    std::string settingsPathBefore;
     RecordingRenderer recorder;
     ScriptedInput input;
 };
