@@ -3,6 +3,7 @@
 #include "core/profile.hpp"
 #include "core/settings.hpp"
 #include "game/board.hpp"
+#include "platform/file_replace.hpp"
 #include "support/board_helpers.hpp"
 #include "support/fake_clock.hpp"
 #include "support/file_size_limit.hpp"
@@ -40,12 +41,21 @@ struct Save {
     std::vector<std::string> newContent = {};
 };
 
+int keptInMemory(int) {
+    return 0;
+}
+const platform::FileFinishCalls unflushed{keptInMemory, ::close};
+
 class SaveSafetyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, std::atexit), 0);
         profilesFolder = folder.path();
+        // A kill keeps what the process wrote, flushed or not, so the flushes prove nothing
+        // here; on a busy disk each takes seconds, and these are hundreds of saves.
+        platform::setFileFinishCalls(&unflushed);
     }
+    void TearDown() override { platform::setFileFinishCalls(nullptr); }
 
     // Records both contents of every file of the save, each made by the game itself.
     void learn(Save& save) {
