@@ -40,18 +40,32 @@ inline int keyOf(int scancode, int character) {
     return scancode << 8 | character;
 }
 
-// Enter as Allegro buffers it.
+// Keys as Allegro buffers them.
+inline int typedKey(char c) {
+    return keyOf(0, (unsigned char)c);
+}
 inline int enterKey() {
     return keyOf(KEY_ENTER, '\r');
+}
+inline int backspaceKey() {
+    return keyOf(KEY_BACKSPACE, 8);
+}
+inline int escapeKey() {
+    return keyOf(KEY_ESC, 27);
+}
+
+// Queues the keys that erase a prompt's old text and type the new.
+inline void typeOver(const std::string& text) {
+    for (int i = 0; i < 12; ++i)
+        pendingKeys.push_back(backspaceKey());
+    for (char c : text)
+        pendingKeys.push_back(typedKey(c));
 }
 
 // Queues an answer for the next prompt: the old text erased, the new typed, then Enter
 // pressed, with the letter that opened the prompt let go.
 inline void answer(const std::string& text, int letter = 0) {
-    for (int i = 0; i < 12; ++i)
-        pendingKeys.push_back(keyOf(KEY_BACKSPACE, 8));
-    for (char c : text)
-        pendingKeys.push_back(keyOf(0, (unsigned char)c));
+    typeOver(text);
     whenIdle.push_back([letter] {
         key[KEY_ENTER] = 1;
         key[letter] = 0;

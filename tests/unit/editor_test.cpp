@@ -559,12 +559,9 @@ TEST_F(EditorTest, EscapeEndsTheLoopWhenReleased) {
     EXPECT_EQ(runner.result(), 0);
 }
 
-// Keys as Allegro buffers them.
-int typedKey(char c) {
-    return fake_keyboard::keyOf(0, (unsigned char)c);
-}
-const int backspaceKey = fake_keyboard::keyOf(KEY_BACKSPACE, 8);
-const int escapeKey = fake_keyboard::keyOf(KEY_ESC, 27);
+using fake_keyboard::typedKey;
+const int backspaceKey = fake_keyboard::backspaceKey();
+const int escapeKey = fake_keyboard::escapeKey();
 
 std::vector<int> waitingKeys() {
     return {fake_keyboard::pendingKeys.begin(), fake_keyboard::pendingKeys.end()};

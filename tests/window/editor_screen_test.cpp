@@ -234,10 +234,9 @@ TEST_P(EditorScreenTest, CtrlAndALetterPromptForTheSettingInFramesOfTheirOwn) {
     key[KEY_LCONTROL] = 1;
     key[KEY_O] = 1;
     key[KEY_ENTER] = 1;
-    fake_keyboard::pendingKeys.assign(7, fake_keyboard::keyOf(KEY_BACKSPACE, 8));
-    for (char c : std::string("Hello"))
-        fake_keyboard::pendingKeys.push_back(fake_keyboard::keyOf(0, c));
-    const int after = fake_keyboard::keyOf(0, 'x');
+    fake_keyboard::pendingKeys.clear();
+    fake_keyboard::typeOver("Hello");
+    const int after = fake_keyboard::typedKey('x');
     fake_keyboard::pendingKeys.push_back(fake_keyboard::enterKey());
     fake_keyboard::pendingKeys.push_back(after);
     editor->draw();
@@ -260,7 +259,7 @@ TEST_P(EditorScreenTest, CtrlAndALetterPromptForTheSettingInFramesOfTheirOwn) {
     // Escape leaves the prompt with the setting as it was, once it is let go.
     recorder.clear();
     key[KEY_O] = 1;
-    fake_keyboard::pendingKeys = {fake_keyboard::keyOf(0, 'x')};
+    fake_keyboard::pendingKeys = {fake_keyboard::typedKey('x')};
     fake_keyboard::whenIdle.push_back([] {
         key[KEY_ESC] = 1;
         key[KEY_O] = 0;
