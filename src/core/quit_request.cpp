@@ -17,3 +17,7 @@ bool quitRequested() {
         return true;
     return quitSource && quitSource->clicked();
 }
+
+bool closeRequested() {
+    return closeButtonPressed;
+}

@@ -20,3 +20,8 @@ void setQuitSource(QuitSource* source);
 // True once the window's close button was pressed (and ever after), or once per click of
 // the quit source.
 bool quitRequested();
+
+// True once the window's close button was pressed or a quit signal came, and ever after. For a
+// wait of its own inside a state (a prompt): it leaves the quit source's clicks to the state's
+// loop, which a click ends alone.
+bool closeRequested();

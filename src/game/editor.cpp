@@ -2,6 +2,7 @@
 
 #include "core/file_reading.hpp"
 #include "core/input.hpp"
+#include "core/quit_request.hpp"
 #include "core/log_channel.hpp"
 #include "core/text_number.hpp"
 #include "game/game_sound.hpp"
@@ -129,14 +130,14 @@ bool pressCameUp(bool& pressed, bool wasDown, int scancode) {
 }
 
 // Waits for Escape to come up, dropping every key typed meanwhile: none of them, Escape's own
-// press among them, may reach the editor.
+// press among them, may reach the editor. A quit does not wait for it.
 void dropKeysUntilEscapeIsUp() {
     for (;;) {
         // Seen up before the buffer is emptied, its press is among what is dropped.
         const bool up = !key[KEY_ESC];
         while (keypressed())
             readkey();
-        if (up)
+        if (up || closeRequested())
             return;
         platform::rest(1);
     }
@@ -516,6 +517,9 @@ bool Editor::prompt(const std::string& label, std::string& value) {
     std::string text = value;
     const Color white(1.0f, 1.0f, 1.0f, 1.0f);
     for (;;) {
+        // A quit leaves the value as it was, as Escape does; the editor's loop then ends.
+        if (closeRequested())
+            return false;
         beginFrame();
         clearFrame();
         TextPrinter printer(320, 240, white, 1);

@@ -26,7 +26,8 @@ public:
 
     // "maps/map" + the smallest number no file or folder has taken yet.
     static std::string newMapName();
-    // A modal text prompt of its own loop; true with value replaced on Enter, false on Escape.
+    // A modal text prompt of its own loop; true with value replaced on Enter, false on Escape
+    // or a quit (the close button, a quit signal).
     // Each frame takes every key waiting, in order, up to an Enter; keys typed after the
     // Enter stay waiting for whoever reads next.
     static bool prompt(const std::string& label, std::string& value);

@@ -4,6 +4,7 @@
 
 #include "core/input.hpp"
 #include "core/log_channel.hpp"
+#include "core/quit_request.hpp"
 #include "media/bitmap.hpp"
 #include "media/data_file.hpp"
 #include "media/render/recording/recording_renderer.hpp"
@@ -58,6 +59,7 @@ protected:
         releaseTextureCaches();
         setCurrentRenderer(nullptr);
         setScreenSeam(nullptr);
+        closeButtonPressed = false;
         allegro_exit();
     }
 
@@ -657,6 +659,55 @@ TEST_F(EditorTest, EscapeInThePromptKeepsTheValueAndNothingTypedUntilItComesUpRe
     EXPECT_EQ(value, "ax");
     EXPECT_TRUE(fake_keyboard::pendingKeys.empty());
     EXPECT_TRUE(fake_keyboard::whenIdle.empty());
+}
+
+TEST_F(EditorTest, AQuitEndsThePromptWithTheValueAsItWasAndAsksForNoOtherSetting) {
+    const auto quit = [] { closeButtonPressed = true; };
+    const auto holdEscape = [] { key[KEY_ESC] = 1; };
+    // What the player does after the quit, were it not heard: answers the prompt, or lets go
+    // of Escape. A prompt that heard the quit leaves it waiting.
+    const auto answer = [] { fake_keyboard::pendingKeys.push_back(fake_keyboard::enterKey()); };
+    const auto letEscapeGo = [] { key[KEY_ESC] = 0; };
+    // A frame's look at the keys that finds none.
+    const auto nothing = [] {};
+    struct Case {
+        const char* what;
+        std::vector<std::function<void()>> player;
+    };
+    const Case cases[] = {
+        {"while typing", {quit, answer}},
+        {"while Escape is held", {holdEscape, nothing, quit, letEscapeGo}},
+    };
+    for (const Case& c : cases) {
+        closeButtonPressed = false;
+        fake_keyboard::install();
+        std::string value = "Old";
+        fake_keyboard::typeOver("New");
+        fake_keyboard::whenIdle.assign(c.player.begin(), c.player.end());
+        EXPECT_FALSE(Editor::prompt("title", value)) << c.what;
+        key[KEY_ESC] = 0;
+        EXPECT_EQ(value, "Old") << c.what;
+        EXPECT_EQ(fake_keyboard::whenIdle.size(), 1u) << c.what << ": the prompt outlived the quit";
+    }
+
+    // Two settings asked for at once: a quit in the first prompt opens no second one.
+    closeButtonPressed = false;
+    fake_keyboard::install();
+    open();
+    const LevelSettings before = editor->board->settings;
+    key[KEY_LCONTROL] = 1;
+    key[KEY_O] = 1;
+    key[KEY_P] = 1;
+    fake_keyboard::typeOver("New");
+    fake_keyboard::whenIdle.push_back(quit);
+    fake_keyboard::answer("7");
+    editor->draw();
+    key[KEY_LCONTROL] = 0;
+    key[KEY_O] = 0;
+    key[KEY_P] = 0;
+    key[KEY_ENTER] = 0;
+    EXPECT_EQ(editor->board->settings.title, before.title);
+    EXPECT_EQ(editor->board->settings.chanceOfFruit, before.chanceOfFruit);
 }
 
 TEST_F(EditorTest, PromptIntTakesOnlyAWholeNumberThatFits) {
