@@ -17,6 +17,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <string>
 #include <thread>
@@ -289,17 +292,38 @@ protected:
         EXPECT_EQ(game->process().waitForExit(endLimit), std::optional<int>(1))
             << "ended by signal " << game->process().endingSignal() << "\n"
             << leftBehind();
-        EXPECT_TRUE(holdsOneBlackBall(map, firstTitle)) << leftBehind();
         const auto errors = logLines(folder + "errors.txt");
         EXPECT_NE(std::find(errors.begin(), errors.end(), lostLine()), errors.end())
             << leftBehind();
-        const auto log = logLines(folder + "log.txt");
-        EXPECT_TRUE(!log.empty() && log.back() == "Quorbel shutdown.") << leftBehind();
+        // A disk stalled past the end's limits cuts the saves short, as the README says: what
+        // the line names keeps what was saved before, and only that.
+        const auto cut = std::find_if(errors.begin(), errors.end(), [](const std::string& line) {
+            return line.rfind("Error: the game ended before ", 0) == 0;
+        });
+        const std::string named = cut == errors.end() ? "" : *cut;
+        if (named.empty()) {
+            const auto log = logLines(folder + "log.txt");
+            EXPECT_TRUE(!log.empty() && log.back() == "Quorbel shutdown.") << leftBehind();
+        } else {
+            std::cout << "The end was cut short: " << named << "\n";
+        }
+        if (named.find("the board open in the editor") == std::string::npos)
+            EXPECT_TRUE(holdsOneBlackBall(map, firstTitle)) << leftBehind();
+        else
+            EXPECT_FALSE(std::filesystem::exists(map)) << leftBehind();
+        const char* const phrases[] = {"the settings", "the player's profile",
+                                       "the player's options"};
         const auto after = othersSaved();
-        for (std::size_t k = 0; k < after.size(); ++k)
-            EXPECT_TRUE(after[k].exists && after[k].inode != before[k].inode)
-                << "the settings, the profile and its options, saved anew: not " << k << "\n"
-                << leftBehind();
+        for (std::size_t k = 0; k < after.size(); ++k) {
+            if (named.find(phrases[k]) == std::string::npos)
+                EXPECT_TRUE(after[k].exists && after[k].inode != before[k].inode)
+                    << phrases[k] << " not saved anew\n"
+                    << leftBehind();
+            else
+                EXPECT_TRUE(after[k].exists && after[k].inode == before[k].inode)
+                    << phrases[k] << " not as it was\n"
+                    << leftBehind();
+        }
         if (terminal != home / "stderr.txt")
             return;
         const auto heard = fileLines(home / "stderr.txt");
@@ -307,6 +331,33 @@ protected:
             << "the terminal heard:\n"
             << readFile(home / "stderr.txt");
     }
+    // A board painted, the title's prompt open with text typed, and then the quit: the game
+    // ends as when the editor is left with Escape, the prompt's text dropped, and saves what a
+    // close saves.
+    void expectAQuitFromThePromptToKeepTheBoardAsItWas(const std::function<void()>& quit) {
+        ASSERT_NO_FATAL_FAILURE(paintABall());
+        ASSERT_NO_FATAL_FAILURE(openPrompt("o"));
+        const auto untyped = look(promptText);
+        game->hands().type("New");
+        ASSERT_TRUE(waitUntil([&] { return look(promptText) != untyped; }, 10s))
+            << "the prompt shows nothing typed";
+        const auto before = othersSaved();
+        quit();
+        // A guard against a game that never hears it: on a busy disk its saves take seconds.
+        ASSERT_EQ(game->process().waitForExit(endLimit), std::optional<int>(0))
+            << "ended by signal " << game->process().endingSignal() << "\n"
+            << leftBehind();
+        EXPECT_TRUE(holdsOneBlackBall(map, firstTitle)) << leftBehind();
+        const auto log = logLines(folder + "log.txt");
+        EXPECT_TRUE(!log.empty() && log.back() == "Quorbel shutdown.") << leftBehind();
+        const auto after = othersSaved();
+        for (std::size_t k = 0; k < after.size(); ++k)
+            EXPECT_TRUE(after[k].exists && after[k].inode != before[k].inode)
+                << "the settings, the profile and its options, saved anew: not " << k << "\n"
+                << leftBehind();
+        EXPECT_EQ(errorsText().find("Error"), std::string::npos) << errorsText();
+    }
+
     std::string lostLine() const {
         return "Error: the X display \"" + x->display() +
                "\" went away (its X server ended or dropped the game); saving and ending.";
@@ -327,6 +378,8 @@ protected:
     const WindowSpot aside{200, 150};
     // Where the first line of the list of settings shows.
     const WindowBox listCorner{0, 0, 120, 16};
+    // The line under the prompt's label, where what is typed shows.
+    const WindowBox promptText{200, 250, 240, 24};
 };
 
 // The editor behind frames of 100 ms, as on a display that waits for a slow retrace, typed at
@@ -348,12 +401,15 @@ protected:
 TEST_P(EditorSlowFramesTest, KeysFasterThanFramesRetitleTheBoardAndATappedEscapeLeavesAPrompt) {
     ASSERT_NO_FATAL_FAILURE(paintABall());
     PlayerHands& hands = game->hands();
+    const auto blackCursor = look(ballAt(aside));
     ASSERT_NO_FATAL_FAILURE(openPrompt("o"));
-    // The key after Enter is the editor's, not the title's.
+    // The key after Enter is the editor's, not the title's: "2" takes the next colour.
     std::vector<std::string> keys(firstTitle.size(), "BackSpace");
-    keys.insert(keys.end(), {"H", "e", "l", "l", "o", "Return", "x"});
+    keys.insert(keys.end(), {"H", "e", "l", "l", "o", "Return", "2"});
     hands.keys(keys, apart);
     ASSERT_TRUE(waitUntil([&] { return !prompting(); }, 10s)) << "the prompt missed its Enter";
+    EXPECT_TRUE(waitUntil([&] { return look(ballAt(aside)) != blackCursor; }, 10s))
+        << "the key after Enter never reached the editor";
     ASSERT_NO_FATAL_FAILURE(openPrompt("o"));
     hands.keys({"y", "Escape"}, apart);
     ASSERT_TRUE(waitUntil([&] { return !prompting(); }, 10s))
@@ -385,6 +441,15 @@ TEST_P(EditorGameTest, ALostDisplayWithEscapeHeldInAPromptEndsTheGameAndKeepsThe
     const auto before = othersSaved();
     x->stop();
     expectAnEndThatKeptTheBoard(before);
+}
+
+TEST_P(EditorGameTest, KillingTheGameWhileThePromptWaitsEndsItKeepingTheBoardAsItWas) {
+    expectAQuitFromThePromptToKeepTheBoardAsItWas([this] { game->process().signal(SIGTERM); });
+}
+
+TEST_P(EditorGameTest, TheCloseButtonWhileThePromptWaitsEndsTheGameKeepingTheBoardAsItWas) {
+    expectAQuitFromThePromptToKeepTheBoardAsItWas(
+        [this] { closeWindow(x->display(), game->window()); });
 }
 
 // Standard error and output on a pipe that is full and that nobody reads, as when the game was
