@@ -287,11 +287,23 @@ protected:
     // The display went: the game ends by itself, keeps the painted board with the rest of what
     // a close keeps (each saved anew, as a file put in place), and tells a terminal that reads
     // why.
+    // Ends the X server under the game, as a logout or a crash of the server does.
+    void stopTheDisplay() {
+        x->stop();
+        displayStopped = std::chrono::steady_clock::now();
+    }
+
     void expectAnEndThatKeptTheBoard(const std::vector<platform::FileStamp>& before) {
         // A guard against a game that never ends: on a busy disk its saves take seconds each.
         EXPECT_EQ(game->process().waitForExit(endLimit), std::optional<int>(1))
             << "ended by signal " << game->process().endingSignal() << "\n"
             << leftBehind();
+        // For the README's figures, not a check: how long the end took here.
+        std::cout << "The game ended "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - displayStopped)
+                         .count()
+                  << " ms after its display.\n";
         const auto errors = logLines(folder + "errors.txt");
         EXPECT_NE(std::find(errors.begin(), errors.end(), lostLine()), errors.end())
             << leftBehind();
@@ -372,6 +384,7 @@ protected:
     std::string outputTerminal;
     std::unique_ptr<XServer> x = std::make_unique<XServer>();
     std::unique_ptr<FirstPlayerGame> game;
+    std::chrono::steady_clock::time_point displayStopped;
     // A cell by the middle of a new board, and a spot away from it and from the scrolling
     // edges, in the window's pixels.
     const WindowSpot cell{320, 240};
@@ -426,7 +439,7 @@ TEST_P(EditorSlowFramesTest, KeysFasterThanFramesRetitleTheBoardAndATappedEscape
 TEST_P(EditorGameTest, ALostDisplayEndsTheGameAndKeepsThePaintedBoard) {
     ASSERT_NO_FATAL_FAILURE(paintABall());
     const auto before = othersSaved();
-    x->stop();
+    stopTheDisplay();
     expectAnEndThatKeptTheBoard(before);
 }
 
@@ -439,7 +452,7 @@ TEST_P(EditorGameTest, ALostDisplayWithEscapeHeldInAPromptEndsTheGameAndKeepsThe
     hands.hold("Escape");
     std::this_thread::sleep_for(500ms);
     const auto before = othersSaved();
-    x->stop();
+    stopTheDisplay();
     expectAnEndThatKeptTheBoard(before);
 }
 
@@ -481,7 +494,7 @@ TEST_P(EditorOnASilentTerminalTest, ALostDisplayKeepsTheBoard) {
     ASSERT_GE(writer, 0) << "no full pipe";
     ASSERT_NO_FATAL_FAILURE(paintABall());
     const auto before = othersSaved();
-    x->stop();
+    stopTheDisplay();
     expectAnEndThatKeptTheBoard(before);
 }
 
