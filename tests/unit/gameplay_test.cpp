@@ -20,6 +20,7 @@
 #include "support/input_landing.hpp"
 #include "support/log_capture.hpp"
 #include "support/recorded_pictures.hpp"
+#include "support/scripted_input.hpp"
 #include "support/temp_folder.hpp"
 #include "widgets/level_selector.hpp"
 
@@ -57,6 +58,21 @@ int appliedVolumes = 0;
 int countHeard(const SoundRecorder& sounds, const std::string& name) {
     return int(std::count(sounds.heard.begin(), sounds.heard.end(), name));
 }
+
+// The pointer, its buttons and the keys held apart from Allegro's globals, which stay at rest:
+// a tick that reads a global past the seam sees nothing pressed, and every read it makes
+// through the seam is a look a landing can follow.
+class InputApart : public ScriptedInput {
+public:
+    bool keyHeld(int scancode) override {
+        const bool held = down[scancode];
+        if (afterLook)
+            afterLook();
+        return held;
+    }
+
+    bool down[KEY_MAX] = {};
+};
 
 class GameplayTest : public ::testing::Test {
 protected:
@@ -635,13 +651,14 @@ TEST_F(GameplayTest, AKeyLetGoAnywhereInATickStillCounts) {
             SCOPED_TRACE(testing::Message()
                          << "key " << c.scancode << ", landing after look " << n);
             newBoard();
+            InputApart input;
             startPlaying();
             ASSERT_FALSE(c.done(*play));
-            key[c.scancode] = 1;
+            input.down[c.scancode] = true;
             ticks(1);
-            const int scancode = c.scancode;
+            ASSERT_FALSE(c.done(*play));
             inside = landAfterLook(
-                screen, n, [=] { key[scancode] = 0; }, [&] { ticks(1); });
+                input, n, [&] { input.down[c.scancode] = false; }, [&] { ticks(1); });
             if (!c.done(*play))
                 ticks(1);
             EXPECT_TRUE(c.done(*play));
