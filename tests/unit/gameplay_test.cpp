@@ -589,7 +589,7 @@ TEST_F(GameplayTest, TheQuitDialogLeavesOrGoesBackToWhatItInterrupted) {
 }
 
 // Allegro's thread writes the input at any moment of a tick: each case lands its change right
-// after every one of a tick's looks at the pointer in turn, and after the tick.
+// after every one of a tick's looks at the pointer and the keys in turn, and after the tick.
 TEST_F(GameplayTest, AReleaseLandingAnywhereInATickChoosesTheDialogButtonItWasPressedOn) {
     const struct {
         bool timeUp; // else the quit dialog
@@ -606,6 +606,7 @@ TEST_F(GameplayTest, AReleaseLandingAnywhereInATickChoosesTheDialogButtonItWasPr
                                             << ", landing after look " << n);
             setCurrentProfile(nullptr);
             newBoard();
+            InputApart input;
             if (c.timeUp) {
                 useProfile(2);
                 boardOwner->settings.time = 1000;
@@ -616,13 +617,20 @@ TEST_F(GameplayTest, AReleaseLandingAnywhereInATickChoosesTheDialogButtonItWasPr
                     ticks(1);
                 ASSERT_EQ(play->dialogTitle, "Time up! Retry?");
             } else {
-                tapKey(KEY_ESC);
+                input.down[KEY_ESC] = true;
+                ticks(1);
+                input.down[KEY_ESC] = false;
+                ticks(1);
             }
             ASSERT_TRUE(play->lost || play->quitDialogOpen);
-            clickAt(c.x, 240);
+            input.x = c.x;
+            input.y = 240;
+            ticks(1);
+            input.buttons = 1;
+            ticks(1);
             LogicResult end = LogicResult::keepRunning;
             inside = landAfterLook(
-                screen, n, [] { mouse_b = 0; }, [&] { end = tick(); });
+                input, n, [&] { input.buttons = 0; }, [&] { end = tick(); });
             if (end != LogicResult::endLoop)
                 end = tick();
             EXPECT_EQ(end == LogicResult::endLoop, c.ends);
