@@ -106,6 +106,10 @@ void ScreenSeam::setDesignMousePosition(int x, int y) {
                      modePixel(y, designHeight, modeHeight()));
 }
 
+bool ScreenSeam::keyHeld(int scancode) {
+    return key[scancode] != 0;
+}
+
 bool ScreenSeam::keyPressed() {
     return keyboard_driver && keypressed();
 }

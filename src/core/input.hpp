@@ -37,9 +37,9 @@ inline constexpr int designWidth = 640;
 inline constexpr int designHeight = 480;
 
 // What play and the menus ask of the screen and the input devices: the pointer, its
-// buttons and wheel, the mode's size, the key buffer, and whether the player switched away
-// from the window since the last question. The default reads Allegro's globals; the platform
-// object installs its own, tests install a scripted one.
+// buttons and wheel, the keys held, the mode's size, the key buffer, and whether the player
+// switched away from the window since the last question. The default reads Allegro's globals;
+// the platform object installs its own, tests install a scripted one.
 class ScreenSeam {
 public:
     virtual ~ScreenSeam() = default;
@@ -66,6 +66,8 @@ public:
     // that point.
     void setDesignMousePosition(int x, int y);
 
+    // Whether the key with this scancode is down now.
+    virtual bool keyHeld(int scancode);
     // Whether a key waits in the buffer.
     virtual bool keyPressed();
     // Takes the next key: scancode in the high byte, character in the low one. Counted, so a

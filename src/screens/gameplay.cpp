@@ -31,8 +31,9 @@ struct HeldKeys {
 };
 
 HeldKeys heldKeysNow() {
-    return HeldKeys{key[KEY_SPACE] != 0, key[KEY_P] != 0, key[KEY_PAUSE] != 0, key[KEY_ESC] != 0,
-                    key[KEY_TAB] != 0};
+    ScreenSeam& seam = screenSeam();
+    return HeldKeys{seam.keyHeld(KEY_SPACE), seam.keyHeld(KEY_P), seam.keyHeld(KEY_PAUSE),
+                    seam.keyHeld(KEY_ESC), seam.keyHeld(KEY_TAB)};
 }
 
 } // namespace
@@ -41,7 +42,7 @@ Gameplay::Gameplay(Circles* board)
     : board(board), background(board->settings.background, gameData, true),
       pausedImage("misc/paused/", gameData, true), readyImage("HUD/READY/", gameData, true),
       goImage("HUD/GO/", gameData, true), timeUpImage("GAMEPLAY/TIME_UP/", gameData, true),
-      uiMode(board->settings.uiMode), pauseKeyState(key[KEY_PAUSE] != 0),
+      uiMode(board->settings.uiMode), pauseKeyState(screenSeam().keyHeld(KEY_PAUSE)),
       cursor("gui/cursor/", gameData, true) {
     ScreenSeam& seam = screenSeam();
     pointer = seam.readPointer();

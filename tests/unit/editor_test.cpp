@@ -26,7 +26,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -895,14 +898,48 @@ TEST_F(EditorTest, AGameEndingInTheEditorKeepsOnlyAChangedBoardWithAColourBall) 
     EXPECT_EQ(saved.cells()[2].type, BLUE);
 }
 
+// Runs `heard` at each statement a log writes while it lives: a moment inside whatever logs it.
+class LogListener : private std::streambuf, public std::ostream {
+public:
+    LogListener(LogChannel& channel, std::function<void()> heard)
+        : std::ostream(this), channel(channel), heard(std::move(heard)) {
+        channel.addStream(this);
+    }
+    ~LogListener() override { channel.removeStream(this); }
+    LogListener(const LogListener&) = delete;
+    LogListener& operator=(const LogListener&) = delete;
+
+private:
+    int overflow(int c) override { return c; }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+    int sync() override {
+        heard();
+        return 0;
+    }
+
+    LogChannel& channel;
+    std::function<void()> heard;
+};
+
 TEST_F(EditorTest, NothingReachesAnEditorOnceItIsGone) {
-    // A board that leaving would save.
+    // A changed board whose save on leaving fails, so the editor says up to its very end that
+    // it has that board to save. A lost display's end may come at the display call the editor
+    // makes after that save, and after the editor is gone; neither may reach it.
     open();
     clickCell(2);
-    close();
-    fs::remove_all("maps");
-    // An editor still named open would be used after its end here (the sanitizer build says
-    // so), and would save again.
+    writeFile("maps", "not a folder");
+    std::vector<bool> boardToSave;
+    {
+        LogListener atTheWarning(errorLog,
+                                 [&] { boardToSave.push_back(Editor::hasBoardToSave()); });
+        close();
+    }
+    // Asserted: an editor still named open once gone would be read from freed memory.
+    ASSERT_EQ(boardToSave, std::vector<bool>{false}) << "asked at the failed save's warning";
+    EXPECT_FALSE(Editor::hasBoardToSave());
+
+    // Once the folder can be made, a game that ends writes nothing for it.
+    fs::remove("maps");
     Editor::saveOpenBoard();
     EXPECT_FALSE(fs::exists("maps"));
 }

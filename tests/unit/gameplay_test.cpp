@@ -20,6 +20,7 @@
 #include "support/input_landing.hpp"
 #include "support/log_capture.hpp"
 #include "support/recorded_pictures.hpp"
+#include "support/scripted_input.hpp"
 #include "support/temp_folder.hpp"
 #include "widgets/level_selector.hpp"
 
@@ -57,6 +58,21 @@ int appliedVolumes = 0;
 int countHeard(const SoundRecorder& sounds, const std::string& name) {
     return int(std::count(sounds.heard.begin(), sounds.heard.end(), name));
 }
+
+// The pointer, its buttons and the keys held apart from Allegro's globals, which stay at rest:
+// a tick that reads a global past the seam sees nothing pressed, and every read it makes
+// through the seam is a look a landing can follow.
+class InputApart : public ScriptedInput {
+public:
+    bool keyHeld(int scancode) override {
+        const bool held = down[scancode];
+        if (afterLook)
+            afterLook();
+        return held;
+    }
+
+    bool down[KEY_MAX] = {};
+};
 
 class GameplayTest : public ::testing::Test {
 protected:
@@ -573,7 +589,7 @@ TEST_F(GameplayTest, TheQuitDialogLeavesOrGoesBackToWhatItInterrupted) {
 }
 
 // Allegro's thread writes the input at any moment of a tick: each case lands its change right
-// after every one of a tick's looks at the pointer in turn, and after the tick.
+// after every one of a tick's looks at the pointer and the keys in turn, and after the tick.
 TEST_F(GameplayTest, AReleaseLandingAnywhereInATickChoosesTheDialogButtonItWasPressedOn) {
     const struct {
         bool timeUp; // else the quit dialog
@@ -590,6 +606,7 @@ TEST_F(GameplayTest, AReleaseLandingAnywhereInATickChoosesTheDialogButtonItWasPr
                                             << ", landing after look " << n);
             setCurrentProfile(nullptr);
             newBoard();
+            InputApart input;
             if (c.timeUp) {
                 useProfile(2);
                 boardOwner->settings.time = 1000;
@@ -600,13 +617,20 @@ TEST_F(GameplayTest, AReleaseLandingAnywhereInATickChoosesTheDialogButtonItWasPr
                     ticks(1);
                 ASSERT_EQ(play->dialogTitle, "Time up! Retry?");
             } else {
-                tapKey(KEY_ESC);
+                input.down[KEY_ESC] = true;
+                ticks(1);
+                input.down[KEY_ESC] = false;
+                ticks(1);
             }
             ASSERT_TRUE(play->lost || play->quitDialogOpen);
-            clickAt(c.x, 240);
+            input.x = c.x;
+            input.y = 240;
+            ticks(1);
+            input.buttons = 1;
+            ticks(1);
             LogicResult end = LogicResult::keepRunning;
             inside = landAfterLook(
-                screen, n, [] { mouse_b = 0; }, [&] { end = tick(); });
+                input, n, [&] { input.buttons = 0; }, [&] { end = tick(); });
             if (end != LogicResult::endLoop)
                 end = tick();
             EXPECT_EQ(end == LogicResult::endLoop, c.ends);
@@ -635,13 +659,14 @@ TEST_F(GameplayTest, AKeyLetGoAnywhereInATickStillCounts) {
             SCOPED_TRACE(testing::Message()
                          << "key " << c.scancode << ", landing after look " << n);
             newBoard();
+            InputApart input;
             startPlaying();
             ASSERT_FALSE(c.done(*play));
-            key[c.scancode] = 1;
+            input.down[c.scancode] = true;
             ticks(1);
-            const int scancode = c.scancode;
+            ASSERT_FALSE(c.done(*play));
             inside = landAfterLook(
-                screen, n, [=] { key[scancode] = 0; }, [&] { ticks(1); });
+                input, n, [&] { input.down[c.scancode] = false; }, [&] { ticks(1); });
             if (!c.done(*play))
                 ticks(1);
             EXPECT_TRUE(c.done(*play));
