@@ -15,6 +15,8 @@ constexpr auto pageLimit = 60s;
 // did not is made again.
 constexpr auto answerLimit = 10s;
 constexpr int typeTries = 6;
+// A save under way ends, however long a busy disk holds its flushes; this only guards a stuck one.
+constexpr auto saveLimit = 180s;
 
 std::string valueOf(const std::map<std::string, std::string>& environment, const char* name) {
     const auto found = environment.find(name);
@@ -22,6 +24,15 @@ std::string valueOf(const std::map<std::string, std::string>& environment, const
 }
 
 } // namespace
+
+bool FirstPlayerGame::saving(const std::string& name) const {
+    // A safe replacement's temporary of the player's files: the name was taken.
+    std::error_code unlisted;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "profiles", unlisted))
+        if (entry.path().filename().string().rfind("." + name, 0) == 0)
+            return true;
+    return false;
+}
 
 FirstPlayerGame::FirstPlayerGame(const std::string& program,
                                  const std::map<std::string, std::string>& environment,
@@ -60,7 +71,9 @@ FirstPlayerGame::FirstPlayerGame(const std::string& program,
         playerHands->type(name);
         playerHands->key("Return");
         // The page goes back to the first page, which stays built underneath: no new mark.
-        if (waitUntil([&] { return std::filesystem::exists(player); }, answerLimit))
+        const auto made = [&] { return std::filesystem::exists(player); };
+        if (waitUntil([&] { return made() || saving(name); }, answerLimit) &&
+            (made() || waitUntil(made, saveLimit)))
             return ::testing::AssertionSuccess();
     }
     std::string made;

@@ -35,6 +35,9 @@ public:
     PlayerHands& hands() { return *playerHands; }
 
 private:
+    // Whether a save of the player's files is under way.
+    bool saving(const std::string& name) const;
+
     std::string display;
     // $APPDATA/Quorbel/
     std::string folder;
