@@ -261,6 +261,19 @@ void heldWhileAFileIsWrittenOverInPlace() {
     heldInADisplayCall();
 }
 
+// Held in a display call, while the ending stays stuck and another thread keeps moving on (a
+// thread that logs or saves beside the ending): that says nothing of the ending's progress.
+void heldWhileAnotherThreadMovesOn() {
+    endingWork = stayForGood;
+    std::thread([] {
+        for (;;) {
+            platform::endingMovedOn();
+            std::this_thread::sleep_for(1ms);
+        }
+    }).detach();
+    heldInADisplayCall();
+}
+
 // Shorter than the game's, where a stuck ending is what the case is about.
 platform::LostDisplayLimits limits = [] {
     platform::LostDisplayLimits shorter;
@@ -324,6 +337,16 @@ TEST(LostDisplayTest, TheGameEndsOnceAndSavesOnlyWhereTheMainThreadChangesNothin
             report.replace(0, report.find(' '), "*");
         EXPECT_EQ(report, cases[k].report);
     }
+}
+
+TEST(LostDisplayTest, OnlyTheEndingsOwnStepsKeepAStuckEndingGoing) {
+    // The ending's whole limit lies far beyond the guard: only the stall can cut it in time.
+    platform::LostDisplayLimits stallOnly = limits;
+    stallOnly.endingLimit = std::chrono::hours(1);
+    const ChildEnd ended =
+        waitForChild(startChild(heldWhileAnotherThreadMovesOn, stallOnly), childGuard);
+    EXPECT_EQ(ended.exitCode, std::optional<int>(1)) << "after " << ended.seconds << " s";
+    EXPECT_EQ(ended.report, "finding thread, saving, work done, cut short");
 }
 
 } // namespace
