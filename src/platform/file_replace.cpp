@@ -284,7 +284,8 @@ bool rewriteFileInPlace(const std::string& path, const std::string& text) {
         if (first < end && (lseek(fd, off_t(first), SEEK_SET) < 0 ||
                             !writeAll(fd, text.data() + first, end - first)))
             return fail(errno);
-        if (std::uint64_t(info.st_size) > text.size() && ftruncate(fd, off_t(text.size())) != 0)
+        if (std::uint64_t(info.st_size) > text.size() &&
+            finishCalls->ftruncate(fd, off_t(text.size())) != 0)
             return fail(errno);
     }
     if (flushToDisk(fd) != 0)

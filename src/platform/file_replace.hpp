@@ -2,6 +2,9 @@
 // file beside it, which is flushed to disk and then renamed over the old one.
 #pragma once
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <string>
 
@@ -76,11 +79,13 @@ bool isReplacementTemporary(const std::string& name);
 [[nodiscard]] bool copyFileOver(const std::string& source, const std::string& target,
                                 std::string& error);
 
-// The calls that finish a replacement, replaceable so tests can make them fail as a full
-// disk or a network file system can.
+// The calls that finish a replacement or a rewrite in place, replaceable so tests can make
+// them fail as a full disk or a network file system can, or hold them as a slow one does.
 struct FileFinishCalls {
     int (*fsync)(int fd);
     int (*close)(int fd);
+    // Cuts the old tail off a file rewritten in place with a shorter text.
+    int (*ftruncate)(int fd, off_t length) = ::ftruncate;
 };
 
 // Installs other calls (nullptr: the system's own); returns the ones in place before.

@@ -128,6 +128,43 @@ void loggingBesideASlowWriter() {
         platform::rest(1);
 }
 
+// A stream whose writer never comes back once armed, holding its log's lock for good.
+class StuckStream : public std::streambuf {
+public:
+    std::atomic<bool> armed{false};
+    std::atomic<bool> stuck{false};
+
+private:
+    int sync() override {
+        if (armed) {
+            stuck = true;
+            for (;;)
+                pause();
+        }
+        return 0;
+    }
+    int overflow(int character) override { return character; }
+};
+
+StuckStream stuckGameStream;
+StuckStream stuckErrorStream;
+std::ostream stuckGameLog(&stuckGameStream);
+std::ostream stuckErrorLog(&stuckErrorStream);
+
+// Other threads stopped for good while writing a line of each log, holding its lock; the main
+// thread then waits for a key.
+void besideWritersStuckInBothLogs() {
+    gameLog.addStream(&stuckGameLog);
+    errorLog.addStream(&stuckErrorLog);
+    stuckGameStream.armed = true;
+    stuckErrorStream.armed = true;
+    std::thread([] { gameLog << "A line that never ends.\n"; }).detach();
+    std::thread([] { errorLog << "A line that never ends.\n"; }).detach();
+    while (!stuckGameStream.stuck || !stuckErrorStream.stuck)
+        std::this_thread::sleep_for(1ms);
+    waitingForAKey();
+}
+
 // Standard output and error go into a pipe that is full and that nobody reads.
 void fillTheTerminal() {
     int ends[2];
@@ -307,6 +344,10 @@ TEST_F(ExitSavesTest, TheEndKeepsWhatACloseKeepsUnlessItMustNotOrCannot) {
          true,
          lostLine + "saving and ending.",
          true},
+        {{"writers stuck for good in both logs", besideWritersStuckInBothLogs},
+         true,
+         lostLine + "saving and ending.",
+         true},
         {{"a main thread that never answers", neverAnswering},
          false,
          lostLine + "the game did not answer, so it ends without saving the settings, the "
@@ -359,6 +400,24 @@ TEST_F(ExitSavesTest, AnUnchangedBoardIsNotWrittenAtTheEnd) {
     EXPECT_TRUE(found.profile);
     EXPECT_TRUE(found.settings);
     EXPECT_EQ(std::filesystem::last_write_time(*folder / "maps/map1"), before);
+}
+
+// The player learns why the game ends before a save can hang: an end cut short in its saves
+// still leaves that line, ahead of the one that names what was not saved.
+TEST_F(ExitSavesTest, TheLossIsToldBeforeASaveThatNeverEnds) {
+    setenv("DISPLAY", ":lost", 1);
+    const auto folder = folderOfAPlayer();
+    const Case flushesNeverReturn{"flushes that never return", waitingForAKey, 0, true};
+    double seconds = 0;
+    EXPECT_EQ(waitForChild(startChild(folder->path(), flushesNeverReturn), seconds),
+              std::optional<int>(1))
+        << "after " << seconds << " s";
+    const auto errors = logLinesOf(*folder / "errors.txt");
+    const auto told = std::find(errors.begin(), errors.end(), lostLine + "saving and ending.");
+    const auto cut = std::find_if(errors.begin(), errors.end(), [](const std::string& line) {
+        return line.rfind("Error: the game ended before ", 0) == 0;
+    });
+    EXPECT_TRUE(told < cut) << readFile(*folder / "errors.txt");
 }
 
 } // namespace exit_saves

@@ -1,5 +1,8 @@
 #include "core/log_channel.hpp"
+#include "platform/lost_display.hpp"
+#include "support/display_loss.hpp"
 #include "support/file_size_limit.hpp"
+#include "support/forked_child.hpp"
 #include "support/temp_folder.hpp"
 
 #include <fcntl.h>
@@ -7,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -257,6 +261,59 @@ TEST(LogChannelTest, OneStatementWithSeveralLinesStampsEachLine) {
     EXPECT_EQ(body(lines[0]), "one");
     EXPECT_EQ(body(lines[1]), "2");
     EXPECT_EQ(body(lines[2]), "three goes on");
+}
+
+// The channel the game's end logs its last line to, in the child that the end ends, and what
+// the channel's other stream took.
+LogChannel* channelAtTheEnd = nullptr;
+std::ostringstream* loggedAtTheEnd = nullptr;
+
+void logTheShutdown(platform::LostDisplayEnding) {
+    *channelAtTheEnd << "Quorbel shutdown.\n";
+    reportToParent(loggedAtTheEnd->str());
+}
+
+void reportTheEndCut() {
+    reportToParent(", cut short");
+}
+
+// Standard error on a pipe that is full and that nobody reads, as on a terminal left behind.
+void fillStandardError() {
+    int ends[2];
+    if (pipe(ends) != 0)
+        _exit(4);
+    fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    const std::string block(4096, 'x');
+    while (write(ends[1], block.data(), block.size()) > 0) {
+    }
+    fcntl(ends[1], F_SETFL, 0);
+    dup2(ends[1], 2);
+}
+
+// At the game's end a terminal nobody reads takes no time: the line reaches the channel's other
+// stream and the end goes on, where waiting on the pipe would leave it looking stuck and cut
+// short.
+TEST(LogChannelTest, TheEndLogsPastAFullTerminalWithoutWaitingOnIt) {
+    using namespace std::chrono_literals;
+    const ForkedChild child = forkChild([] {
+        fillStandardError();
+        std::ostringstream logged;
+        LogChannel channel(&std::cerr);
+        channel.addStream(&logged);
+        channelAtTheEnd = &channel;
+        loggedAtTheEnd = &logged;
+        platform::LostDisplayLimits limits;
+        // Far longer than a line takes, and far shorter than a wait of seconds on the pipe.
+        limits.stalledFor = 2s;
+        platform::endOnLostDisplay(logTheShutdown, reportTheEndCut, limits);
+        reportTheDisplayGone();
+    });
+    // Guards a child that never ends; the end is over at once.
+    const ChildEnd ended = waitForChild(child, 20s);
+    EXPECT_EQ(ended.exitCode, std::optional<int>(1)) << "after " << ended.seconds << " s";
+    const auto lines = linesOf(ended.report);
+    ASSERT_EQ(lines.size(), 1u) << ended.report;
+    EXPECT_EQ(body(lines[0]), "Quorbel shutdown.");
 }
 
 } // namespace

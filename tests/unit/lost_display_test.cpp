@@ -9,14 +9,12 @@
 #include "platform/clock.hpp"
 #include "platform/lost_display.hpp"
 #include "platform/threads.hpp"
+#include "support/forked_child.hpp"
 
 // Before Xlib, whose macros clash with GoogleTest's names.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -30,10 +28,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using SteadyClock = std::chrono::steady_clock;
 
-// What the child's ending saw, written to the parent through the pipe.
-int reportFd = -1;
 std::atomic<bool> finderStarted{false};
 std::atomic<bool> endingRunning{false};
 std::atomic<int> endings{0};
@@ -49,11 +44,6 @@ std::mutex endingNeeds;
 Mutex sharedLock;
 // What the case's ending does after its report, before it finishes.
 void (*endingWork)() = nullptr;
-
-void report(const std::string& text) {
-    if (write(reportFd, text.data(), text.size()) != ssize_t(text.size()))
-        _exit(3);
-}
 
 void ending(platform::LostDisplayEnding how) {
     endingRunning = true;
@@ -72,14 +62,14 @@ void ending(platform::LostDisplayEnding how) {
     // Two endings would save the same files at once.
     if (endings > 1)
         seen += ", ended twice";
-    report(seen);
+    reportToParent(seen);
     if (endingWork)
         endingWork();
-    report(", finished");
+    reportToParent(", finished");
 }
 
 void cutShort() {
-    report(", cut short");
+    reportToParent(", cut short");
 }
 
 // Another thread finds the display gone, after a while, holding the display's lock as it does.
@@ -264,10 +254,23 @@ void heldWhileAFileIsWrittenOverInPlace() {
         {
             const platform::KeepWhole whole;
             std::this_thread::sleep_for(3000ms);
-            report(", whole");
+            reportToParent(", whole");
         }
         stayForGood();
     };
+    heldInADisplayCall();
+}
+
+// Held in a display call, while the ending stays stuck and another thread keeps moving on (a
+// thread that logs or saves beside the ending): that says nothing of the ending's progress.
+void heldWhileAnotherThreadMovesOn() {
+    endingWork = stayForGood;
+    std::thread([] {
+        for (;;) {
+            platform::endingMovedOn();
+            std::this_thread::sleep_for(1ms);
+        }
+    }).detach();
     heldInADisplayCall();
 }
 
@@ -279,65 +282,16 @@ platform::LostDisplayLimits limits = [] {
     return shorter;
 }();
 
-struct Child {
-    pid_t pid = -1;
-    int report = -1;
-    SteadyClock::time_point started;
-};
-
-struct Ended {
-    std::optional<int> exitCode;
-    std::string report;
-    double seconds = 0;
-};
-
-Child startChild(void (*mainThread)()) {
-    int report[2];
-    if (pipe(report) != 0)
-        return {};
-    Child child{-1, report[0], SteadyClock::now()};
-    child.pid = fork();
-    if (child.pid == 0) {
-        close(report[0]);
-        reportFd = report[1];
+ForkedChild startChild(void (*mainThread)(), const platform::LostDisplayLimits& chosen = limits) {
+    return forkChild([mainThread, chosen] {
         childMain = pthread_self();
-        platform::endOnLostDisplay(ending, cutShort, limits);
+        platform::endOnLostDisplay(ending, cutShort, chosen);
         mainThread();
-        _exit(2);
-    }
-    close(report[1]);
-    return child;
+    });
 }
 
-Ended waitForChild(const Child& child) {
-    Ended ended;
-    if (child.pid <= 0)
-        return ended;
-    int status = 0;
-    // A guard against an ending that never ends: each case's ending is over within its limits.
-    while (SteadyClock::now() - child.started < 20s) {
-        if (waitpid(child.pid, &status, WNOHANG) == child.pid) {
-            ended.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            break;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    ended.seconds = std::chrono::duration<double>(SteadyClock::now() - child.started).count();
-    if (!ended.exitCode) {
-        kill(child.pid, SIGKILL);
-        waitpid(child.pid, &status, 0);
-    }
-    char part[256];
-    pollfd ready{child.report, POLLIN, 0};
-    while (poll(&ready, 1, 0) > 0) {
-        const ssize_t got = read(child.report, part, sizeof part);
-        if (got <= 0)
-            break;
-        ended.report.append(part, std::size_t(got));
-    }
-    close(child.report);
-    return ended;
-}
+// A guard against an ending that never ends: each case's ending is over within its limits.
+constexpr auto childGuard = 20s;
 
 TEST(LostDisplayTest, TheGameEndsOnceAndSavesOnlyWhereTheMainThreadChangesNothing) {
     const struct {
@@ -371,18 +325,28 @@ TEST(LostDisplayTest, TheGameEndsOnceAndSavesOnlyWhereTheMainThreadChangesNothin
          "finding thread, saving, work done, whole, cut short"},
     };
     // Side by side: the slow cases take seconds each.
-    std::vector<Child> children;
+    std::vector<ForkedChild> children;
     for (const auto& c : cases)
         children.push_back(startChild(c.mainThread));
     for (std::size_t k = 0; k < children.size(); ++k) {
         SCOPED_TRACE(cases[k].name);
-        const Ended ended = waitForChild(children[k]);
+        const ChildEnd ended = waitForChild(children[k], childGuard);
         EXPECT_EQ(ended.exitCode, std::optional<int>(1)) << "after " << ended.seconds << " s";
         std::string report = ended.report;
         if (cases[k].report[0] == '*')
             report.replace(0, report.find(' '), "*");
         EXPECT_EQ(report, cases[k].report);
     }
+}
+
+TEST(LostDisplayTest, OnlyTheEndingsOwnStepsKeepAStuckEndingGoing) {
+    // The ending's whole limit lies far beyond the guard: only the stall can cut it in time.
+    platform::LostDisplayLimits stallOnly = limits;
+    stallOnly.endingLimit = std::chrono::hours(1);
+    const ChildEnd ended =
+        waitForChild(startChild(heldWhileAnotherThreadMovesOn, stallOnly), childGuard);
+    EXPECT_EQ(ended.exitCode, std::optional<int>(1)) << "after " << ended.seconds << " s";
+    EXPECT_EQ(ended.report, "finding thread, saving, work done, cut short");
 }
 
 } // namespace

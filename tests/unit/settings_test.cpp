@@ -2,17 +2,25 @@
 #include "core/profile.hpp"
 #include "core/settings.hpp"
 #include "media/sound.hpp"
+#include "platform/file_replace.hpp"
+#include "platform/lost_display.hpp"
+#include "support/display_loss.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/folder_listing.hpp"
+#include "support/forked_child.hpp"
 #include "support/log_capture.hpp"
 #include "support/small_file_system.hpp"
 #include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -243,6 +251,124 @@ TEST(SettingsTest, AppliedVolumesReachTheMixerAndMuteSilencesThem) {
     player.applySettings();
     EXPECT_FLOAT_EQ(getSfxVolume(), 0.0f);
     EXPECT_FLOAT_EQ(player.sfxVolume, 0.75f);
+}
+
+// The game's end saving the settings on a full disk, where only a rewrite in place fits, while
+// the end is cut short: in a child process, which the end ends. The disk is a small tmpfs, whose
+// files no busy disk holds up.
+namespace cut_rewrite {
+
+using namespace std::chrono_literals;
+
+// The player's file before the end: muted, with a line this record no longer writes. The end
+// unmutes: one byte changes and the tail goes.
+const std::string before = std::string("mute=1") + (defaultLines + 6) + "oldKey=1\n";
+
+std::string settingsPath;
+std::atomic<bool> saveMayBegin{false};
+std::atomic<bool> saveReturned{false};
+
+[[noreturn]] void stayForGood() {
+    for (;;)
+        pause();
+}
+
+void saveTheSettings() {
+    Settings unmuted;
+    unmuted.path = settingsPath;
+    unmuted.guid = 1234;
+    (void)unmuted.save();
+    saveReturned = true;
+}
+
+// The end saves at once, then stays stuck.
+void saveAndStay(platform::LostDisplayEnding) {
+    saveTheSettings();
+    stayForGood();
+}
+
+// The end is stuck until the cut is decided, then saves.
+void saveOnceCut(platform::LostDisplayEnding) {
+    while (!saveMayBegin)
+        std::this_thread::sleep_for(1ms);
+    saveTheSettings();
+    stayForGood();
+}
+
+void reportTheCut() {
+    reportToParent("cut short");
+}
+
+// Lets the stuck end save, and waits for its save to return before the process ends.
+void reportTheCutAndLetTheSaveBegin() {
+    reportTheCut();
+    saveMayBegin = true;
+    while (!saveReturned)
+        std::this_thread::sleep_for(1ms);
+}
+
+// A disk that takes seconds to cut the file's tail, longer than the end may stall but not as
+// long as a cut waits for a rewrite in place.
+int slowCut(int fd, off_t length) {
+    std::this_thread::sleep_for(3s);
+    return ::ftruncate(fd, length);
+}
+
+const platform::FileFinishCalls slowCutDisk{::fsync, ::close, slowCut};
+
+} // namespace cut_rewrite
+
+TEST(SettingsTest, ACutEndNeverLeavesTheSettingsHalfRewrittenInPlace) {
+    using namespace cut_rewrite;
+    const struct {
+        const char* name;
+        void (*ending)(platform::LostDisplayEnding);
+        void (*cutShort)();
+        const platform::FileFinishCalls* disk;
+        // What the file holds once the end is over.
+        std::string after;
+    } cases[] = {
+        // The cut is decided while the tail is being cut: it waits for the file to be whole.
+        {"cut during the rewrite", saveAndStay, reportTheCut, &slowCutDisk, defaultLines},
+        // Decided before the rewrite begins, the cut lets no byte be written.
+        {"rewrite begun after the cut", saveOnceCut, reportTheCutAndLetTheSaveBegin, nullptr,
+         before},
+    };
+    // A disk of its own for each, full once the file is on it: no room for a replacement.
+    std::vector<std::unique_ptr<SmallFileSystem>> disks;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        disks.push_back(std::make_unique<SmallFileSystem>(64 * 1024));
+        if (!disks.back()->isMounted())
+            GTEST_SKIP() << disks.back()->whyNot();
+        writeFile(*disks.back() / "settings.txt", before);
+        ASSERT_TRUE(disks.back()->fill());
+    }
+    std::vector<ForkedChild> children;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const auto& c = cases[k];
+        const std::string path = *disks[k] / "settings.txt";
+        children.push_back(forkChild([&c, path] {
+            settingsPath = path;
+            platform::setFileFinishCalls(c.disk);
+            platform::LostDisplayLimits limits;
+            // Far longer than the steps of a save take, far shorter than the 3 s tail cut and
+            // the 5 s a cut waits for a file to be whole.
+            limits.stalledFor = 1s;
+            platform::endOnLostDisplay(c.ending, c.cutShort, limits);
+            reportTheDisplayGone();
+        }));
+    }
+    for (std::size_t k = 0; k < children.size(); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        // Guards a child that never ends: each is over within seconds.
+        const ChildEnd ended = waitForChild(children[k], 30s);
+        EXPECT_EQ(ended.exitCode, std::optional<int>(1)) << "after " << ended.seconds << " s";
+        // Ended by the cut, the end being stuck.
+        EXPECT_EQ(ended.report, "cut short");
+        EXPECT_EQ(readFile(*disks[k] / "settings.txt"), cases[k].after);
+        EXPECT_EQ(folderEntries(disks[k]->path()),
+                  (std::vector<std::string>{SmallFileSystem::filler, "settings.txt"}));
+    }
 }
 
 } // namespace
