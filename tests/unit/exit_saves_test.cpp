@@ -48,13 +48,16 @@ std::atomic<bool> displayGone{false};
 std::atomic<int> flushMilliseconds{0};
 std::atomic<bool> flushesNeverReturn{false};
 
+// Once the display is gone a flush takes the case's time and no more: the files stay in the
+// page cache for the test to read, and a disk that other work keeps busy must not cut the end
+// short where the case does not.
 int diskFsync(int fd) {
-    if (displayGone) {
-        while (flushesNeverReturn)
-            pause();
-        std::this_thread::sleep_for(std::chrono::milliseconds(flushMilliseconds.load()));
-    }
-    return ::fsync(fd);
+    if (!displayGone)
+        return ::fsync(fd);
+    while (flushesNeverReturn)
+        pause();
+    std::this_thread::sleep_for(std::chrono::milliseconds(flushMilliseconds.load()));
+    return 0;
 }
 
 const platform::FileFinishCalls disk{diskFsync, ::close};
