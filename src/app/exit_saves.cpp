@@ -8,8 +8,6 @@
 #include "platform/lost_display.hpp"
 #include "platform/x11_window.hpp"
 
-#include <allegro.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -69,8 +67,7 @@ void saveForExit(const ExitRun& run) {
     Editor::saveOpenBoard();
     unsaved &= ~unsigned(boardBit);
     if (currentProfile && !currentProfile->save(currentProfile->path))
-        gameLog << "Unable to write profile (" << std::strerror(errno) << ") " << allegro_error
-                << "\n";
+        gameLog << "Unable to write profile (" << std::strerror(errno) << ")\n";
     unsaved &= ~unsigned(profileBit);
     if (run.settingsRead)
         settings.save();
