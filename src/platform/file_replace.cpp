@@ -21,6 +21,15 @@ namespace {
 
 const FileFinishCalls systemCalls{::fsync, ::close};
 const FileFinishCalls* finishCalls = &systemCalls;
+thread_local NewContentCall newContentCall = nullptr;
+
+void tellNewContent(const std::string& path) {
+    if (newContentCall) {
+        const int error = errno;
+        newContentCall(path);
+        errno = error;
+    }
+}
 
 // Flushes fd to disk. On a busy disk that takes seconds: a game ending meanwhile is told it
 // moves on.
@@ -145,6 +154,7 @@ bool renameOver(const std::string& temporary, const std::string& path) {
         discardFile(temporary);
         return false;
     }
+    tellNewContent(path);
     // The rename itself reaches the disk with the folder; failing that is no reason to
     // call the save failed, since the file is already in place.
     const std::string folder = folderOf(path);
@@ -287,6 +297,7 @@ bool rewriteFileInPlace(const std::string& path, const std::string& text) {
         if (std::uint64_t(info.st_size) > text.size() && ftruncate(fd, off_t(text.size())) != 0)
             return fail(errno);
     }
+    tellNewContent(path);
     if (flushToDisk(fd) != 0)
         return fail(errno);
     return finishCalls->close(fd) == 0;
@@ -323,6 +334,12 @@ bool copyFileOver(const std::string& source, const std::string& target, std::str
     close(input);
     // Renaming over the target works even while the old program still runs from it.
     return good && (copy.commit(int(info.st_mode & 07777)) || failed("cannot replace " + target));
+}
+
+NewContentCall setNewContentCall(NewContentCall call) {
+    const NewContentCall before = newContentCall;
+    newContentCall = call;
+    return before;
 }
 
 const FileFinishCalls* setFileFinishCalls(const FileFinishCalls* calls) {
