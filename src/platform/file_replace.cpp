@@ -150,11 +150,15 @@ int createBeside(const std::string& path, int permissions, std::string& temporar
 
 // Renames the finished, flushed temporary over path; on failure the temporary is removed.
 bool renameOver(const std::string& temporary, const std::string& path) {
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        discardFile(temporary);
-        return false;
+    {
+        // A game's end cut short meanwhile would name the file as old once it may be new.
+        const KeepWhole whole;
+        if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+            discardFile(temporary);
+            return false;
+        }
+        tellNewContent(path);
     }
-    tellNewContent(path);
     // The rename itself reaches the disk with the folder; failing that is no reason to
     // call the save failed, since the file is already in place.
     const std::string folder = folderOf(path);
@@ -296,8 +300,8 @@ bool rewriteFileInPlace(const std::string& path, const std::string& text) {
             return fail(errno);
         if (std::uint64_t(info.st_size) > text.size() && ftruncate(fd, off_t(text.size())) != 0)
             return fail(errno);
+        tellNewContent(path);
     }
-    tellNewContent(path);
     if (flushToDisk(fd) != 0)
         return fail(errno);
     return finishCalls->close(fd) == 0;
