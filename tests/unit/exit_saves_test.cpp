@@ -54,6 +54,9 @@ std::string heldAfterFile;
 std::string heldAfterOld;
 // The settings' replacement cannot be flushed, as on a full disk.
 bool settingsDiskFull = false;
+// Beside a held flush the others, the set-up's too, need not reach the disk: what counts is
+// what is in place, and a busy disk could hold the set-up or cut the end before the held one.
+bool noRealFlushes = false;
 
 bool newContentIsInPlace() {
     return !heldAfterFile.empty() && readFile(heldAfterFile) != heldAfterOld;
@@ -77,7 +80,7 @@ int diskFsync(int fd) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(flushMilliseconds.load()));
     }
-    return ::fsync(fd);
+    return noRealFlushes ? 0 : ::fsync(fd);
 }
 
 const platform::FileFinishCalls disk{diskFsync, ::close};
@@ -212,6 +215,8 @@ struct Child {
 Child startChild(const std::string& folder, const Case& c) {
     Child child{fork(), SteadyClock::now()};
     if (child.pid == 0) {
+        noRealFlushes = c.holdFlushAfter != nullptr;
+        platform::setFileFinishCalls(&disk);
         ExitRun& run = setUpTheGame(folder, c);
         // Once set up: a game whose logs go to such a terminal could not even start.
         if (c.fullTerminal)
@@ -223,7 +228,6 @@ Child startChild(const std::string& folder, const Case& c) {
             heldAfterOld = readFile(heldAfterFile);
         }
         settingsDiskFull = c.settingsDiskFull;
-        platform::setFileFinishCalls(&disk);
         const EndOnLostDisplay end(run);
         c.mainThread();
         _exit(2);
