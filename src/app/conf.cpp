@@ -218,8 +218,9 @@ Conf::~Conf() {
 }
 
 void Conf::release() {
-    // Nothing here changes what the display's end saves; the music thread and Allegro's own
-    // may be held by the display.
+    // Nothing here changes what the display's end saves or reads to save it (the profile file
+    // applies its own password, never Allegro's); the music thread and Allegro's own may be
+    // held by the display.
     const platform::DisplayCall call;
     setScreenSeam(nullptr);
     setCornerCloseButton(nullptr);
@@ -236,7 +237,6 @@ void Conf::release() {
     freeBallSprites();
     shutdownSound();
     clearDefaultFont();
-    packfile_password(nullptr);
     releaseTextureCaches();
     gameData.unloadAll();
 

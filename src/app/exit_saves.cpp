@@ -4,11 +4,10 @@
 #include "core/profile.hpp"
 #include "core/settings.hpp"
 #include "game/editor.hpp"
+#include "platform/file_replace.hpp"
 #include "platform/files.hpp"
 #include "platform/lost_display.hpp"
 #include "platform/x11_window.hpp"
-
-#include <allegro.h>
 
 #include <atomic>
 #include <cerrno>
@@ -17,9 +16,34 @@
 
 namespace {
 
-// What saveForExit has still to save, one bit each, in the order it saves them.
-enum UnsavedBit : unsigned { boardBit = 1, profileBit = 2, settingsBit = 4 };
+// The files saveForExit has still to put in place, one bit each, in the order it names them.
+enum UnsavedBit : unsigned { boardBit = 1, profileBit = 2, optionsBit = 4, settingsBit = 8 };
 std::atomic<unsigned> unsaved{0};
+
+// The files of the save under way on the thread that runs saveForExit, each with its bit; an
+// empty path stands for the one file the save writes, named by the editor.
+struct ExitFile {
+    std::string path;
+    unsigned bit;
+};
+thread_local std::vector<ExitFile> filesBeingSaved;
+
+// A file whose new content is in place counts as saved, whatever its folder's flush is doing.
+void newContentInPlace(const std::string& path) {
+    for (const ExitFile& file : filesBeingSaved)
+        if (file.path.empty() || file.path == path)
+            unsaved &= ~file.bit;
+}
+
+// One save of saveForExit; once it returns its bits are cleared too: a file it failed to
+// replace was told of on its own, and keeps its old content.
+template <typename Save> void saveFiles(std::vector<ExitFile> files, Save save) {
+    filesBeingSaved = std::move(files);
+    save();
+    for (const ExitFile& file : filesBeingSaved)
+        unsaved &= ~file.bit;
+    filesBeingSaved.clear();
+}
 
 // The run the display's end saves for, while an EndOnLostDisplay lives.
 std::atomic<const ExitRun*> endingRun{nullptr};
@@ -64,17 +88,21 @@ void tellWhatWasNotSaved() {
 } // namespace
 
 void saveForExit(const ExitRun& run) {
-    unsaved = (Editor::hasBoardToSave() ? boardBit : 0u) | (currentProfile ? profileBit : 0u) |
+    unsaved = (Editor::hasBoardToSave() ? boardBit : 0u) |
+              (currentProfile ? profileBit | optionsBit : 0u) |
               (run.settingsRead ? settingsBit : 0u);
-    Editor::saveOpenBoard();
-    unsaved &= ~unsigned(boardBit);
-    if (currentProfile && !currentProfile->save(currentProfile->path))
-        gameLog << "Unable to write profile (" << std::strerror(errno) << ") " << allegro_error
-                << "\n";
-    unsaved &= ~unsigned(profileBit);
+    const platform::NewContentCall before = platform::setNewContentCall(newContentInPlace);
+    saveFiles({{"", boardBit}}, [] { Editor::saveOpenBoard(); });
+    if (currentProfile) {
+        const std::string& path = currentProfile->path;
+        saveFiles({{path, profileBit}, {path + ".prefs", optionsBit}}, [&path] {
+            if (!currentProfile->save(path))
+                gameLog << "Unable to write profile (" << std::strerror(errno) << ")\n";
+        });
+    }
     if (run.settingsRead)
-        settings.save();
-    unsaved &= ~unsigned(settingsBit);
+        saveFiles({{settings.path, settingsBit}}, [] { settings.save(); });
+    platform::setNewContentCall(before);
 }
 
 std::string notSavedYet() {
@@ -84,6 +112,8 @@ std::string notSavedYet() {
         names.push_back("the board open in the editor");
     if (bits & profileBit)
         names.push_back("the player's profile");
+    if (bits & optionsBit)
+        names.push_back("the player's options");
     if (bits & settingsBit)
         names.push_back("the settings");
     std::string phrase;

@@ -15,8 +15,9 @@ struct ExitRun {
 // read, the settings.
 void saveForExit(const ExitRun& run);
 
-// What saveForExit has begun and not finished saving, as a phrase ("the player's profile and
-// the settings"); empty when nothing.
+// What saveForExit has begun and not yet put in place, as a phrase ("the player's profile and
+// the settings"); empty when nothing. A file whose new content is in place counts as saved
+// while the flush of its folder is still under way.
 std::string notSavedYet();
 
 // While one lives, the X server's end ends the game with exit code 1, keeping what a close

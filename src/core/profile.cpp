@@ -11,12 +11,15 @@
 #include "platform/files.hpp"
 #include "platform/input.hpp"
 
-#include <allegro.h>
 #include <sodium.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <limits>
 #include <sstream>
+#include <string_view>
 
 std::unique_ptr<Profile> currentProfile;
 std::string profilesFolder = "profiles/";
@@ -54,43 +57,52 @@ const std::size_t textLimit = 256;
 const unsigned long long passwordOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 const std::size_t passwordMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
 
-// Allegro's packfile password is process-wide: set for one profile-file access, then none.
-class ProfileFilePassword {
-public:
-    ProfileFilePassword() { packfile_password(buildSettings::profilePassword); }
-    ~ProfileFilePassword() { packfile_password(nullptr); }
-    ProfileFilePassword(const ProfileFilePassword&) = delete;
-    ProfileFilePassword& operator=(const ProfileFilePassword&) = delete;
-};
+// The profile files' password, applied as Allegro's packfile layer applies one to a file it
+// neither packs nor marks: each byte XORed with the password's, cycling from the file's first.
+// Applied here, not through Allegro's password, which is one setting for the whole process that
+// any thread may change while a file is open, as the display's end saves beside the main thread.
+constexpr std::string_view filePassword = buildSettings::profilePassword;
 
-class PackfileCloser {
+constexpr bool isAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+// Allegro keeps one byte for each character of a password: its bytes are the key only in ASCII.
+static_assert(!filePassword.empty() && filePassword.size() < 256 && isAscii(filePassword),
+              "the profile files' password must be 1 to 255 ASCII characters");
+
+// Scrambles plain bytes, or unscrambles stored ones: the same XOR either way.
+std::string scrambled(std::string bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(bytes[i] ^ filePassword[i % filePassword.size()]);
+    return bytes;
+}
+
+// The unscrambled bytes of a profile file, read in order.
+class ProfileFileReader {
 public:
-    explicit PackfileCloser(PACKFILE* file) : file(file) {}
-    ~PackfileCloser() {
-        if (file)
-            pack_fclose(file);
-    }
-    PackfileCloser(const PackfileCloser&) = delete;
-    PackfileCloser& operator=(const PackfileCloser&) = delete;
-    bool close() {
-        PACKFILE* closing = file;
-        file = nullptr;
-        return pack_fclose(closing) == 0;
-    }
+    explicit ProfileFileReader(const std::string& stored) : bytes(scrambled(stored)) {}
+    // The next byte; EOF past the end.
+    int next() { return at < bytes.size() ? static_cast<unsigned char>(bytes[at++]) : EOF; }
 
 private:
-    PACKFILE* file;
+    std::string bytes;
+    std::size_t at = 0;
 };
 
-bool hasSignature(PACKFILE* file) {
-    char head[4];
-    return pack_fread(head, 4, file) == 4 && std::memcmp(head, signature, 4) == 0;
+bool hasSignature(ProfileFileReader& file) {
+    for (int i = 0; i < 4; ++i)
+        if (file.next() != static_cast<unsigned char>(signature[i]))
+            return false;
+    return true;
 }
 
 // Appends bytes up to a zero byte; false when the file ends first or the text runs past limit.
-bool readText(PACKFILE* file, std::size_t limit, std::string& text) {
+bool readText(ProfileFileReader& file, std::size_t limit, std::string& text) {
     for (;;) {
-        const int c = pack_getc(file);
+        const int c = file.next();
         if (c == EOF)
             return false;
         if (c == 0)
@@ -127,7 +139,7 @@ std::string prefsText(const Profile& profile) {
     return text.str();
 }
 
-// The profile file's bytes before the packfile password scrambles them.
+// The profile file's bytes before the password scrambles them.
 std::string profileFileBytes(const Profile& profile) {
     std::string bytes(signature, 4);
     const std::string idText = std::to_string(profile.id);
@@ -144,17 +156,6 @@ std::string profileFileBytes(const Profile& profile) {
     return bytes;
 }
 
-// Reads the file back: the packfile layer does not report a failed flush when it closes.
-bool fileHolds(const std::string& path, const std::string& bytes) {
-    PACKFILE* file = pack_fopen(path.c_str(), F_READ);
-    if (!file)
-        return false;
-    PackfileCloser closer(file);
-    std::string found(bytes.size(), '\0');
-    return pack_fread(found.data(), long(found.size()), file) == long(found.size()) &&
-           pack_getc(file) == EOF && found == bytes;
-}
-
 // Writes the profile file beside path and puts it in place; errno tells why it failed.
 bool replaceProfileFile(const std::string& path, const Profile& profile) {
     // A file the reader would refuse must not replace one it accepts.
@@ -162,27 +163,9 @@ bool replaceProfileFile(const std::string& path, const Profile& profile) {
         errno = ENAMETOOLONG;
         return false;
     }
-    const std::string bytes = profileFileBytes(profile);
-    const std::string temporary = platform::reserveFileBeside(path);
-    if (temporary.empty())
-        return false;
-    bool written = false;
-    {
-        ProfileFilePassword password;
-        if (PACKFILE* file = pack_fopen(temporary.c_str(), F_WRITE)) {
-            PackfileCloser closer(file);
-            written = pack_fwrite(bytes.data(), long(bytes.size()), file) == long(bytes.size());
-            written = closer.close() && written && fileHolds(temporary, bytes);
-            // The packfile layer leaves no meaningful error number of its own.
-            if (!written)
-                errno = EIO;
-        }
-    }
-    if (!written) {
-        platform::discardFile(temporary);
-        return false;
-    }
-    return platform::commitFileOver(temporary, path);
+    const std::string bytes = scrambled(profileFileBytes(profile));
+    platform::FileReplacement file(path);
+    return file.isOpen() && file.write(bytes.data(), bytes.size()) && file.commit();
 }
 
 bool readyForHashing() {
@@ -231,16 +214,11 @@ bool Profile::load(const std::string& path) {
     setDefaults();
     readPrefs(path + ".prefs", *this);
 
-    // Checked as it is opened, never a FIFO or a file past the limit; the packfile layer reads
-    // the very file checked.
-    platform::HeldFile held;
-    if (!openPlayerFile(held, path, profileFileLimit))
+    // Never a FIFO, nor a file past the limit.
+    const std::optional<std::string> stored = readPlayerFile(path, profileFileLimit);
+    if (!stored)
         return false;
-    ProfileFilePassword filePassword;
-    PACKFILE* file = pack_fopen(held.path().c_str(), F_READ);
-    if (!file)
-        return false;
-    PackfileCloser closer(file);
+    ProfileFileReader file(*stored);
     if (!hasSignature(file))
         return false;
 
@@ -259,26 +237,23 @@ bool Profile::load(const std::string& path) {
 
     spentStars = 0;
     for (int i = 0; i < 4; ++i) {
-        const int c = pack_getc(file);
+        const int c = file.next();
         if (c == EOF)
             return false;
         spentStars |= std::uint32_t(c) << (8 * i);
     }
 
-    // A file cut inside a record keeps that record with its missing bytes as 0. One that grew
-    // past the limit since it was checked is read no further than that.
+    // A file cut inside a record keeps that record with its missing bytes as 0.
     levels.clear();
-    for (std::size_t records = 0;; ++records) {
-        if (records >= profileFileLimit / 7)
-            return false;
-        const int low = pack_getc(file);
+    for (;;) {
+        const int low = file.next();
         if (low == EOF)
             break;
         bool ended = false;
         const auto next = [&]() -> std::uint32_t {
             if (ended)
                 return 0;
-            const int c = pack_getc(file);
+            const int c = file.next();
             ended = c == EOF;
             return ended ? 0 : std::uint32_t(c);
         };
@@ -352,11 +327,15 @@ bool Profile::checkPassword(const std::string& offered) const {
 bool profileFileHasSignature(const std::string& path) {
     if (!isReadableFile(path))
         return false;
-    ProfileFilePassword password;
-    PACKFILE* file = pack_fopen(path.c_str(), F_READ);
-    if (!file)
+    // The very file checked, and only its head: it may be of any size.
+    platform::HeldFile held;
+    if (!held.open(path, std::numeric_limits<std::size_t>::max()))
         return false;
-    PackfileCloser closer(file);
+    std::ifstream stored(held.path(), std::ios::binary);
+    std::string head(4, '\0');
+    if (!stored.read(head.data(), std::streamsize(head.size())))
+        return false;
+    ProfileFileReader file(head);
     return hasSignature(file);
 }
 

@@ -101,7 +101,7 @@ constexpr std::size_t profileFileLimit = 1024 * 1024;
 // The preferences that the ".prefs" file and the page variables both name: mute to hideHelp.
 const FieldTable<Profile>& sharedPreferenceFields();
 
-// Whether the file opens with the profile-file password and begins with the signature.
+// Whether the file, unscrambled with the profile files' password, begins with the signature.
 bool profileFileHasSignature(const std::string& path);
 
 // The text with a backslash before every double quote and every backslash.

@@ -21,6 +21,15 @@ namespace {
 
 const FileFinishCalls systemCalls{::fsync, ::close};
 const FileFinishCalls* finishCalls = &systemCalls;
+thread_local NewContentCall newContentCall = nullptr;
+
+void tellNewContent(const std::string& path) {
+    if (newContentCall) {
+        const int error = errno;
+        newContentCall(path);
+        errno = error;
+    }
+}
 
 // Flushes fd to disk. On a busy disk that takes seconds: a game ending meanwhile is told it
 // moves on.
@@ -141,9 +150,14 @@ int createBeside(const std::string& path, int permissions, std::string& temporar
 
 // Renames the finished, flushed temporary over path; on failure the temporary is removed.
 bool renameOver(const std::string& temporary, const std::string& path) {
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        discardFile(temporary);
-        return false;
+    {
+        // A game's end cut short meanwhile would name the file as old once it may be new.
+        const KeepWhole whole;
+        if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+            discardFile(temporary);
+            return false;
+        }
+        tellNewContent(path);
     }
     // The rename itself reaches the disk with the folder; failing that is no reason to
     // call the save failed, since the file is already in place.
@@ -287,6 +301,7 @@ bool rewriteFileInPlace(const std::string& path, const std::string& text) {
         if (std::uint64_t(info.st_size) > text.size() &&
             finishCalls->ftruncate(fd, off_t(text.size())) != 0)
             return fail(errno);
+        tellNewContent(path);
     }
     if (flushToDisk(fd) != 0)
         return fail(errno);
@@ -324,6 +339,12 @@ bool copyFileOver(const std::string& source, const std::string& target, std::str
     close(input);
     // Renaming over the target works even while the old program still runs from it.
     return good && (copy.commit(int(info.st_mode & 07777)) || failed("cannot replace " + target));
+}
+
+NewContentCall setNewContentCall(NewContentCall call) {
+    const NewContentCall before = newContentCall;
+    newContentCall = call;
+    return before;
 }
 
 const FileFinishCalls* setFileFinishCalls(const FileFinishCalls* calls) {

@@ -79,6 +79,14 @@ bool isReplacementTemporary(const std::string& name);
 [[nodiscard]] bool copyFileOver(const std::string& source, const std::string& target,
                                 std::string& error);
 
+// Told of each file whose new content is in place (renamed over it, or written over it in
+// place to its end) before the flush that keeps it there through a power cut, which a busy
+// disk can hold up for long: every later reader finds the new content already.
+using NewContentCall = void (*)(const std::string& path);
+
+// Installs call for the calling thread's own saves (nullptr: none); returns the one it replaces.
+NewContentCall setNewContentCall(NewContentCall call);
+
 // The calls that finish a replacement or a rewrite in place, replaceable so tests can make
 // them fail as a full disk or a network file system can, or hold them as a slow one does.
 struct FileFinishCalls {

@@ -1,5 +1,6 @@
 // The game's end when its display goes away, with its real saves: a board painted in the
-// editor, the player's changed option and a changed setting, in a folder of the test's own.
+// editor, the player's changed option and record, and a changed setting, in a folder of the
+// test's own.
 // Each case runs in a child process, which the end ends; a thread of the child reports the
 // display gone as Allegro's input thread does, while the main thread waits, logs or hangs, and
 // the disk takes its time with each flush.
@@ -47,15 +48,40 @@ const std::string oldMap = "v3\ntitle=Old\n\n" + std::string{0, 32 + 1};
 std::atomic<bool> displayGone{false};
 std::atomic<int> flushMilliseconds{0};
 std::atomic<bool> flushesNeverReturn{false};
+// A file of the game, and what it held once the game was set up: no flush returns once it
+// holds anything else.
+std::string heldAfterFile;
+std::string heldAfterOld;
+// The settings' replacement cannot be flushed, as on a full disk.
+bool settingsDiskFull = false;
+// Beside a held flush the others, the set-up's too, need not reach the disk: what counts is
+// what is in place, and a busy disk could hold the set-up or cut the end before the held one.
+bool noRealFlushes = false;
+
+bool newContentIsInPlace() {
+    return !heldAfterFile.empty() && readFile(heldAfterFile) != heldAfterOld;
+}
+
+bool isSettingsReplacement(int fd) {
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(link.c_str(), target, sizeof target);
+    return length > 0 &&
+           std::string(target, std::size_t(length)).find("/.settings.txt.") != std::string::npos;
+}
 
 // Once the display is gone a flush takes the case's time and no more: the files stay in the
 // page cache for the test to read, and a disk that other work keeps busy must not cut the end
 // short where the case does not.
 int diskFsync(int fd) {
     if (!displayGone)
-        return ::fsync(fd);
-    while (flushesNeverReturn)
+        return noRealFlushes ? 0 : ::fsync(fd);
+    while (flushesNeverReturn || newContentIsInPlace())
         pause();
+    if (settingsDiskFull && isSettingsReplacement(fd)) {
+        errno = ENOSPC;
+        return -1;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(flushMilliseconds.load()));
     return 0;
 }
@@ -90,6 +116,9 @@ struct Case {
     bool fullTerminal = false;
     // The logs on that terminal too, as when their files could not be opened.
     bool logsOnTerminal = false;
+    // The file (in the game's folder) whose new content, once in place, holds every flush.
+    const char* holdFlushAfter = nullptr;
+    bool settingsDiskFull = false;
 };
 
 void displayGoesIn(std::chrono::milliseconds after) {
@@ -183,7 +212,8 @@ void fillTheTerminal() {
 }
 
 // The game as a player leaves it: the logs in their files, the settings read and one changed,
-// a player whose option changed since the last save, and the editor open on map1.
+// a player whose option and spent stars changed since the last save, and the editor open on
+// map1.
 ExitRun& setUpTheGame(const std::string& folder, const Case& c) {
     static ExitRun run;
     if (chdir(folder.c_str()) != 0)
@@ -206,6 +236,7 @@ ExitRun& setUpTheGame(const std::string& folder, const Case& c) {
     if (!player->save(player->path))
         _exit(4);
     player->mute = true;
+    player->spentStars = 7;
     setCurrentProfile(std::move(player));
     // Open until the process ends, as the editor is when the display goes.
     Editor* editor = new Editor();
@@ -224,13 +255,19 @@ struct Child {
 Child startChild(const std::string& folder, const Case& c) {
     Child child{fork(), SteadyClock::now()};
     if (child.pid == 0) {
+        noRealFlushes = c.holdFlushAfter != nullptr;
+        platform::setFileFinishCalls(&disk);
         ExitRun& run = setUpTheGame(folder, c);
         // Once set up: a game whose logs go to such a terminal could not even start.
         if (c.fullTerminal)
             fillTheTerminal();
         flushMilliseconds = c.flushMilliseconds;
         flushesNeverReturn = c.flushesNeverReturn;
-        platform::setFileFinishCalls(&disk);
+        if (c.holdFlushAfter) {
+            heldAfterFile = folder + c.holdFlushAfter;
+            heldAfterOld = readFile(heldAfterFile);
+        }
+        settingsDiskFull = c.settingsDiskFull;
         const EndOnLostDisplay end(run);
         c.mainThread();
         _exit(2);
@@ -294,18 +331,25 @@ protected:
         return folder;
     }
 
-    // What survived in the folder: which of the three saves reached it.
+    // What survived in the folder: which of the four files holds what the end saved.
     struct Kept {
         bool board = false;
         bool profile = false;
+        bool options = false;
         bool settings = false;
+        bool operator==(const Kept& other) const {
+            return board == other.board && profile == other.profile && options == other.options &&
+                   settings == other.settings;
+        }
     };
     static Kept kept(const TempFolder& folder) {
         Kept found;
         const std::string map = readFile(folder / "maps/map1");
         found.board = map != oldMap && map.rfind("v3\n", 0) == 0;
+        // The spent stars live in the profile file alone, the option in the ".prefs" file.
         Profile player;
-        found.profile = player.load(folder / "profiles/Tester") && player.mute;
+        found.profile = player.load(folder / "profiles/Tester") && player.spentStars == 7;
+        found.options = player.mute;
         found.settings =
             readFile(folder / "settings.txt").find("screenWidth=800\n") != std::string::npos;
         return found;
@@ -332,8 +376,9 @@ TEST_F(ExitSavesTest, TheEndKeepsWhatACloseKeepsUnlessItMustNotOrCannot) {
          true},
         {{"flushes that never return", waitingForAKey, 0, true},
          false,
-         "Error: the game ended before the board open in the editor, the player's profile and "
-         "the settings could be saved, which took too long; each keeps what was saved before.",
+         "Error: the game ended before the board open in the editor, the player's profile, the "
+         "player's options and the settings could be saved, which took too long; each keeps "
+         "what was saved before.",
          false},
         {{"a full terminal", waitingForAKey, 0, false, true, true},
          true,
@@ -373,6 +418,7 @@ TEST_F(ExitSavesTest, TheEndKeepsWhatACloseKeepsUnlessItMustNotOrCannot) {
         const Kept found = kept(folder);
         EXPECT_EQ(found.board, c.saved);
         EXPECT_EQ(found.profile, c.saved);
+        EXPECT_EQ(found.options, c.saved);
         EXPECT_EQ(found.settings, c.saved);
         if (!c.saved) {
             // Each file whole as it was.
@@ -401,6 +447,7 @@ TEST_F(ExitSavesTest, AnUnchangedBoardIsNotWrittenAtTheEnd) {
     const Kept found = kept(*folder);
     EXPECT_FALSE(found.board);
     EXPECT_TRUE(found.profile);
+    EXPECT_TRUE(found.options);
     EXPECT_TRUE(found.settings);
     EXPECT_EQ(std::filesystem::last_write_time(*folder / "maps/map1"), before);
 }
@@ -421,6 +468,72 @@ TEST_F(ExitSavesTest, TheLossIsToldBeforeASaveThatNeverEnds) {
         return line.rfind("Error: the game ended before ", 0) == 0;
     });
     EXPECT_TRUE(told < cut) << readFile(*folder / "errors.txt");
+}
+
+// A file counts as saved once its new content is in place, though the flush that would keep it
+// there through a power cut (its folder's after a rename, its own after a rewrite in place)
+// never returns: the line the cut end writes names exactly the files that still hold their old
+// content, and nothing where none does.
+TEST_F(ExitSavesTest, TheCutEndNamesExactlyTheFilesThatKeepTheirOldContent) {
+    setenv("DISPLAY", ":lost", 1);
+    const std::string cutLine = "Error: the game ended before ";
+    const struct {
+        const char* heldAfter;
+        // No room for the settings' replacement: they are rewritten in place.
+        bool settingsDiskFull;
+        Kept saved;
+        // What the cut line names; empty for no line at all.
+        std::string named;
+    } rows[] = {
+        {"maps/map1",
+         false,
+         {true, false, false, false},
+         "the player's profile, the player's options and the settings"},
+        {"profiles/Tester.prefs",
+         false,
+         {true, false, true, false},
+         "the player's profile and the settings"},
+        {"profiles/Tester", false, {true, true, true, false}, "the settings"},
+        {"settings.txt", false, {true, true, true, true}, ""},
+        {"settings.txt", true, {true, true, true, true}, ""},
+    };
+    std::vector<std::unique_ptr<TempFolder>> folders;
+    std::vector<Child> children;
+    for (const auto& row : rows) {
+        Case c{"a flush held", waitingForAKey};
+        c.holdFlushAfter = row.heldAfter;
+        c.settingsDiskFull = row.settingsDiskFull;
+        folders.push_back(folderOfAPlayer());
+        // Room enough for the new settings in the old file's own blocks.
+        if (row.settingsDiskFull)
+            writeFile(*folders.back() / "settings.txt",
+                      "screenWidth=640\n" + std::string(4096, '\n'));
+        children.push_back(startChild(folders.back()->path(), c));
+    }
+    for (std::size_t k = 0; k < children.size(); ++k) {
+        const auto& row = rows[k];
+        SCOPED_TRACE(std::string("held after ") + row.heldAfter +
+                     (row.settingsDiskFull ? " rewritten in place" : ""));
+        const TempFolder& folder = *folders[k];
+        double seconds = 0;
+        EXPECT_EQ(waitForChild(children[k], seconds), std::optional<int>(1))
+            << "after " << seconds << " s";
+        const Kept found = kept(folder);
+        EXPECT_TRUE(found == row.saved)
+            << "board " << found.board << ", profile " << found.profile << ", options "
+            << found.options << ", settings " << found.settings;
+        std::vector<std::string> cutLines;
+        for (const std::string& line : logLinesOf(folder / "errors.txt"))
+            if (line.rfind(cutLine, 0) == 0)
+                cutLines.push_back(line);
+        const std::vector<std::string> expected =
+            row.named.empty() ? std::vector<std::string>()
+                              : std::vector<std::string>{
+                                    cutLine + row.named +
+                                    " could be saved, which took too long; each keeps what was "
+                                    "saved before."};
+        EXPECT_EQ(cutLines, expected);
+    }
 }
 
 } // namespace exit_saves

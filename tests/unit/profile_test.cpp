@@ -2,6 +2,7 @@
 #include "core/feedback_text.hpp"
 #include "core/profile.hpp"
 #include "core/settings.hpp"
+#include "platform/file_replace.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/folder_listing.hpp"
 #include "support/temp_folder.hpp"
@@ -9,10 +10,13 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -176,6 +180,90 @@ TEST_F(ProfileTest, SaveAndLoadGiveBackEveryFieldButThePath) {
     EXPECT_EQ(loaded.highscore(7), 31337);
     // Only the two files are left: the temporaries were renamed into place.
     EXPECT_EQ(folderEntries(folder.path()), (std::vector<std::string>{"Ann", "Ann.prefs"}));
+}
+
+// The profile file applies its password itself, as Allegro's packfile layer does with that
+// password in force: a file either writes, with bytes of every value and far longer than the
+// password, is the same file, and reads through the other.
+TEST_F(ProfileTest, AProfileFileIsTheOneAllegrosPackfilesWriteWithThePassword) {
+    Profile saved;
+    saved.name = "Zo\xc3\xab \xff\x01~";
+    ASSERT_TRUE(saved.setPassword("open sesame"));
+    saved.id = 1234567;
+    saved.spentStars = 0xfedcba98u;
+    for (std::uint16_t level = 1; level <= 300; level += 7)
+        saved.levels[level] = {-977 * level, std::uint8_t(level)};
+    ASSERT_TRUE(saved.save(path()));
+
+    const std::string plain = readProfileBytes(path());
+    EXPECT_EQ(plain.substr(0, 21), "kxo2"
+                                   "1234567\0"
+                                   "Zo\xc3\xab \xff\x01~\0"s);
+    EXPECT_EQ(plain.size(), 21 + saved.password.size() + 1 + 4 + 7 * saved.levels.size());
+    writeProfileBytes(path("Bo"), plain);
+    EXPECT_EQ(readFile(path("Bo")), readFile(path()));
+
+    Profile loaded;
+    ASSERT_TRUE(loaded.load(path("Bo")));
+    EXPECT_EQ(loaded.name, saved.name);
+    EXPECT_EQ(loaded.password, saved.password);
+    EXPECT_EQ(loaded.id, saved.id);
+    EXPECT_EQ(loaded.spentStars, saved.spentStars);
+    ASSERT_EQ(loaded.levels.size(), saved.levels.size());
+    for (const auto& [level, record] : saved.levels) {
+        EXPECT_EQ(loaded.highscore(level), record.highscore) << level;
+        EXPECT_EQ(loaded.levels[level].stars, record.stars) << level;
+    }
+}
+
+// The game's end saves the profile on whichever thread found the display gone, while the main
+// thread may go on inside a display call that changes Allegro's packfile password, one setting
+// for the whole process. Every save must succeed and read back as it was saved, with the
+// password changed at any moment of it.
+TEST_F(ProfileTest, SavesAndLoadsHoldWhileAnotherThreadChangesAllegrosPassword) {
+    // A flush changes nothing here, and hundreds of them take minutes on a busy disk.
+    static const platform::FileFinishCalls noFlushes{[](int) { return 0; }, ::close};
+    platform::setFileFinishCalls(&noFlushes);
+    std::atomic<bool> stop{false};
+    std::thread meddler([&stop] {
+        while (!stop) {
+            packfile_password(nullptr);
+            packfile_password("not the profile's");
+        }
+    });
+    int refused = 0, unreadable = 0, changed = 0;
+    for (int i = 0; i < 300; ++i) {
+        Profile saved;
+        saved.name = "Ann";
+        saved.spentStars = std::uint32_t(i);
+        saved.setHighscore(std::uint16_t(i + 1), 1000 + i);
+        if (!saved.save(path())) {
+            ++refused;
+            continue;
+        }
+        Profile loaded;
+        if (!loaded.load(path()))
+            ++unreadable;
+        else if (loaded.name != "Ann" || loaded.spentStars != std::uint32_t(i) ||
+                 loaded.highscore(std::uint16_t(i + 1)) != 1000 + i)
+            ++changed;
+    }
+    stop = true;
+    meddler.join();
+    platform::setFileFinishCalls(nullptr);
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(unreadable, 0);
+    EXPECT_EQ(changed, 0);
+
+    // What the last save committed loads with any password left in force.
+    packfile_password("not the profile's");
+    Profile last;
+    EXPECT_TRUE(last.load(path()));
+    EXPECT_EQ(last.spentStars, 299u);
+    packfile_password(nullptr);
+    EXPECT_EQ(readProfileBytes(path()).substr(0, 8), "kxo2"
+                                                     "0\0"
+                                                     "An"s);
 }
 
 struct FileCase {
