@@ -691,6 +691,12 @@ TEST_F(UpdateClientTest, ANameServerThatDoesNotAnswerInTimeMeansNoUpdate) {
     // The game's own wait: the name server stays silent until released, so no slowness of the
     // machine can pass for an answer.
     options.connectTimeoutMs = net::defaultConnectTimeoutMs;
+    // Silent again, as a repeated run finds it after the last one released it.
+    {
+        const std::lock_guard<std::mutex> hold(SlowNameServer::mutex);
+        SlowNameServer::released = false;
+        SlowNameServer::lookupsEnded = 0;
+    }
     const net::HostResolver previous = net::setHostResolver(&SlowNameServer::resolve);
     EXPECT_EQ(checkForUpdate(options), 0);
     EXPECT_TRUE(logHas("Unable to connect to update server.\n")) << log();
