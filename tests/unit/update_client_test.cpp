@@ -33,7 +33,9 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr int peerWaitMs = 10000;
+// How long either end waits for the other. The peer is a thread of the test, which a busy
+// machine can hold up for seconds; this only guards a test that would otherwise hang.
+constexpr int peerWaitMs = 60000;
 
 // The server side of the protocol, on raw descriptors so it shares no code with the game.
 void sendBytes(int connection, const std::string& bytes) {
@@ -210,6 +212,10 @@ protected:
         options.host = "127.0.0.1";
         options.publicKey = key.publicKey;
         options.fileName = folder / "update.exe";
+        // The game waits for the test's own peer thread as long as the peer waits for the
+        // game; the game's short waits are checked on a clock the test drives.
+        options.connectTimeoutMs = peerWaitMs;
+        options.answerWaitSeconds = peerWaitMs / 1000;
         options.stallTimeoutMs = peerWaitMs;
     }
     void TearDown() override {
@@ -421,6 +427,7 @@ TEST_F(UpdateClientTest, AFileThatCannotBeWrittenCountsAsNoUpdate) {
 
 // Peers that say nothing, or too little, cost the time limits and no more.
 TEST_F(UpdateClientTest, QuietPeersEndTheCheckAfterTheirTimeLimits) {
+    options.answerWaitSeconds = UpdateOptions().answerWaitSeconds;
     {
         SCOPED_TRACE("nobody listening");
         std::uint16_t port;
@@ -681,7 +688,15 @@ int SlowNameServer::lookupsEnded = 0;
 // name server that never answers in time means no update, not a game that hangs.
 TEST_F(UpdateClientTest, ANameServerThatDoesNotAnswerInTimeMeansNoUpdate) {
     options.host = "updates.quorbel.invalid";
-    ASSERT_EQ(options.connectTimeoutMs, net::defaultConnectTimeoutMs);
+    // The game's own wait: the name server stays silent until released, so no slowness of the
+    // machine can pass for an answer.
+    options.connectTimeoutMs = net::defaultConnectTimeoutMs;
+    // Silent again, as a repeated run finds it after the last one released it.
+    {
+        const std::lock_guard<std::mutex> hold(SlowNameServer::mutex);
+        SlowNameServer::released = false;
+        SlowNameServer::lookupsEnded = 0;
+    }
     const net::HostResolver previous = net::setHostResolver(&SlowNameServer::resolve);
     EXPECT_EQ(checkForUpdate(options), 0);
     EXPECT_TRUE(logHas("Unable to connect to update server.\n")) << log();
