@@ -26,11 +26,14 @@ std::string valueOf(const std::map<std::string, std::string>& environment, const
 } // namespace
 
 bool FirstPlayerGame::saving(const std::string& name) const {
-    // A safe replacement's temporary of the player's files: the name was taken.
+    // The options are saved first, each file through a temporary: any of them shows the name
+    // was taken.
     std::error_code unlisted;
-    for (const auto& entry : std::filesystem::directory_iterator(folder + "profiles", unlisted))
-        if (entry.path().filename().string().rfind("." + name, 0) == 0)
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "profiles", unlisted)) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind("." + name, 0) == 0 || file == name + ".prefs")
             return true;
+    }
     return false;
 }
 
