@@ -289,8 +289,9 @@ protected:
     // why.
     // Ends the X server under the game, as a logout or a crash of the server does.
     void stopTheDisplay() {
-        x->stop();
+        // From the moment the server is told to end: it drops the game before it is gone.
         displayStopped = std::chrono::steady_clock::now();
+        x->stop();
     }
 
     void expectAnEndThatKeptTheBoard(const std::vector<platform::FileStamp>& before) {
