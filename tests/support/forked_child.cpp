@@ -1,5 +1,6 @@
 #include "support/forked_child.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -62,4 +63,17 @@ ChildEnd waitForChild(const ForkedChild& child, std::chrono::seconds guard) {
     }
     close(child.report);
     return ended;
+}
+
+void fillAsAFullTerminal(std::initializer_list<int> descriptors) {
+    int ends[2];
+    if (pipe(ends) != 0)
+        _exit(4);
+    fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    const std::string block(4096, 'x');
+    while (write(ends[1], block.data(), block.size()) > 0) {
+    }
+    fcntl(ends[1], F_SETFL, 0);
+    for (const int descriptor : descriptors)
+        dup2(ends[1], descriptor);
 }

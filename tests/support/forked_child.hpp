@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -31,3 +32,7 @@ struct ChildEnd {
 // Waits for the child to end, at most `guard` after it started (then kills it), and reads what
 // it reported. Exit codes of a signal are 128 + its number.
 ChildEnd waitForChild(const ForkedChild& child, std::chrono::seconds guard);
+
+// In the child: points each descriptor (standard output, error) at a pipe that is full and that
+// nobody reads, as a terminal left behind; the child ends (code 4) when it cannot.
+void fillAsAFullTerminal(std::initializer_list<int> descriptors);

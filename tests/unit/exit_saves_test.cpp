@@ -13,6 +13,7 @@
 #include "platform/file_replace.hpp"
 #include "platform/lost_display.hpp"
 #include "support/display_loss.hpp"
+#include "support/forked_child.hpp"
 #include "support/temp_folder.hpp"
 
 #include <allegro.h>
@@ -197,20 +198,6 @@ void besideWritersStuckInBothLogs() {
     waitingForAKey();
 }
 
-// Standard output and error go into a pipe that is full and that nobody reads.
-void fillTheTerminal() {
-    int ends[2];
-    if (pipe(ends) != 0)
-        _exit(4);
-    fcntl(ends[1], F_SETFL, O_NONBLOCK);
-    const std::string block(4096, 'x');
-    while (write(ends[1], block.data(), block.size()) > 0) {
-    }
-    fcntl(ends[1], F_SETFL, 0);
-    dup2(ends[1], 1);
-    dup2(ends[1], 2);
-}
-
 // The game as a player leaves it: the logs in their files, the settings read and one changed,
 // a player whose option and spent stars changed since the last save, and the editor open on
 // map1.
@@ -260,7 +247,7 @@ Child startChild(const std::string& folder, const Case& c) {
         ExitRun& run = setUpTheGame(folder, c);
         // Once set up: a game whose logs go to such a terminal could not even start.
         if (c.fullTerminal)
-            fillTheTerminal();
+            fillAsAFullTerminal({1, 2});
         flushMilliseconds = c.flushMilliseconds;
         flushesNeverReturn = c.flushesNeverReturn;
         if (c.holdFlushAfter) {

@@ -277,26 +277,13 @@ void reportTheEndCut() {
     reportToParent(", cut short");
 }
 
-// Standard error on a pipe that is full and that nobody reads, as on a terminal left behind.
-void fillStandardError() {
-    int ends[2];
-    if (pipe(ends) != 0)
-        _exit(4);
-    fcntl(ends[1], F_SETFL, O_NONBLOCK);
-    const std::string block(4096, 'x');
-    while (write(ends[1], block.data(), block.size()) > 0) {
-    }
-    fcntl(ends[1], F_SETFL, 0);
-    dup2(ends[1], 2);
-}
-
 // At the game's end a terminal nobody reads takes no time: the line reaches the channel's other
 // stream and the end goes on, where waiting on the pipe would leave it looking stuck and cut
 // short.
 TEST(LogChannelTest, TheEndLogsPastAFullTerminalWithoutWaitingOnIt) {
     using namespace std::chrono_literals;
     const ForkedChild child = forkChild([] {
-        fillStandardError();
+        fillAsAFullTerminal({2});
         std::ostringstream logged;
         LogChannel channel(&std::cerr);
         channel.addStream(&logged);
