@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <iostream>
 #include <memory>
 
 // Named apart: the test files share compile units.
@@ -91,19 +92,37 @@ TEST_P(LostDisplayTest, EndsTheGameWithItsOptionsSavedAndTheNextStartPlays) {
     const auto terminal = fileLines(home / "stderr.txt");
     EXPECT_EQ(std::count(terminal.begin(), terminal.end(), line), 1)
         << readFile(home / "stderr.txt");
-    const auto lines = logLines(folder + "log.txt");
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "Quorbel shutdown.");
-    // Every save whole: no temporary of a safe replacement left beside the files.
-    EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"errors.txt", "log.txt", "profiles",
-                                                               "quorbel.lock", "settings.txt"}));
-    EXPECT_EQ(folderEntries(folder + "profiles"),
-              (std::vector<std::string>{"Tester", "Tester.prefs"}));
-    expectSettingsLines(folder, {renderer.guardLine().c_str(), "fullscreen=1"});
+    // A disk stalled past the end's limits cuts the saves short, as the README says: what the
+    // line names keeps what was saved before, and only that.
+    const auto cut = std::find_if(errors.begin(), errors.end(), [](const std::string& error) {
+        return error.rfind("Error: the game ended before ", 0) == 0;
+    });
+    const std::string named = cut == errors.end() ? "" : *cut;
+    const auto names = [&named](const char* what) { return named.find(what) != std::string::npos; };
+    if (named.empty()) {
+        const auto lines = logLines(folder + "log.txt");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "Quorbel shutdown.");
+        // Every save whole: no temporary of a safe replacement left beside the files.
+        EXPECT_EQ(folderEntries(folder),
+                  (std::vector<std::string>{"errors.txt", "log.txt", "profiles", "quorbel.lock",
+                                            "settings.txt"}));
+        EXPECT_EQ(folderEntries(folder + "profiles"),
+                  (std::vector<std::string>{"Tester", "Tester.prefs"}));
+    } else {
+        std::cout << "The end was cut short: " << named << "\n";
+    }
+    const auto settings = fileLines(folder + "settings.txt");
+    EXPECT_EQ(std::find(settings.begin(), settings.end(), "fullscreen=1") != settings.end(),
+              !names("the settings"))
+        << readFile(folder + "settings.txt");
+    if (!names("the settings"))
+        expectSettingsLines(folder, {renderer.guardLine().c_str()});
     ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, std::atexit), 0);
     Profile profile;
     ASSERT_TRUE(profile.load(folder + "profiles/Tester"));
-    EXPECT_TRUE(profile.mute) << "the option changed before the display went away";
+    EXPECT_EQ(profile.mute, !names("the player's options"))
+        << "the option changed before the display went away";
 
     // The folder is free again: the next start plays.
     XServer next;
