@@ -33,9 +33,10 @@ namespace {
 
 using namespace std::string_literals;
 
-// How long either end waits for the other. The peer is a thread of the test, which a busy
-// machine can hold up for seconds; this only guards a test that would otherwise hang.
-constexpr int peerWaitMs = 60000;
+// How long either end waits for the other: as long as the unit tests' own time limit. The peer
+// is a thread of the test, and a machine busy with other builds and a full disk queue has held
+// these tests up for over a minute.
+constexpr int peerWaitMs = 300000;
 
 // The server side of the protocol, on raw descriptors so it shares no code with the game.
 void sendBytes(int connection, const std::string& bytes) {
