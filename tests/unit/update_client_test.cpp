@@ -33,7 +33,7 @@ namespace {
 
 using namespace std::string_literals;
 
-// How long either end waits for the other: as long as the unit tests' own time limit. The peer
+// How long either end waits for the other: longer than a loaded machine holds a thread up. The peer
 // is a thread of the test, and a machine busy with other builds and a full disk queue has held
 // these tests up for over a minute.
 constexpr int peerWaitMs = 300000;
