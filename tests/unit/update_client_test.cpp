@@ -33,9 +33,9 @@ namespace {
 
 using namespace std::string_literals;
 
-// How long either end waits for the other: longer than a loaded machine holds a thread up. The peer
-// is a thread of the test, and a machine busy with other builds and a full disk queue has held
-// these tests up for over a minute.
+// How long either end waits for the other: longer than a loaded machine holds a thread up.
+// The peer is a thread of the test, and a machine busy with other builds and a full disk queue
+// has held these tests up for over a minute.
 constexpr int peerWaitMs = 300000;
 
 // The server side of the protocol, on raw descriptors so it shares no code with the game.
