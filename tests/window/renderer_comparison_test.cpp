@@ -213,7 +213,9 @@ Differences comparePictures(const FrameCase& frame, DriverKind kindA, const Fram
                 d.marks[i] = 0x0000A0;
                 continue;
             }
-            if (std::max(nearestDifference(a, b, x, y), nearestDifference(b, a, x, y)) <= alike)
+            // A pixel alike to its own place needs no search of its neighbours: most are.
+            if (channelDifference(p, b.pixels[i]) <= alike ||
+                std::max(nearestDifference(a, b, x, y), nearestDifference(b, a, x, y)) <= alike)
                 continue;
             d.marks[i] = 0xFF0000;
             ++d.count;
