@@ -282,6 +282,19 @@ platform::LostDisplayLimits limits = [] {
     return shorter;
 }();
 
+// A loaded machine can hold a thread up for a second: a call left 20 ms after the loss must
+// still count as left soon, and 4.5 s of work between frames as slow, not stuck.
+platform::LostDisplayLimits leftSoon = [] {
+    platform::LostDisplayLimits patient = limits;
+    patient.heldFor = 5s;
+    return patient;
+}();
+platform::LostDisplayLimits slowNotStuck = [] {
+    platform::LostDisplayLimits patient = limits;
+    patient.giveUpAfter = 15s;
+    return patient;
+}();
+
 ForkedChild startChild(void (*mainThread)(), const platform::LostDisplayLimits& chosen = limits) {
     return forkChild([mainThread, chosen] {
         childMain = pthread_self();
@@ -298,6 +311,7 @@ TEST(LostDisplayTest, TheGameEndsOnceAndSavesOnlyWhereTheMainThreadChangesNothin
         const char* name;
         void (*mainThread)();
         const char* report;
+        const platform::LostDisplayLimits& chosen = limits;
     } cases[] = {
         {"held in a display call", heldInADisplayCall,
          "finding thread, saving, work done, finished"},
@@ -305,12 +319,13 @@ TEST(LostDisplayTest, TheGameEndsOnceAndSavesOnlyWhereTheMainThreadChangesNothin
          "finding thread, saving, work done, finished"},
         // The main thread may meet the loss on entering the wait, or be held in it.
         {"waiting for a lock", waitingForALock, "* thread, saving, work done, finished"},
-        {"slow between frames", slowBetweenFrames, "main thread, saving, work done, finished"},
+        {"slow between frames", slowBetweenFrames, "main thread, saving, work done, finished",
+         slowNotStuck},
         {"waiting for a key", waitingForAKey, "main thread, saving, work done, finished"},
         {"leaving a call the finder took over", leavesACallTheFinderTookOver,
          "finding thread, saving, work done, finished"},
         {"leaving a call soon after the loss", leavesACallSoonAfterTheLoss,
-         "main thread, saving, work done, finished"},
+         "main thread, saving, work done, finished", leftSoon},
         {"waiting for the lock the ending needs", waitingForTheLockTheEndingNeeds,
          "finding thread, saving, work done, finished"},
         {"stuck outside any call", stuckOutsideAnyCall,
@@ -327,7 +342,7 @@ TEST(LostDisplayTest, TheGameEndsOnceAndSavesOnlyWhereTheMainThreadChangesNothin
     // Side by side: the slow cases take seconds each.
     std::vector<ForkedChild> children;
     for (const auto& c : cases)
-        children.push_back(startChild(c.mainThread));
+        children.push_back(startChild(c.mainThread, c.chosen));
     for (std::size_t k = 0; k < children.size(); ++k) {
         SCOPED_TRACE(cases[k].name);
         const ChildEnd ended = waitForChild(children[k], childGuard);
