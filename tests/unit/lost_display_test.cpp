@@ -202,16 +202,17 @@ void leavesACallSoonAfterTheLoss() {
     stayForGood();
 }
 
-// The main thread waits for the lock the ending needs, which another thread holds for 600 ms:
-// the finding thread takes the wait over, and the main thread, getting the lock after all, must
-// not stop holding it.
+// The main thread waits for the lock the ending needs, which another thread holds until the
+// ending has begun: the finding thread takes the wait over, and the main thread, getting the
+// lock after all, must let go of it for the ending.
 void waitingForTheLockTheEndingNeeds() {
     workDone = true;
     std::atomic<bool> taken{false};
     std::thread([&taken] {
         sharedLock.lock();
         taken = true;
-        std::this_thread::sleep_for(600ms);
+        while (!endingRunning)
+            std::this_thread::sleep_for(1ms);
         sharedLock.unlock();
     }).detach();
     while (!taken)
