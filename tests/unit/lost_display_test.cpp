@@ -230,7 +230,7 @@ void heldWhileEachSaveWaitsOnADisk() {
         // As the report's line moves it on.
         platform::endingMovedOn();
         for (int save = 0; save < 3; ++save) {
-            std::this_thread::sleep_for(1500ms);
+            std::this_thread::sleep_for(2500ms);
             platform::endingMovedOn();
         }
     };
@@ -284,7 +284,8 @@ platform::LostDisplayLimits limits = [] {
 }();
 
 // A loaded machine can hold a thread up for a second: a call left 20 ms after the loss must
-// still count as left soon, and 4.5 s of work between frames as slow, not stuck.
+// still count as left soon, 4.5 s of work between frames as slow, not stuck, and each slow save
+// as a step on.
 platform::LostDisplayLimits leftSoon = [] {
     platform::LostDisplayLimits patient = limits;
     patient.heldFor = 5s;
@@ -293,6 +294,13 @@ platform::LostDisplayLimits leftSoon = [] {
 platform::LostDisplayLimits slowNotStuck = [] {
     platform::LostDisplayLimits patient = limits;
     patient.giveUpAfter = 15s;
+    return patient;
+}();
+// Saves of 2.5 s each, well over half this stall limit and well under all of it.
+platform::LostDisplayLimits slowDisk = [] {
+    platform::LostDisplayLimits patient = limits;
+    patient.stalledFor = 4s;
+    patient.endingLimit = 15s;
     return patient;
 }();
 
@@ -334,7 +342,7 @@ TEST(LostDisplayTest, TheGameEndsOnceAndSavesOnlyWhereTheMainThreadChangesNothin
         {"stuck holding what the ending needs", stuckHoldingWhatTheEndingNeeds,
          "finding thread, not saving, work done, cut short"},
         {"each save waits on a disk", heldWhileEachSaveWaitsOnADisk,
-         "finding thread, saving, work done, finished"},
+         "finding thread, saving, work done, finished", slowDisk},
         {"the saves never end", heldWhileTheSavesNeverEnd,
          "finding thread, saving, work done, cut short"},
         {"a file written over in place", heldWhileAFileIsWrittenOverInPlace,
