@@ -17,10 +17,7 @@
 #include "support/temp_folder.hpp"
 
 #include <allegro.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,7 +38,6 @@
 namespace exit_saves {
 
 using namespace std::chrono_literals;
-using SteadyClock = std::chrono::steady_clock;
 
 const std::string oldMap = "v3\ntitle=Old\n\n" + std::string{0, 32 + 1};
 
@@ -234,14 +230,8 @@ ExitRun& setUpTheGame(const std::string& folder, const Case& c) {
     return run;
 }
 
-struct Child {
-    pid_t pid = -1;
-    SteadyClock::time_point started;
-};
-
-Child startChild(const std::string& folder, const Case& c) {
-    Child child{fork(), SteadyClock::now()};
-    if (child.pid == 0) {
+ForkedChild startChild(const std::string& folder, const Case& c) {
+    return forkChild([folder, c] {
         noRealFlushes = c.holdFlushAfter != nullptr;
         platform::setFileFinishCalls(&disk);
         ExitRun& run = setUpTheGame(folder, c);
@@ -257,29 +247,11 @@ Child startChild(const std::string& folder, const Case& c) {
         settingsDiskFull = c.settingsDiskFull;
         const EndOnLostDisplay end(run);
         c.mainThread();
-        _exit(2);
-    }
-    return child;
+    });
 }
 
-std::optional<int> waitForChild(const Child& child, double& seconds) {
-    int status = 0;
-    std::optional<int> code;
-    // A guard against an end that never comes, with room for every flush of a slow disk.
-    while (SteadyClock::now() - child.started < 90s) {
-        if (waitpid(child.pid, &status, WNOHANG) == child.pid) {
-            code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            break;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    seconds = std::chrono::duration<double>(SteadyClock::now() - child.started).count();
-    if (!code) {
-        kill(child.pid, SIGKILL);
-        waitpid(child.pid, &status, 0);
-    }
-    return code;
-}
+// A guard against an end that never comes, with room for every flush of a slow disk.
+constexpr auto childGuard = 90s;
 
 // The lines of a log without their time stamps.
 std::vector<std::string> logLinesOf(const std::string& path) {
@@ -390,7 +362,7 @@ TEST_F(ExitSavesTest, TheEndKeepsWhatACloseKeepsUnlessItMustNotOrCannot) {
          true},
     };
     std::vector<std::unique_ptr<TempFolder>> folders;
-    std::vector<Child> children;
+    std::vector<ForkedChild> children;
     for (const auto& c : cases) {
         folders.push_back(folderOfAPlayer());
         children.push_back(startChild(folders.back()->path(), c.game));
@@ -399,9 +371,8 @@ TEST_F(ExitSavesTest, TheEndKeepsWhatACloseKeepsUnlessItMustNotOrCannot) {
         const auto& c = cases[k];
         SCOPED_TRACE(c.game.name);
         const TempFolder& folder = *folders[k];
-        double seconds = 0;
-        EXPECT_EQ(waitForChild(children[k], seconds), std::optional<int>(1))
-            << "after " << seconds << " s";
+        const ChildEnd ended = waitForChild(children[k], childGuard);
+        EXPECT_EQ(ended.exitCode, std::optional<int>(1)) << "after " << ended.seconds << " s";
         const Kept found = kept(folder);
         EXPECT_EQ(found.board, c.saved);
         EXPECT_EQ(found.profile, c.saved);
@@ -429,8 +400,8 @@ TEST_F(ExitSavesTest, AnUnchangedBoardIsNotWrittenAtTheEnd) {
     const auto before = std::filesystem::last_write_time(*folder / "maps/map1");
     Case c{"an unchanged board", waitingForAKey};
     c.paintTheBoard = false;
-    double seconds = 0;
-    EXPECT_EQ(waitForChild(startChild(folder->path(), c), seconds), std::optional<int>(1));
+    EXPECT_EQ(waitForChild(startChild(folder->path(), c), childGuard).exitCode,
+              std::optional<int>(1));
     const Kept found = kept(*folder);
     EXPECT_FALSE(found.board);
     EXPECT_TRUE(found.profile);
@@ -445,10 +416,8 @@ TEST_F(ExitSavesTest, TheLossIsToldBeforeASaveThatNeverEnds) {
     setenv("DISPLAY", ":lost", 1);
     const auto folder = folderOfAPlayer();
     const Case flushesNeverReturn{"flushes that never return", waitingForAKey, 0, true};
-    double seconds = 0;
-    EXPECT_EQ(waitForChild(startChild(folder->path(), flushesNeverReturn), seconds),
-              std::optional<int>(1))
-        << "after " << seconds << " s";
+    const ChildEnd ended = waitForChild(startChild(folder->path(), flushesNeverReturn), childGuard);
+    EXPECT_EQ(ended.exitCode, std::optional<int>(1)) << "after " << ended.seconds << " s";
     const auto errors = logLinesOf(*folder / "errors.txt");
     const auto told = std::find(errors.begin(), errors.end(), lostLine + "saving and ending.");
     const auto cut = std::find_if(errors.begin(), errors.end(), [](const std::string& line) {
@@ -485,7 +454,7 @@ TEST_F(ExitSavesTest, TheCutEndNamesExactlyTheFilesThatKeepTheirOldContent) {
         {"settings.txt", true, {true, true, true, true}, ""},
     };
     std::vector<std::unique_ptr<TempFolder>> folders;
-    std::vector<Child> children;
+    std::vector<ForkedChild> children;
     for (const auto& row : rows) {
         Case c{"a flush held", waitingForAKey};
         c.holdFlushAfter = row.heldAfter;
@@ -502,9 +471,8 @@ TEST_F(ExitSavesTest, TheCutEndNamesExactlyTheFilesThatKeepTheirOldContent) {
         SCOPED_TRACE(std::string("held after ") + row.heldAfter +
                      (row.settingsDiskFull ? " rewritten in place" : ""));
         const TempFolder& folder = *folders[k];
-        double seconds = 0;
-        EXPECT_EQ(waitForChild(children[k], seconds), std::optional<int>(1))
-            << "after " << seconds << " s";
+        const ChildEnd ended = waitForChild(children[k], childGuard);
+        EXPECT_EQ(ended.exitCode, std::optional<int>(1)) << "after " << ended.seconds << " s";
         const Kept found = kept(folder);
         EXPECT_TRUE(found == row.saved)
             << "board " << found.board << ", profile " << found.profile << ", options "
